@@ -1,0 +1,22 @@
+include(CMakePackageConfigHelpers)
+
+get_property(module_targets GLOBAL PROPERTY TESSERA_MODULE_TARGETS)
+add_library(tessera INTERFACE)
+target_link_libraries(tessera INTERFACE ${module_targets})
+add_library(Tessera::tessera ALIAS tessera)
+
+set(platform_targets tessera_platform tessera_platform_threads tessera_platform_files)
+if(TESSERA_X11)
+    list(APPEND platform_targets tessera_platform_x11)
+endif()
+install(TARGETS tessera ${module_targets} ${platform_targets} EXPORT TesseraTargets
+    ARCHIVE DESTINATION lib
+    LIBRARY DESTINATION lib
+    INCLUDES DESTINATION include)
+install(EXPORT TesseraTargets NAMESPACE Tessera:: DESTINATION lib/cmake/Tessera)
+configure_package_config_file(cmake/TesseraConfig.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/TesseraConfig.cmake INSTALL_DESTINATION lib/cmake/Tessera)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/TesseraConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TesseraConfig.cmake
+    ${CMAKE_CURRENT_BINARY_DIR}/TesseraConfigVersion.cmake DESTINATION lib/cmake/Tessera)

@@ -1,0 +1,33 @@
+# One static library per framework module, so that a module builds and is tested on its own.
+# tessera_module(<module> SOURCES ... [DEPENDS <module>...] [LIBS <target>...])
+function(tessera_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+    set(target tessera_${name})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC
+        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+        $<INSTALL_INTERFACE:include>)
+    foreach(dep IN LISTS ARG_DEPENDS)
+        target_link_libraries(${target} PUBLIC tessera_${dep})
+    endforeach()
+    if(ARG_LIBS)
+        target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TESSERA_MODULE_TARGETS ${target})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION include/tessera/${name}
+        FILES_MATCHING PATTERN "*.h")
+endfunction()
+
+# tessera_test(<name> LABEL unit|gl|e2e SOURCES ... LIBS ... [TIMEOUT s])
+# One ctest entry per test binary; gl and e2e tests need an X display.
+function(tessera_test name)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,1 @@
+list(APPEND demo_sources)

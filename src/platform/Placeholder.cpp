@@ -1,0 +1,1 @@
+// Keeps a back end that has no sources yet buildable.

@@ -1,0 +1,1 @@
+list(APPEND graphics3d_sources)

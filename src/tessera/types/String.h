@@ -1,0 +1,59 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+
+#include <cstdint>
+
+namespace tessera {
+
+// Byte string with an owned buffer. Empty strings hold no buffer; capacities grow in quarter steps of the
+// current power of two, so repeated appends reallocate a bounded number of times per doubling.
+class String : public Object {
+    TESSERA_CLASS(Object, "String")
+
+public:
+    // Lengths stay below 2^29; a longer result is refused with an Exception instead of wrapping.
+    static constexpr std::uint32_t maximumLength = (1u << 29) - 1;
+
+    String() = default;
+    String(const char* s);
+    String(const String& other);
+    String(String&& other) noexcept;
+    ~String() override;
+
+    String& operator=(const String& other);
+    String& operator=(const char* s);
+
+    void append(const char* s);
+    String toLowerCase() const;
+
+    bool operator==(const String& other) const;
+    bool operator==(const char* s) const;
+
+    const char* getText() const { return text ? text : ""; }
+    std::uint32_t getLength() const { return length; }
+    std::uint32_t getCapacity() const { return capacity; }
+
+    String getName() const override { return *this; }
+    String toString() const override { return *this; }
+
+    // The capacity policy: 64 below 64 bytes, otherwise the first quarter step above n.
+    static std::uint32_t capacityFor(std::uint32_t n);
+
+    friend String operator+(const String& a, const char* s);
+    friend String operator+(const String& a, const String& b);
+
+private:
+    void assign(const char* bytes, std::uint32_t n);
+    static std::uint32_t checkedLength(std::uint64_t n);
+    static String concatenate(const String& a, const char* bytes, std::uint32_t n);
+
+    char* text = nullptr;
+    std::uint32_t capacity = 0;
+    std::uint32_t length = 0;
+};
+
+String operator+(const String& a, const char* s);
+String operator+(const String& a, const String& b);
+
+} // namespace tessera
