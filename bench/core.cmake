@@ -1,0 +1,1 @@
+# sources of tessera-bench-core are added when they land

@@ -1,0 +1,1 @@
+list(APPEND system_sources)

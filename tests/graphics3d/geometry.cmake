@@ -1,0 +1,1 @@
+# tests of the graphics3d geometry part

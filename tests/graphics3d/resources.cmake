@@ -1,1 +1,0 @@
-# tests of the graphics3d resources part
