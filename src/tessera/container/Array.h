@@ -1,0 +1,110 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+#include <tessera/types/String.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace tessera {
+
+// Growable array of values in one block. Elements move between blocks as bytes (no copy constructor or
+// destructor runs for a moved element), so element types must survive a byte copy: numbers, vectors,
+// Strings, Pointers and records without pointers into themselves do.
+template <typename T>
+class Array : public Object {
+    TESSERA_CLASS(Object, "Array")
+
+public:
+    Array() = default;
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    ~Array() override { clear(); }
+
+    void setSize(std::uint32_t n)
+    {
+        if (n == 0) {
+            clear();
+            return;
+        }
+        if (!elements) {
+            elements = allocateBlock(n);
+            capacity = n;
+            construct(0, n);
+        } else if (n > capacity) {
+            std::uint32_t step = count < 4 ? 4 : (count > 1024 ? 1024 : count);
+            std::uint32_t newCapacity = capacity + step > n ? capacity + step : n;
+            T* block = allocateBlock(newCapacity);
+            std::memcpy(static_cast<void*>(block), static_cast<const void*>(elements), std::size_t(count) * sizeof(T));
+            freeBlock(elements);
+            elements = block;
+            capacity = newCapacity;
+            construct(count, n);
+        } else if (n > count) {
+            construct(count, n);
+        } else {
+            destroy(n, count);
+        }
+        count = n;
+    }
+
+    void clear()
+    {
+        destroy(0, count);
+        freeBlock(elements);
+        elements = nullptr;
+        count = 0;
+        capacity = 0;
+    }
+
+    // Appends a copy: setSize(count + 1), then fills the last element.
+    T& pushBack(const T& value)
+    {
+        setSize(count + 1);
+        elements[count - 1] = value;
+        return elements[count - 1];
+    }
+
+    T& operator[](std::uint32_t index) { return elements[index]; }
+    const T& operator[](std::uint32_t index) const { return elements[index]; }
+    T* getElements() { return elements; }
+    const T* getElements() const { return elements; }
+    std::uint32_t getCount() const { return count; }
+    std::uint32_t getCapacity() const { return capacity; }
+
+    T* begin() { return elements; }
+    T* end() { return elements + count; }
+    const T* begin() const { return elements; }
+    const T* end() const { return elements + count; }
+
+private:
+    static T* allocateBlock(std::uint32_t n)
+    {
+        return static_cast<T*>(::operator new(std::size_t(n) * sizeof(T), std::align_val_t(alignof(T))));
+    }
+    static void freeBlock(T* block)
+    {
+        if (block)
+            ::operator delete(block, std::align_val_t(alignof(T)));
+    }
+    // Default initialisation: plain numbers keep what the block gave them, classes run their constructor.
+    void construct(std::uint32_t from, std::uint32_t to)
+    {
+        for (std::uint32_t i = from; i < to; ++i)
+            new (elements + i) T;
+    }
+    void destroy(std::uint32_t from, std::uint32_t to)
+    {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (std::uint32_t i = from; i < to; ++i)
+                elements[i].~T();
+    }
+
+    std::uint32_t count = 0;
+    std::uint32_t capacity = 0;
+    T* elements = nullptr;
+};
+
+} // namespace tessera

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <tessera/graphics/Image.h>
+
+namespace tessera::graphics {
+
+// An image that owns its pixels (rowBytes x height bytes, not cleared) and, for INDEX8, a palette.
+class Bitmap : public Image {
+    TESSERA_CLASS(Image, "Bitmap")
+
+public:
+    Bitmap(PixelFormat format, std::int32_t width, std::int32_t height);
+    Bitmap(PixelFormat format, const std::array<std::int32_t, 2>& size);
+    ~Bitmap() override;
+
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    unsigned char* lock() override { return pixels; }
+    void unlock() override {}
+    bool getPalette(Palette<unsigned char>& out) override;
+    bool setPalette(const Palette<unsigned char>& in) override;
+
+    // Copies the palette of an INDEX8 source into this INDEX8 bitmap; false (nothing changed) otherwise.
+    bool copyPalette(Image* source);
+
+    // Bytes of pixel memory: rowBytes x height, 0 for formats without a pixel size.
+    std::size_t getPixelBytes() const { return pixelBytes; }
+
+private:
+    Palette<unsigned char>* palette = nullptr;
+    unsigned char* pixels = nullptr;
+    std::size_t pixelBytes = 0;
+};
+
+} // namespace tessera::graphics

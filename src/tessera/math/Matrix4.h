@@ -1,0 +1,67 @@
+#pragma once
+
+#include <tessera/math/Vector3.h>
+
+namespace tessera {
+
+// 4 x 4 matrix in row-major order acting on column vectors: element (r, c) is at 4·r + c, a translation
+// sits at 3, 7 and 11. The transposing GL load takes exactly this layout.
+template <typename T>
+struct Matrix4 {
+    T m[16];
+
+    static constexpr Matrix4 identity()
+    {
+        Matrix4 r{};
+        r.m[0] = r.m[5] = r.m[10] = r.m[15] = T(1);
+        return r;
+    }
+    static constexpr Matrix4 translation(T tx, T ty, T tz)
+    {
+        Matrix4 r = identity();
+        r.m[3] = tx;
+        r.m[7] = ty;
+        r.m[11] = tz;
+        return r;
+    }
+
+    constexpr T& operator()(int row, int column) { return m[4 * row + column]; }
+    constexpr const T& operator()(int row, int column) const { return m[4 * row + column]; }
+    T* getData() { return m; }
+    const T* getData() const { return m; }
+
+    // R = A·B: B acts first.
+    constexpr Matrix4 operator*(const Matrix4& b) const
+    {
+        Matrix4 r{};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) {
+                T sum = T(0);
+                for (int k = 0; k < 4; ++k)
+                    sum += m[4 * row + k] * b.m[4 * k + column];
+                r.m[4 * row + column] = sum;
+            }
+        return r;
+    }
+
+    constexpr Vector3<T> transformPoint(const Vector3<T>& p) const
+    {
+        return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+    }
+    constexpr Vector3<T> transformDirection(const Vector3<T>& d) const
+    {
+        return {m[0] * d.x + m[1] * d.y + m[2] * d.z, m[4] * d.x + m[5] * d.y + m[6] * d.z,
+                m[8] * d.x + m[9] * d.y + m[10] * d.z};
+    }
+
+    constexpr bool operator==(const Matrix4& b) const
+    {
+        for (int i = 0; i < 16; ++i)
+            if (m[i] != b.m[i])
+                return false;
+        return true;
+    }
+};
+
+} // namespace tessera
