@@ -78,7 +78,7 @@ public:
         Iterator& operator++()
         {
             current = following;
-            if (current != &owner->sentinel)
+            if (current != static_cast<const Chainable<T>*>(&owner->sentinel))
                 following = current->next;
             return *this;
         }
@@ -91,7 +91,7 @@ public:
     };
 
     Iterator begin() const { return Iterator(this, sentinel.next); }
-    Iterator end() const { return Iterator(this, const_cast<Chainable<T>*>(&sentinel)); }
+    Iterator end() const { return Iterator(this, const_cast<Sentinel*>(&sentinel)); }
 
 private:
     friend class Chainable<T>;
