@@ -1,0 +1,7 @@
+#include <tessera/geometry/TriangleMesh3.h>
+
+namespace tessera::geometry {
+
+template class TriangleMesh3<float>;
+
+} // namespace tessera::geometry
