@@ -1,1 +1,5 @@
-# tests of the graphics3d geometry part
+# Formats, buffers, bounds, meshes and the mesh builder. The unit tests need no display; the gl tests run
+# against a real Mesa context on the X display.
+tessera_test(graphics3d_formats_test LABEL unit
+    SOURCES VertexFormatTest.cpp ParameterFormatTest.cpp BoundsTest.cpp
+    LIBS tessera_graphics3d)

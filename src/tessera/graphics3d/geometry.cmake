@@ -1,1 +1,7 @@
-list(APPEND graphics3d_sources)
+# Vertex and parameter formats, vertex and index buffers, bounds, meshes and the mesh builder.
+list(APPEND graphics3d_sources
+    ${CMAKE_CURRENT_LIST_DIR}/TypeCode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VertexFormat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterFormat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterBuffer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Bounds.cpp)

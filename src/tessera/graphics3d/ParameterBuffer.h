@@ -1,0 +1,39 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+#include <tessera/types/String.h>
+
+#include <cstddef>
+
+namespace tessera::graphics3d {
+
+class ParameterFormat;
+
+// A block of parameter values laid out by a ParameterFormat, held in the same allocation as the buffer.
+// The format is not counted: it must outlive the buffer.
+class ParameterBuffer : public Object {
+    TESSERA_CLASS(Object, "ParameterBuffer")
+
+public:
+    // Made by ParameterFormat::createBuffer.
+    static ParameterBuffer* create(const ParameterFormat& format);
+
+    unsigned char* data() { return reinterpret_cast<unsigned char*>(this) + BLOCK_OFFSET; }
+    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(this) + BLOCK_OFFSET; }
+    const ParameterFormat* getFormat() const { return format; }
+    // The bytes of the named parameter ("position" holds the model-view matrix), or null.
+    void* getParameter(const char* name);
+
+    static void* operator new(std::size_t size, std::size_t blockSize);
+    static void operator delete(void* memory);
+    static void operator delete(void* memory, std::size_t blockSize);
+
+private:
+    explicit ParameterBuffer(const ParameterFormat* format) : format(format) {}
+
+    const ParameterFormat* format;
+
+    static const std::size_t BLOCK_OFFSET;
+};
+
+} // namespace tessera::graphics3d
