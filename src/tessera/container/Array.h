@@ -3,7 +3,9 @@
 #include <tessera/object/Object.h>
 #include <tessera/types/String.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -36,10 +38,7 @@ public:
         } else if (n > capacity) {
             std::uint32_t step = count < 4 ? 4 : (count > 1024 ? 1024 : count);
             std::uint32_t newCapacity = capacity + step > n ? capacity + step : n;
-            T* block = allocateBlock(newCapacity);
-            std::memcpy(static_cast<void*>(block), static_cast<const void*>(elements), std::size_t(count) * sizeof(T));
-            freeBlock(elements);
-            elements = block;
+            elements = growBlock(elements, count, newCapacity);
             capacity = newCapacity;
             construct(count, n);
         } else if (n > count) {
@@ -80,13 +79,43 @@ public:
     const T* end() const { return elements + count; }
 
 private:
+    // Elements move as bytes, so a block that malloc can align grows with realloc, which may extend it in
+    // place or remap its pages instead of copying.
+    static constexpr bool mallocAligned = alignof(T) <= alignof(std::max_align_t);
+
     static T* allocateBlock(std::uint32_t n)
     {
-        return static_cast<T*>(::operator new(std::size_t(n) * sizeof(T), std::align_val_t(alignof(T))));
+        std::size_t bytes = std::size_t(n) * sizeof(T);
+        if constexpr (mallocAligned) {
+            void* block = std::malloc(bytes);
+            if (!block)
+                throw std::bad_alloc();
+            return static_cast<T*>(block);
+        } else {
+            return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+        }
+    }
+    static T* growBlock(T* block, std::uint32_t used, std::uint32_t n)
+    {
+        if constexpr (mallocAligned) {
+            void* grown = std::realloc(static_cast<void*>(block), std::size_t(n) * sizeof(T));
+            if (!grown)
+                throw std::bad_alloc();
+            return static_cast<T*>(grown);
+        } else {
+            T* grown = allocateBlock(n);
+            std::memcpy(static_cast<void*>(grown), static_cast<const void*>(block), std::size_t(used) * sizeof(T));
+            freeBlock(block);
+            return grown;
+        }
     }
     static void freeBlock(T* block)
     {
-        if (block)
+        if (!block)
+            return;
+        if constexpr (mallocAligned)
+            std::free(static_cast<void*>(block));
+        else
             ::operator delete(block, std::align_val_t(alignof(T)));
     }
     // Default initialisation: plain numbers keep what the block gave them, classes run their constructor.

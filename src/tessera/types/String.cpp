@@ -87,11 +87,8 @@ String& String::operator=(const char* s)
     return *this;
 }
 
-void String::append(const char* s)
+void String::appendGrowing(const char* s, std::size_t m)
 {
-    std::uint32_t m = checkedLength(s ? std::strlen(s) : 0);
-    if (m == 0)
-        return;
     std::uint32_t total = checkedLength(std::uint64_t(length) + m);
     if (total < capacity) {
         std::memcpy(text + length, s, m + 1);

@@ -3,6 +3,7 @@
 #include <tessera/object/Object.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace tessera {
 
@@ -24,7 +25,18 @@ public:
     String& operator=(const String& other);
     String& operator=(const char* s);
 
-    void append(const char* s);
+    void append(const char* s)
+    {
+        std::size_t m = s ? std::strlen(s) : 0;
+        // Room in the buffer: no capacity rule applies (an empty string has capacity 0 and never gets here).
+        if (m < std::size_t(capacity - length) && length + m <= maximumLength) {
+            std::memcpy(text + length, s, m + 1);
+            length += static_cast<std::uint32_t>(m);
+            return;
+        }
+        if (m)
+            appendGrowing(s, m);
+    }
     String toLowerCase() const;
 
     bool operator==(const String& other) const;
@@ -45,6 +57,7 @@ public:
 
 private:
     void assign(const char* bytes, std::uint32_t n);
+    void appendGrowing(const char* s, std::size_t m);
     static std::uint32_t checkedLength(std::uint64_t n);
     static String concatenate(const String& a, const char* bytes, std::uint32_t n);
 
