@@ -2,6 +2,8 @@
 
 #include <tessera/graphics/Image.h>
 
+#include <cstddef>
+
 namespace tessera::graphics {
 
 // An image that owns its pixels (rowBytes x height bytes, not cleared) and, for INDEX8, a palette.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <tessera/container/Chainable.h>
+#include <tessera/object/Object.h>
+#include <tessera/object/PropertyList.h>
+#include <tessera/types/String.h>
+
+namespace tessera::io {
+
+class File;
+class InputStream;
+class OutputStream;
+
+// Turns the bytes of a file into objects of type T (and back, for translators that write). Translators
+// can be kept in a Chain; one destroyed while linked leaves its chain.
+template <typename T>
+class Translator : public Object, public Chainable<Translator<T>> {
+    TESSERA_CLASS(Object, "Translator")
+
+public:
+    // A new object (count 1, owned by the caller). `length` is how many bytes the caller allows, -1 for
+    // up to the end of the stream.
+    virtual T* read(InputStream* stream, int length) = 0;
+    virtual bool write(OutputStream* stream, T* object) = 0;
+    // Whether the file holds this translator's format; the file position is left where it was.
+    virtual bool identify(File* file) = 0;
+    virtual PropertyList* createPropertyList() { return new PropertyList(); }
+    virtual void setPropertyList(PropertyList* properties) {}
+};
+
+} // namespace tessera::io
