@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tessera/container/Chainable.h>
+#include <tessera/container/Chain.h>
 #include <tessera/object/Object.h>
 #include <tessera/types/String.h>
 
