@@ -1,0 +1,222 @@
+#include <platform/File.h>
+#include <platform/LastError.h>
+#include <platform/Time.h>
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tessera::platform;
+
+namespace {
+
+constexpr std::uint32_t readWrite = GENERIC_READ | GENERIC_WRITE;
+
+std::string readAll(FileHandle file)
+{
+    char buffer[256];
+    std::uint32_t n = 0;
+    EXPECT_TRUE(readFile(file, buffer, sizeof buffer, &n));
+    return std::string(buffer, n);
+}
+
+} // namespace
+
+TEST(PlatformFile, OpenMissingFileFailsWithFileNotFound)
+{
+    TempFolder folder;
+    setLastError(0);
+    EXPECT_EQ(openFile(folder.path("missing").c_str(), GENERIC_READ), nullptr);
+    EXPECT_EQ(getLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("missing"))) << "open never creates";
+}
+
+TEST(PlatformFile, OpenRefusesDirectoriesAndPathsThroughFiles)
+{
+    TempFolder folder;
+    EXPECT_EQ(openFile(folder.path().c_str(), GENERIC_READ), nullptr);
+    EXPECT_EQ(getLastError(), ERROR_ACCESS_DENIED);
+    std::string file = folder.create("plain", "x");
+    EXPECT_EQ(openFile((file + "/inner").c_str(), GENERIC_READ), nullptr);
+    EXPECT_EQ(getLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(PlatformFile, SecondOpenOfHeldFileIsASharingViolation)
+{
+    TempFolder folder;
+    std::string name = folder.create("held", "abc");
+    FileHandle first = openFile(name.c_str(), GENERIC_READ);
+    ASSERT_NE(first, nullptr);
+    for (std::uint32_t access : {GENERIC_READ, GENERIC_WRITE, readWrite}) {
+        EXPECT_EQ(openFile(name.c_str(), access), nullptr);
+        EXPECT_EQ(getLastError(), ERROR_SHARING_VIOLATION);
+    }
+    // Through another name of the same file too.
+    std::filesystem::create_hard_link(name, folder.path("alias"));
+    EXPECT_EQ(openFile(folder.path("alias").c_str(), GENERIC_READ), nullptr);
+    EXPECT_EQ(getLastError(), ERROR_SHARING_VIOLATION);
+
+    EXPECT_TRUE(closeFile(first));
+    FileHandle again = openFile(name.c_str(), GENERIC_READ);
+    ASSERT_NE(again, nullptr) << "closing gives the file free";
+    EXPECT_TRUE(closeFile(again));
+}
+
+// Run by the test below in a fresh process of this binary: opens the file it is given and exits with the
+// last error (0 when the open succeeded).
+TEST(PlatformFileChild, OpenNamedFile)
+{
+    const char* name = std::getenv("TESSERA_CHILD_OPEN");
+    if (!name)
+        GTEST_SKIP() << "only run as the child of AnotherProcessCannotOpenAHeldFile";
+    FileHandle file = openFile(name, GENERIC_READ);
+    std::_Exit(file ? 0 : static_cast<int>(getLastError()));
+}
+
+TEST(PlatformFile, AnotherProcessCannotOpenAHeldFile)
+{
+    TempFolder folder;
+    std::string name = folder.create("held", "abc");
+    auto childOpens = [&] {
+        std::string variable = "TESSERA_CHILD_OPEN=" + name;
+        char filter[] = "--gtest_filter=PlatformFileChild.OpenNamedFile";
+        char program[] = "/proc/self/exe";
+        char* argv[] = {program, filter, nullptr};
+        char* envp[] = {variable.data(), nullptr};
+        pid_t child = 0;
+        if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp) != 0)
+            return -1;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    FileHandle held = openFile(name.c_str(), GENERIC_READ);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(childOpens(), static_cast<int>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(closeFile(held));
+    EXPECT_EQ(childOpens(), 0);
+}
+
+TEST(PlatformFile, ReadWriteSeekAndEndOfFile)
+{
+    TempFolder folder;
+    std::string name = folder.create("data", "");
+    FileHandle file = openFile(name.c_str(), readWrite);
+    ASSERT_NE(file, nullptr);
+    std::uint32_t n = 0;
+    EXPECT_TRUE(writeFile(file, "hello world", 11, &n));
+    EXPECT_EQ(n, 11u);
+    EXPECT_EQ(setFilePointer(file, 0, FILE_CURRENT), 11u);
+    EXPECT_TRUE(readFile(file, nullptr, 0, &n));
+    char byte;
+    EXPECT_TRUE(readFile(file, &byte, 1, &n)) << "reading at the end succeeds";
+    EXPECT_EQ(n, 0u);
+
+    EXPECT_EQ(setFilePointer(file, 6, FILE_BEGIN), 6u);
+    EXPECT_EQ(readAll(file), "world");
+    EXPECT_EQ(setFilePointer(file, -5, FILE_END), 6u);
+    EXPECT_EQ(setFilePointer(file, -2, FILE_CURRENT), 4u);
+    EXPECT_EQ(setFilePointer(file, 20, FILE_BEGIN), 20u) << "beyond the end is allowed";
+
+    EXPECT_EQ(setFilePointer(file, 5, FILE_BEGIN), 5u);
+    EXPECT_TRUE(setEndOfFile(file));
+    EXPECT_EQ(setFilePointer(file, 0, FILE_END), 5u);
+    EXPECT_EQ(setFilePointer(file, 8, FILE_BEGIN), 8u);
+    EXPECT_TRUE(setEndOfFile(file)) << "extends with zeros";
+    EXPECT_TRUE(flushFileBuffers(file));
+    EXPECT_TRUE(closeFile(file));
+    EXPECT_EQ(std::filesystem::file_size(name), 8u);
+}
+
+TEST(PlatformFile, FailedSeeksLeaveThePointer)
+{
+    TempFolder folder;
+    std::string name = folder.create("data", "0123456789");
+    FileHandle file = openFile(name.c_str(), GENERIC_READ);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(setFilePointer(file, 3, FILE_BEGIN), 3u);
+    EXPECT_EQ(setFilePointer(file, -4, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(getLastError(), ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(setFilePointer(file, 0, 7), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(getLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(setFilePointer(file, 0, FILE_CURRENT), 3u);
+    EXPECT_TRUE(closeFile(file));
+}
+
+TEST(PlatformFile, PositionsBeyond32BitsAreErrorsNotSmallNumbers)
+{
+    TempFolder folder;
+    std::string name = folder.create("large", "");
+    std::filesystem::resize_file(name, (1ull << 32) + 100); // sparse
+    FileHandle file = openFile(name.c_str(), GENERIC_READ);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(setFilePointer(file, 0, FILE_END), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(getLastError(), ERROR_SEEK_ON_DEVICE);
+    EXPECT_EQ(setFilePointer(file, 0, FILE_CURRENT), 0u);
+    EXPECT_EQ(setFilePointer(file, 0x7FFFFFFF, FILE_BEGIN), 0x7FFFFFFFu);
+    EXPECT_EQ(setFilePointer(file, 0x7FFFFFFF, FILE_CURRENT), 0xFFFFFFFEu);
+    EXPECT_EQ(setFilePointer(file, 1, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(getLastError(), ERROR_SEEK_ON_DEVICE);
+    EXPECT_TRUE(closeFile(file));
+}
+
+TEST(PlatformFile, AccessIsWhatWasAskedFor)
+{
+    TempFolder folder;
+    std::string name = folder.create("data", "abc");
+    FileHandle file = openFile(name.c_str(), GENERIC_READ);
+    ASSERT_NE(file, nullptr);
+    std::uint32_t n = 99;
+    EXPECT_FALSE(writeFile(file, "x", 1, &n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(setEndOfFile(file));
+    EXPECT_EQ(getLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(closeFile(file));
+
+    file = openFile(name.c_str(), GENERIC_WRITE);
+    ASSERT_NE(file, nullptr);
+    char buffer[4];
+    EXPECT_FALSE(readFile(file, buffer, sizeof buffer, &n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(closeFile(file));
+}
+
+TEST(PlatformFile, TimesAreTicksSince1601)
+{
+    TempFolder folder;
+    std::uint64_t before = getSystemTimeAsFileTime();
+    std::string name = folder.create("data", "abc");
+    FileHandle file = openFile(name.c_str(), GENERIC_READ);
+    ASSERT_NE(file, nullptr);
+    std::uint64_t creation = 0, access = 0, write = 0;
+    EXPECT_TRUE(getFileTime(file, &creation, &access, &write));
+    std::uint64_t after = getSystemTimeAsFileTime();
+    // File systems stamp with their own (coarser) clock: allow a few seconds either side.
+    constexpr std::uint64_t slack = 5 * 10000000ull;
+    for (std::uint64_t t : {creation, access, write}) {
+        EXPECT_GT(t, before - slack);
+        EXPECT_LT(t, after + slack);
+    }
+    EXPECT_LE(creation, write + slack);
+    EXPECT_TRUE(getFileTime(file, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(closeFile(file));
+}
+
+TEST(PlatformFile, NullHandlesAreInvalidHandles)
+{
+    std::uint32_t n = 1;
+    char byte;
+    EXPECT_FALSE(readFile(nullptr, &byte, 1, &n));
+    EXPECT_EQ(getLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(setFilePointer(nullptr, 0, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_FALSE(closeFile(nullptr));
+    EXPECT_EQ(getLastError(), ERROR_INVALID_HANDLE);
+}

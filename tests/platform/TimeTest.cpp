@@ -1,0 +1,87 @@
+#include <platform/Time.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+using namespace tessera::platform;
+
+namespace {
+
+constexpr std::uint64_t ticksPerSecond = 10000000ull;
+constexpr std::uint64_t unixEpochTicks = 11644473600ull * ticksPerSecond;
+
+std::uint64_t ticksOf(std::int64_t unixSeconds)
+{
+    return unixEpochTicks + std::uint64_t(unixSeconds) * ticksPerSecond;
+}
+
+// Sets the zone and locale for one test and puts back what was there.
+class Environment {
+public:
+    Environment(const char* zone, const char* locale) : zone(saved("TZ")), all(saved("LC_ALL"))
+    {
+        ::setenv("TZ", zone, 1);
+        ::setenv("LC_ALL", locale, 1);
+    }
+    ~Environment()
+    {
+        restore("TZ", zone);
+        restore("LC_ALL", all);
+        ::tzset();
+    }
+
+private:
+    static std::pair<bool, std::string> saved(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return {value != nullptr, value ? value : ""};
+    }
+    static void restore(const char* name, const std::pair<bool, std::string>& value)
+    {
+        if (value.first)
+            ::setenv(name, value.second.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::pair<bool, std::string> zone;
+    std::pair<bool, std::string> all;
+};
+
+} // namespace
+
+TEST(PlatformTime, SystemTimeCountsFrom1601)
+{
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::uint64_t expected = unixEpochTicks + std::chrono::duration_cast<std::chrono::seconds>(now).count() * ticksPerSecond;
+    std::uint64_t ticks = getSystemTimeAsFileTime();
+    EXPECT_NEAR(double(ticks), double(expected), 5.0 * ticksPerSecond);
+}
+
+TEST(PlatformTime, FormatsInTheUserLocaleAndZone)
+{
+    Environment environment("UTC", "C");
+    std::uint64_t instant = ticksOf(1614834367) + 1234567; // 2021-03-04 05:06:07.123 UTC
+    EXPECT_EQ(formatLocalDate(instant), "03/04/21");
+    EXPECT_EQ(formatLocalTime(instant), "05:06:07");
+}
+
+TEST(PlatformTime, TimeIsTwentyFourHourAndFollowsTheZone)
+{
+    Environment environment("XST-10", "C");
+    std::uint64_t instant = ticksOf(946684798); // 1999-12-31 23:59:58 UTC
+    EXPECT_EQ(formatLocalDate(instant), "01/01/00");
+    EXPECT_EQ(formatLocalTime(instant), "09:59:58");
+    Environment west("XST+3", "C");
+    EXPECT_EQ(formatLocalDate(instant), "12/31/99");
+    EXPECT_EQ(formatLocalTime(instant), "20:59:58");
+}
+
+TEST(PlatformTime, UnknownLocaleFallsBackToC)
+{
+    Environment environment("UTC", "xx_NOWHERE.UTF-8");
+    EXPECT_EQ(formatLocalDate(ticksOf(1614834367)), "03/04/21");
+}
