@@ -1,0 +1,33 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+#include <tessera/types/String.h>
+
+#include <cstdint>
+
+namespace tessera::freetype {
+
+// What a font request asks for, and after building what the font is: family and style names, the
+// pixel size and the platform-specific encoding id of the wanted character map (0: the face's default).
+class Descriptor : public Object {
+    TESSERA_CLASS(Object, "Descriptor")
+
+public:
+    Descriptor() = default;
+    Descriptor(const String& family, float width, float height);
+    Descriptor(const Descriptor& other);
+    Descriptor& operator=(const Descriptor& other);
+
+    // Family, one blank, style.
+    String getName() const override;
+
+    String family;
+    String style = "regular";
+    float width = 16.0f;
+    float height = 16.0f;
+    std::int32_t encoding = 0;
+    // Carried along with the descriptor, never interpreted.
+    std::int32_t reserved = 0;
+};
+
+} // namespace tessera::freetype

@@ -1,0 +1,107 @@
+#include <tessera/freetype/Descriptor.h>
+#include <tessera/freetype/FontFactory.h>
+#include <tessera/freetype/Font.h>
+#include <tessera/freetype/FormatException.h>
+#include <tessera/freetype/FreetypeFace.h>
+#include <tessera/freetype/FreetypeLibrary.h>
+#include <tessera/freetype/NoMatchException.h>
+#include <tessera/io/Directory.h>
+#include <tessera/io/SystemFile.h>
+#include <tessera/object/Pointer.h>
+
+namespace tessera::freetype {
+
+namespace {
+
+constexpr char SEPARATOR = '/';
+constexpr std::uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr int FAMILY_SCORE = 100;
+constexpr int STYLE_SCORE = 50;
+
+bool endsWithSeparator(const String& text)
+{
+    return text.getLength() > 0 && text.getText()[text.getLength() - 1] == SEPARATOR;
+}
+
+// Holds the one reference that SystemFile::open hands out.
+Pointer<io::SystemFile> openForReading(const String& fileName)
+{
+    return Pointer<io::SystemFile>::adopt(io::SystemFile::open(fileName, io::SystemFile::READ));
+}
+
+} // namespace
+
+FontFactory::FontFactory()
+{
+    scan(".");
+}
+
+void FontFactory::scan(const String& path)
+{
+    directory = path;
+    if (directory.getLength() > 0 && !endsWithSeparator(directory)) {
+        const char separator[] = {SEPARATOR, '\0'};
+        directory.append(separator);
+    }
+    fonts.setSize(0);
+    io::Directory listing;
+    listing.list(directory + "*");
+    for (std::uint32_t i = 0; i < listing.getCount(); ++i) {
+        const io::DirectoryNode& entry = listing[i];
+        if ((entry.getAttributes() & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            addFile(directory + entry.getName());
+    }
+}
+
+bool FontFactory::addFile(const String& fileName)
+{
+    Pointer<io::SystemFile> file;
+    try {
+        file = openForReading(fileName);
+    } catch (...) {
+        return false;
+    }
+    FreetypeLibrary::Lock lock;
+    FontInfo info;
+    {
+        FreetypeFace face(*file);
+        if (!face.isOpen())
+            return false;
+        info.file = fileName;
+        info.family = String(face->family_name ? face->family_name : "").toLowerCase();
+        info.style = String(face->style_name ? face->style_name : "").toLowerCase();
+    }
+    file = nullptr;
+    fonts.pushBack(info);
+    return true;
+}
+
+const FontFactory::FontInfo* FontFactory::bestMatch(const Descriptor& descriptor) const
+{
+    const String family = descriptor.family.toLowerCase();
+    const String style = descriptor.style.toLowerCase();
+    const FontInfo* best = nullptr;
+    int maximum = 0;
+    for (const FontInfo& info : fonts) {
+        int score = (info.family == family ? FAMILY_SCORE : 0) + (info.style == style ? STYLE_SCORE : 0);
+        if (score >= maximum) {
+            best = &info;
+            maximum = score;
+        }
+    }
+    return best;
+}
+
+Font* FontFactory::createFont(const Descriptor& descriptor)
+{
+    const FontInfo* best = bestMatch(descriptor);
+    if (!best)
+        throw NoMatchException();
+    Pointer<io::SystemFile> file = openForReading(best->file);
+    Font* font = Font::build(descriptor, *file);
+    if (!font)
+        throw FormatException();
+    return font;
+}
+
+} // namespace tessera::freetype
