@@ -1,0 +1,60 @@
+#pragma once
+
+#include <tessera/gui3d/Root.h>
+#include <tessera/math/Matrix4.h>
+#include <tessera/math/Rectangle.h>
+#include <tessera/math/Vector3.h>
+
+#include <cstdint>
+
+namespace tessera::freetype {
+class Font;
+}
+
+namespace tessera::demo {
+
+// The demonstration's camera control: an interface root without child views that turns the scene while
+// the left button is dragged, moves it sideways with the middle button and nearer or farther with the
+// right button. The result is the view matrix every frame reads. Lives on the view's window thread, where
+// all its input arrives, so its fields need no lock.
+class Gui : public gui3d::Root {
+    TESSERA_CLASS(gui3d::Root, "Gui")
+
+public:
+    // Loads the font "Accidental Presidency" at 24 x 24 from the current directory; throws what the font
+    // factory throws when there is no usable font.
+    explicit Gui(graphics3d::Context* renderContext);
+    ~Gui() override;
+
+    bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) override;
+
+    const Matrix4<float>& getViewMatrix() const { return viewMatrix; }
+    freetype::Font* getFont() const { return font; }
+    float getPanX() const { return panX; }
+    float getPanY() const { return panY; }
+    float getZoom() const { return zoom; }
+    float getAngleA() const { return angleA; }
+    float getAngleB() const { return angleB; }
+
+    // The right-handed rotation by the angle (degrees) about the unit axis, in the upper 3 x 3 block.
+    static Matrix4<float> rotation(const Vector3<float>& axis, float degrees);
+    // [R(u1, a) · R(u2, b) | (pan x, pan y, zoom - 400)] with u1 = (1, 0, 1)/√2 and u2 = the y axis.
+    static Matrix4<float> buildViewMatrix(float a, float b, float panX, float panY, float zoom);
+    // Brings an angle back by one turn when it lies beyond ±360 degrees; exactly ±360 stays.
+    static float wrapOnce(float degrees);
+
+private:
+    void follow(const Point<float>& point, std::uint32_t mouseWord);
+
+    freetype::Font* font = nullptr;
+    float panX = 0.0f;
+    float panY = 0.0f;
+    float zoom = 0.0f;
+    float angleA = 0.0f;
+    float angleB = 0.0f;
+    Point<float> mouse{0.0f, 0.0f};
+    Point<float> previousMouse{0.0f, 0.0f};
+    Matrix4<float> viewMatrix;
+};
+
+} // namespace tessera::demo

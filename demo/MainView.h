@@ -1,0 +1,45 @@
+#pragma once
+
+#include <tessera/gui/OpenGL.h>
+#include <tessera/math/Rectangle.h>
+
+namespace tessera::graphics3d {
+class Context;
+class FrameBuffer;
+class MatrixStack;
+class ModeStack;
+} // namespace tessera::graphics3d
+
+namespace tessera::demo {
+
+class Gui;
+
+// The demonstration's OpenGL view: asks for depth and stencil buffers, prepares the GL state the frames
+// rely on, creates the camera control and lets the scene code build, draw and release the scene. Created
+// on the main thread; create, destroy, render and all input run on the window's thread.
+class MainView : public gui::OpenGL {
+public:
+    explicit MainView(const Rectangle<float>& frame);
+    ~MainView() override;
+
+    bool create() override;
+    bool destroy() override;
+    void render() override;
+
+    // Builds the scene; its answer is the answer of create.
+    virtual bool setUpScene();
+    virtual bool tearDownScene();
+
+    Gui* getGui() const { return gui; }
+    graphics3d::Context* getRenderContext() const { return renderContext; }
+    graphics3d::MatrixStack* getMatrixStack() const { return matrixStack; }
+
+private:
+    graphics3d::Context* renderContext = nullptr;
+    graphics3d::FrameBuffer* frameBuffer = nullptr;
+    graphics3d::ModeStack* modeStack = nullptr;
+    graphics3d::MatrixStack* matrixStack = nullptr;
+    Gui* gui = nullptr;
+};
+
+} // namespace tessera::demo

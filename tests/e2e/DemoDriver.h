@@ -1,0 +1,77 @@
+#pragma once
+
+// Drives the real demonstration program from outside, as a user and a window manager would: starts it in
+// a run folder, finds its window, takes screenshots, moves the mouse with XTest, closes the window.
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb; // 3 bytes per pixel, rows top to bottom
+
+    const std::uint8_t* at(int x, int y) const { return &rgb[3 * (std::size_t(y) * width + x)]; }
+    // Mean absolute difference per channel over a region, against another shot of the same size.
+    double difference(const Screenshot& other, int x0, int y0, int x1, int y1) const;
+    double standardDeviation() const;
+};
+
+class Display {
+public:
+    Display();
+    ~Display();
+    ::Display* get() const { return display; }
+
+    // Top-level window whose name is title, waited for up to timeout.
+    std::optional<::Window> waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const;
+    bool exists(::Window window) const;
+    // Client area size of the window.
+    std::pair<int, int> size(::Window window) const;
+    std::vector<::Window> children(::Window window) const;
+    std::pair<int, int> childSize(::Window parent) const;
+    Screenshot capture(::Window window) const;
+    void sendDeleteWindow(::Window window) const;
+    void resize(::Window window, int width, int height) const;
+    // A drag with an XTest button (1 left, 2 middle, 3 right) from one point of the window to another.
+    void drag(::Window window, int button, int x0, int y0, int x1, int y1) const;
+
+private:
+    ::Display* display;
+};
+
+class DemoProcess {
+public:
+    // Copies runFolder into a fresh temporary folder, removes the files named in missing, starts the demo
+    // there. With inPlace the demo runs in runFolder itself.
+    DemoProcess(const std::string& demoPath, const std::string& runFolder, const std::vector<std::string>& missing = {},
+                bool inPlace = false);
+    ~DemoProcess();
+
+    int pid() const { return processId; }
+    // Exit code (0..255) if the process ended within timeout.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    std::string output(); // all of standard output so far (the process must have ended)
+    long residentKilobytes() const;
+    int threadCount() const;
+    const std::string& folder() const { return runFolder; }
+
+private:
+    int processId = -1;
+    int outputFd = -1;
+    std::string runFolder;
+    std::optional<int> exitCode;
+    bool temporary = true;
+};
+
+std::string demoPath();
+std::string runFolder();
+
+} // namespace e2e

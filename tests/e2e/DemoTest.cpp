@@ -1,0 +1,111 @@
+// The real demonstration under X: its window, its picture, its input, its ending.
+#include "DemoDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int width = 600;
+constexpr int height = 500;
+
+struct RunningDemo {
+    e2e::Display display;
+    e2e::DemoProcess process{e2e::demoPath(), e2e::runFolder()};
+    ::Window window = 0;
+
+    RunningDemo()
+    {
+        auto found = display.waitForWindow("Tessera", 20s);
+        if (found)
+            window = *found;
+    }
+
+    // Closes the window as a window manager would and answers the exit code.
+    std::optional<int> close(std::chrono::milliseconds timeout = 2s)
+    {
+        display.sendDeleteWindow(window);
+        return process.waitForExit(timeout);
+    }
+};
+
+// The middle of the view, where the film hangs, and the corners, where only sky is.
+double centreDifference(const e2e::Screenshot& a, const e2e::Screenshot& b)
+{
+    return a.difference(b, width / 2 - 60, height / 2 - 50, width / 2 + 60, height / 2 + 50);
+}
+
+double cornerDifference(const e2e::Screenshot& a, const e2e::Screenshot& b)
+{
+    return a.difference(b, 0, 0, 60, 60) + a.difference(b, width - 60, height - 60, width, height);
+}
+
+} // namespace
+
+TEST(DemoTest, OpensShowsTheFilmOverTheSkyAndClosesWithExitCode1)
+{
+    RunningDemo demo;
+    ASSERT_NE(demo.window, 0u) << demo.process.output();
+    EXPECT_EQ(demo.display.size(demo.window), std::make_pair(width, height));
+    EXPECT_EQ(demo.display.childSize(demo.window), std::make_pair(width, height));
+    EXPECT_GE(demo.process.threadCount(), 3); // main, window looper, ticker
+
+    std::this_thread::sleep_for(2s);
+    e2e::Screenshot first = demo.display.capture(demo.window);
+    ASSERT_EQ(first.width, width);
+    EXPECT_GT(first.standardDeviation(), 8.0) << "the frame is uniform";
+    std::this_thread::sleep_for(6s);
+    e2e::Screenshot later = demo.display.capture(demo.window);
+    // The loop morphs every 5 seconds: the film moved, the sky behind it did not.
+    EXPECT_GT(centreDifference(first, later), 1.0);
+    EXPECT_LT(cornerDifference(first, later), 1.0);
+
+    demo.display.drag(demo.window, 1, 300, 250, 180, 330);
+    std::this_thread::sleep_for(500ms);
+    e2e::Screenshot turned = demo.display.capture(demo.window);
+    EXPECT_GT(cornerDifference(later, turned), 2.0) << "a left drag turns the whole view";
+
+    EXPECT_EQ(demo.close(), std::optional<int>(1));
+    EXPECT_FALSE(demo.display.exists(demo.window));
+}
+
+TEST(DemoTest, TheViewFollowsAResize)
+{
+    RunningDemo demo;
+    ASSERT_NE(demo.window, 0u) << demo.process.output();
+    demo.display.resize(demo.window, 800, 600);
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (demo.display.childSize(demo.window) != std::make_pair(800, 600) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(demo.display.childSize(demo.window), std::make_pair(800, 600));
+    std::this_thread::sleep_for(500ms);
+    e2e::Screenshot shot = demo.display.capture(demo.window);
+    EXPECT_EQ(shot.width, 800);
+    // The far corner is painted too, not left black from before the resize.
+    EXPECT_GT(shot.difference(e2e::Screenshot{shot.width, shot.height, std::vector<std::uint8_t>(shot.rgb.size(), 0)},
+                              700, 500, 800, 600),
+              5.0);
+    EXPECT_EQ(demo.close(), std::optional<int>(1));
+}
+
+class MissingFileTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(MissingFileTest, EndsWithExitCode255AndTheMessage)
+{
+    e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder(), {GetParam()});
+    std::optional<int> code = process.waitForExit(30s);
+    ASSERT_TRUE(code.has_value()) << "the demo kept running without " << GetParam();
+    EXPECT_EQ(*code, 255);
+    std::string output = process.output();
+    if (std::string(GetParam()).find(".ttf") != std::string::npos)
+        EXPECT_EQ(output, "NoMatchException");
+    else
+        EXPECT_EQ(output, "The system cannot find the file specified.");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, MissingFileTest,
+                         testing::Values("data/uffizi_cross.dds", "data/pellicle.jpg", "envshader.vp", "envshader.pp",
+                                         TESSERA_FONT_FILE));
