@@ -1,0 +1,244 @@
+#include <platform/Event.h>
+#include <platform/MessageQueue.h>
+#include <platform/Thread.h>
+
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace tessera::platform {
+namespace {
+
+constexpr UINT TEST_MESSAGE = WM_USER + 7;
+
+// A thread with a queue that records what getMessage hands it until WM_QUIT.
+struct Receiver {
+    Event ready;
+    std::atomic<ThreadId> id{0};
+    std::vector<MSG> received;
+    bool sawQuit = false;
+
+    static std::uint32_t run(void* argument)
+    {
+        Receiver* receiver = static_cast<Receiver*>(argument);
+        createMessageQueue();
+        receiver->id = currentThreadId();
+        receiver->ready.set();
+        MSG message;
+        while (getMessage(message))
+            receiver->received.push_back(message);
+        receiver->sawQuit = message.message == WM_QUIT;
+        return 0;
+    }
+};
+
+TEST(MessageQueue, PostFailsWithoutAQueue)
+{
+    test::Watchdog watchdog;
+    EXPECT_FALSE(postThreadMessage(0, TEST_MESSAGE, 0, 0));
+    std::atomic<ThreadId> id{0};
+    ThreadHandle thread = createThread(
+        [](void* argument) -> std::uint32_t {
+            static_cast<std::atomic<ThreadId>*>(argument)->store(currentThreadId());
+            sleep(20);
+            return 0;
+        },
+        &id, false, nullptr);
+    while (id == 0)
+        sleep(1);
+    EXPECT_FALSE(postThreadMessage(id, TEST_MESSAGE, 0, 0));
+    joinThread(thread);
+    closeThread(thread);
+}
+
+TEST(MessageQueue, MessagesArriveInOrderAndQuitEndsTheLoop)
+{
+    test::Watchdog watchdog;
+    Receiver receiver;
+    ThreadHandle thread = createThread(Receiver::run, &receiver, false, nullptr);
+    receiver.ready.wait();
+    for (WPARAM i = 0; i < 100; ++i)
+        ASSERT_TRUE(postThreadMessage(receiver.id, TEST_MESSAGE, i, -static_cast<LPARAM>(i)));
+    ASSERT_TRUE(postThreadMessage(receiver.id, WM_QUIT, 0, 0));
+    joinThread(thread);
+    closeThread(thread);
+    ASSERT_EQ(receiver.received.size(), 100u);
+    for (WPARAM i = 0; i < 100; ++i) {
+        EXPECT_EQ(receiver.received[i].hwnd, nullptr);
+        EXPECT_EQ(receiver.received[i].message, TEST_MESSAGE);
+        EXPECT_EQ(receiver.received[i].wParam, i);
+        EXPECT_EQ(receiver.received[i].lParam, -static_cast<LPARAM>(i));
+    }
+    EXPECT_TRUE(receiver.sawQuit);
+}
+
+TEST(MessageQueue, PostFailsOnceTheThreadHasEnded)
+{
+    test::Watchdog watchdog;
+    Receiver receiver;
+    ThreadHandle thread = createThread(Receiver::run, &receiver, false, nullptr);
+    receiver.ready.wait();
+    ThreadId id = receiver.id;
+    ASSERT_TRUE(postThreadMessage(id, WM_QUIT, 0, 0));
+    joinThread(thread);
+    closeThread(thread);
+    EXPECT_FALSE(postThreadMessage(id, TEST_MESSAGE, 0, 0));
+    EXPECT_FALSE(wakeThread(id));
+}
+
+TEST(MessageQueue, ManyPostersLoseNothing)
+{
+    test::Watchdog watchdog;
+    Receiver receiver;
+    ThreadHandle thread = createThread(Receiver::run, &receiver, false, nullptr);
+    receiver.ready.wait();
+    constexpr int posters = 4;
+    constexpr int perPoster = 20000;
+    struct Poster {
+        ThreadId target;
+        WPARAM base;
+    };
+    std::vector<Poster> work;
+    for (int p = 0; p < posters; ++p)
+        work.push_back({receiver.id, static_cast<WPARAM>(p) * perPoster});
+    std::vector<ThreadHandle> threads;
+    for (Poster& poster : work)
+        threads.push_back(createThread(
+            [](void* argument) -> std::uint32_t {
+                Poster* poster = static_cast<Poster*>(argument);
+                for (int i = 0; i < perPoster; ++i)
+                    postThreadMessage(poster->target, TEST_MESSAGE, poster->base + i, 0);
+                return 0;
+            },
+            &poster, false, nullptr));
+    for (ThreadHandle poster : threads) {
+        joinThread(poster);
+        closeThread(poster);
+    }
+    postThreadMessage(receiver.id, WM_QUIT, 0, 0);
+    joinThread(thread);
+    closeThread(thread);
+    ASSERT_EQ(receiver.received.size(), static_cast<std::size_t>(posters * perPoster));
+    // Each poster's messages keep their order.
+    std::vector<WPARAM> next(posters);
+    for (int p = 0; p < posters; ++p)
+        next[p] = static_cast<WPARAM>(p) * perPoster;
+    for (const MSG& message : receiver.received) {
+        int p = static_cast<int>(message.wParam / perPoster);
+        EXPECT_EQ(message.wParam, next[p]++);
+    }
+}
+
+TEST(MessageQueue, ClosedQueueRefusesPostsButKeepsWhatItHolds)
+{
+    createMessageQueue();
+    ThreadId self = currentThreadId();
+    ASSERT_TRUE(postThreadMessage(self, TEST_MESSAGE, 1, 0));
+    closeMessageQueue();
+    EXPECT_FALSE(postThreadMessage(self, TEST_MESSAGE, 2, 0));
+    MSG message;
+    ASSERT_TRUE(peekMessage(message));
+    EXPECT_EQ(message.wParam, 1u);
+    EXPECT_FALSE(peekMessage(message));
+    EXPECT_FALSE(getMessage(message));
+}
+
+// A stand-in for the window back end: an eventfd plays the X connection.
+struct FakeWindowSource {
+    int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    std::atomic<int> drains{0};
+    std::vector<MSG> dispatched;
+    std::vector<MSG> translated;
+
+    ~FakeWindowSource() { close(fd); }
+
+    static void drain(void* context)
+    {
+        FakeWindowSource* source = static_cast<FakeWindowSource*>(context);
+        ++source->drains;
+        std::uint64_t events = 0;
+        if (read(source->fd, &events, sizeof events) == sizeof events)
+            for (std::uint64_t i = 0; i < events; ++i)
+                postThreadMessage(currentThreadId(),
+                                  MSG{reinterpret_cast<HWND>(0x1234), WM_PAINT, static_cast<WPARAM>(i), 0});
+    }
+    static void translate(void* context, const MSG& message)
+    {
+        static_cast<FakeWindowSource*>(context)->translated.push_back(message);
+    }
+    static LRESULT dispatch(void* context, const MSG& message)
+    {
+        static_cast<FakeWindowSource*>(context)->dispatched.push_back(message);
+        return 42;
+    }
+};
+
+TEST(MessageQueue, WindowEventSourceWakesAndDispatches)
+{
+    test::Watchdog watchdog;
+    struct Loop {
+        FakeWindowSource source;
+        Event ready;
+        std::atomic<ThreadId> id{0};
+        LRESULT result = 0;
+    } loop;
+    ThreadHandle thread = createThread(
+        [](void* argument) -> std::uint32_t {
+            Loop* loop = static_cast<Loop*>(argument);
+            createMessageQueue();
+            WindowEventSource source;
+            source.fd = loop->source.fd;
+            source.drain = FakeWindowSource::drain;
+            source.translate = FakeWindowSource::translate;
+            source.dispatch = FakeWindowSource::dispatch;
+            source.context = &loop->source;
+            setWindowEventSource(source);
+            loop->id = currentThreadId();
+            loop->ready.set();
+            MSG message;
+            while (getMessage(message)) {
+                if (message.hwnd) {
+                    translateMessage(message);
+                    loop->result = dispatchMessage(message);
+                }
+            }
+            clearWindowEventSource();
+            return 0;
+        },
+        &loop, false, nullptr);
+    loop.ready.wait();
+    // A window event arrives on the source's fd only: the blocked getMessage must wake for it.
+    std::uint64_t one = 1;
+    ASSERT_EQ(write(loop.source.fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    while (loop.source.drains < 2)
+        sleep(1);
+    // wakeThread makes the loop drain the source once more without queueing a message.
+    int before = loop.source.drains;
+    EXPECT_TRUE(wakeThread(loop.id));
+    while (loop.source.drains == before)
+        sleep(1);
+    postThreadMessage(loop.id, WM_QUIT, 0, 0);
+    joinThread(thread);
+    closeThread(thread);
+    ASSERT_EQ(loop.source.dispatched.size(), 1u);
+    EXPECT_EQ(loop.source.dispatched[0].message, WM_PAINT);
+    EXPECT_EQ(loop.source.translated.size(), 1u);
+    EXPECT_EQ(loop.result, 42);
+}
+
+TEST(MessageQueue, DispatchWithoutASourceAnswersZero)
+{
+    createMessageQueue();
+    MSG message{reinterpret_cast<HWND>(0x1), WM_PAINT, 0, 0};
+    EXPECT_EQ(dispatchMessage(message), 0);
+    EXPECT_FALSE(translateMessage(message));
+}
+
+} // namespace
+} // namespace tessera::platform

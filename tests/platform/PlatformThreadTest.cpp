@@ -1,0 +1,125 @@
+#include <platform/Thread.h>
+
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace tessera::platform {
+namespace {
+
+struct Visit {
+    std::atomic<bool> called{false};
+    std::atomic<ThreadId> seenId{0};
+};
+
+std::uint32_t record(void* argument)
+{
+    Visit* run = static_cast<Visit*>(argument);
+    run->seenId = currentThreadId();
+    run->called = true;
+    return 0;
+}
+
+TEST(PlatformThread, RunsTheRoutineWithItsOwnId)
+{
+    test::Watchdog watchdog;
+    Visit run;
+    ThreadId id = 0;
+    ThreadHandle thread = createThread(record, &run, false, &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(joinThread(thread));
+    EXPECT_TRUE(run.called);
+    EXPECT_EQ(run.seenId, id);
+    EXPECT_NE(id, currentThreadId());
+    EXPECT_TRUE(hasThreadEnded(thread));
+    closeThread(thread);
+}
+
+TEST(PlatformThread, SuspendedThreadWaitsForResume)
+{
+    test::Watchdog watchdog;
+    Visit run;
+    ThreadHandle thread = createThread(record, &run, true, nullptr);
+    ASSERT_NE(thread, nullptr);
+    sleep(30);
+    EXPECT_FALSE(run.called);
+    EXPECT_FALSE(hasThreadEnded(thread));
+    EXPECT_TRUE(resumeThread(thread));
+    EXPECT_TRUE(joinThread(thread));
+    EXPECT_TRUE(run.called);
+    closeThread(thread);
+}
+
+TEST(PlatformThread, JoinCanBeRepeatedAndShared)
+{
+    test::Watchdog watchdog;
+    Visit run;
+    ThreadHandle thread = createThread(record, &run, true, nullptr);
+    std::atomic<int> joined{0};
+    auto join = [](void* argument) -> std::uint32_t {
+        auto* pair = static_cast<std::pair<ThreadHandle, std::atomic<int>*>*>(argument);
+        if (joinThread(pair->first))
+            ++*pair->second;
+        return 0;
+    };
+    std::pair<ThreadHandle, std::atomic<int>*> argument{thread, &joined};
+    std::vector<ThreadHandle> others;
+    for (int i = 0; i < 3; ++i)
+        others.push_back(createThread(join, &argument, false, nullptr));
+    resumeThread(thread);
+    for (ThreadHandle other : others) {
+        EXPECT_TRUE(joinThread(other));
+        closeThread(other);
+    }
+    EXPECT_EQ(joined, 3);
+    EXPECT_TRUE(joinThread(thread));
+    closeThread(thread);
+}
+
+TEST(PlatformThread, CurrentAndForeignThreadsCannotBeJoined)
+{
+    ThreadHandle self = duplicateCurrentThread();
+    EXPECT_FALSE(joinThread(self));
+    EXPECT_FALSE(hasThreadEnded(self));
+    closeThread(self);
+    EXPECT_FALSE(joinThread(nullptr));
+}
+
+TEST(PlatformThread, IdsAreUniqueAndStable)
+{
+    test::Watchdog watchdog;
+    EXPECT_NE(currentThreadId(), 0u);
+    EXPECT_EQ(currentThreadId(), currentThreadId());
+    std::vector<ThreadId> ids;
+    for (int i = 0; i < 20; ++i) {
+        Visit run;
+        ThreadId id = 0;
+        ThreadHandle thread = createThread(record, &run, false, &id);
+        joinThread(thread);
+        closeThread(thread);
+        ids.push_back(id);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        for (std::size_t j = i + 1; j < ids.size(); ++j)
+            EXPECT_NE(ids[i], ids[j]);
+}
+
+TEST(PlatformThread, ClosingWithoutJoinLetsTheThreadFinish)
+{
+    test::Watchdog watchdog;
+    static std::atomic<bool> finished{false};
+    auto slow = [](void*) -> std::uint32_t {
+        sleep(20);
+        finished = true;
+        return 0;
+    };
+    closeThread(createThread(slow, nullptr, false, nullptr));
+    while (!finished)
+        sleep(1);
+}
+
+} // namespace
+} // namespace tessera::platform
