@@ -1,0 +1,371 @@
+#include <tessera/graphics3d/Context.h>
+#include <tessera/gui3d/Root.h>
+#include <tessera/system/Thread.h>
+
+namespace tessera::gui3d {
+
+using namespace platform;
+
+namespace {
+
+// Mouse words, button codes and modifier bits shared with windows and views.
+constexpr std::uint32_t MOUSE_LEFT = 0x1000;
+constexpr std::uint32_t MOUSE_MIDDLE = 0x2000;
+constexpr std::uint32_t MOUSE_RIGHT = 0x4000;
+constexpr std::uint32_t MOUSE_LEFT_UP = 0x10000;
+constexpr std::uint32_t MOUSE_MIDDLE_UP = 0x20000;
+constexpr std::uint32_t MOUSE_RIGHT_UP = 0x40000;
+constexpr std::uint32_t MOUSE_SHIFT = 0x3;
+constexpr std::uint32_t MOUSE_CONTROL = 0xC;
+constexpr LPARAM AUTO_REPEAT = LPARAM(1) << 30;
+
+bool held(int virtualKey)
+{
+    return getKeyState(virtualKey) < 0;
+}
+
+// For each button exactly one of its two bits, from the button flags of the mouse message.
+std::uint32_t mouseWordOf(WPARAM wParam)
+{
+    std::uint32_t word = 0;
+    word |= (wParam & MK_LBUTTON) ? MOUSE_LEFT : MOUSE_LEFT_UP;
+    word |= (wParam & MK_MBUTTON) ? MOUSE_MIDDLE : MOUSE_MIDDLE_UP;
+    word |= (wParam & MK_RBUTTON) ? MOUSE_RIGHT : MOUSE_RIGHT_UP;
+    if (wParam & MK_SHIFT)
+        word |= MOUSE_SHIFT;
+    if (wParam & MK_CONTROL)
+        word |= MOUSE_CONTROL;
+    return word;
+}
+
+std::uint32_t modifierWord()
+{
+    struct Bit {
+        int key;
+        std::uint32_t bit;
+    };
+    constexpr Bit bits[] = {{VK_LSHIFT, 0x1}, {VK_RSHIFT, 0x2}, {VK_LCONTROL, 0x4}, {VK_RCONTROL, 0x8},
+                            {VK_LMENU, 0x10},  {VK_RMENU, 0x20},  {VK_LWIN, 0x40},     {VK_RWIN, 0x80},
+                            {VK_APPS, 0xC0}};
+    std::uint32_t word = 0;
+    for (const Bit& b : bits)
+        if (held(b.key))
+            word |= b.bit;
+    return word;
+}
+
+std::uint32_t buttonCodeOf(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        return MOUSE_LEFT;
+    case WM_LBUTTONUP:
+        return MOUSE_LEFT_UP;
+    case WM_MBUTTONDOWN:
+        return MOUSE_MIDDLE;
+    case WM_MBUTTONUP:
+        return MOUSE_MIDDLE_UP;
+    case WM_RBUTTONDOWN:
+        return MOUSE_RIGHT;
+    case WM_RBUTTONUP:
+        return MOUSE_RIGHT_UP;
+    default:
+        return 0;
+    }
+}
+
+// Signed, so that a drag that leaves the window keeps moving the right way instead of jumping by 65536.
+Point<float> pointOf(LPARAM lParam)
+{
+    return {static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam))};
+}
+
+Point<float> frameBufferSize(graphics3d::Context* renderContext)
+{
+    return {static_cast<float>(renderContext->frameBuffer.width), static_cast<float>(renderContext->frameBuffer.height)};
+}
+
+} // namespace
+
+Root::Root(graphics3d::Context* renderContext)
+    : size(frameBufferSize(renderContext)), previousSize(size), context(renderContext)
+{
+    setThread(system::Thread::current());
+    window = renderContext->window;
+    deviceContext = renderContext->deviceContext;
+    previousProcedure = reinterpret_cast<WNDPROC>(getWindowLongPtr(window, GWLP_WNDPROC));
+    setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Root::windowProcedure));
+    setWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Root::~Root()
+{
+    if (focusView)
+        focusView->focusLost();
+    focusView = nullptr;
+    hoverView = nullptr;
+    for (View* view : views)
+        release(*view);
+    setThread(nullptr);
+    if (previousProcedure)
+        setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProcedure));
+}
+
+void Root::release(View& view)
+{
+    view.detach();
+    view.root = nullptr;
+    view.owner = nullptr;
+    views.remove(&view);
+    removeHandler(&view);
+}
+
+bool Root::handle(application::Message*)
+{
+    return true;
+}
+
+bool Root::sendMessage(application::Message* message)
+{
+    system::Mutex::Lock lock(mutex);
+    queue.pushFront(message);
+    return true;
+}
+
+bool Root::postMessage(application::Message* message)
+{
+    system::Mutex::Lock lock(mutex);
+    queue.pushBack(message);
+    return true;
+}
+
+std::int32_t Root::getQueuedCount()
+{
+    system::Mutex::Lock lock(mutex);
+    return queue.getCount();
+}
+
+void Root::enableInput()
+{
+    mouseInside = false;
+    inputEnabled = true;
+}
+
+bool Root::addView(View* view)
+{
+    if (view->root || view->parent)
+        return false;
+    views.add(view);
+    addHandler(view);
+    view->root = this;
+    return true;
+}
+
+bool Root::removeView(View* view)
+{
+    if (view->root != this)
+        return false;
+    if (focusView == view) {
+        view->focusLost();
+        focusView = nullptr;
+    }
+    if (hoverView == view)
+        hoverView = nullptr;
+    release(*view);
+    return true;
+}
+
+// The layout rule of windows: views following both edges stretch, views following the far edge move.
+bool Root::resized(const Point<float>& newSize)
+{
+    const float dw = newSize.x - previousSize.x;
+    const float dh = newSize.y - previousSize.y;
+    if (dw != 0.0f || dh != 0.0f) {
+        for (View* view : views)
+            if (view->resizeFlags != 0)
+                layOut(*view, dw, dh);
+    }
+    previousSize = newSize;
+    return true;
+}
+
+void Root::layOut(View& view, float dw, float dh)
+{
+    const std::uint32_t flags = view.resizeFlags;
+    Rectangle<float>& frame = view.frame;
+    const std::uint32_t horizontal = flags & (View::FOLLOW_LEFT | View::FOLLOW_RIGHT);
+    const std::uint32_t vertical = flags & (View::FOLLOW_TOP | View::FOLLOW_BOTTOM);
+    if (horizontal == (View::FOLLOW_LEFT | View::FOLLOW_RIGHT))
+        frame.width += dw;
+    else if (horizontal == View::FOLLOW_RIGHT)
+        frame.x += dw;
+    if (vertical == (View::FOLLOW_TOP | View::FOLLOW_BOTTOM))
+        frame.height += dh;
+    else if (vertical == View::FOLLOW_BOTTOM)
+        frame.y += dh;
+    view.updateFrame();
+}
+
+bool Root::forwardHook1()
+{
+    for (View* view : views)
+        view->viewHook1();
+    return true;
+}
+
+bool Root::forwardHook2()
+{
+    for (View* view : views)
+        view->viewHook2();
+    return true;
+}
+
+bool Root::mouseMoved(const Point<float>& point, std::uint32_t mouseWord)
+{
+    for (View* view : views) {
+        if (!view->hits(point))
+            continue;
+        if (view != hoverView) {
+            if (hoverView)
+                hoverView->mouseLeft();
+            hoverView = view;
+            view->mouseEntered(point, mouseWord);
+        }
+        if (view->mouseMoved(view->toLocal(point), mouseWord))
+            return true;
+    }
+    if (hoverView) {
+        hoverView->mouseLeft();
+        hoverView = nullptr;
+    }
+    return false;
+}
+
+bool Root::mouseButton(const Point<float>& point, std::uint32_t buttonCode)
+{
+    for (View* view : views)
+        if (view->hits(point) && view->mouseButton(view->toLocal(point), buttonCode))
+            return true;
+    return false;
+}
+
+bool Root::mouseEntered(const Point<float>& point, std::uint32_t mouseWord)
+{
+    for (View* view : views)
+        if (view->hits(point) && view->mouseEntered(view->toLocal(point), mouseWord))
+            break;
+    return true;
+}
+
+bool Root::mouseLeft()
+{
+    if (hoverView)
+        hoverView->mouseLeft();
+    hoverView = nullptr;
+    return true;
+}
+
+LRESULT Root::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* root = reinterpret_cast<Root*>(getWindowLongPtr(window, GWLP_USERDATA));
+    if (!root)
+        return defWindowProc(window, message, wParam, lParam);
+    return root->dispatch(message, wParam, lParam);
+}
+
+LRESULT Root::passOn(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!window)
+        return defWindowProc(window, message, wParam, lParam);
+    return callWindowProc(previousProcedure, window, message, wParam, lParam);
+}
+
+LRESULT Root::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        return sizeChanged(message, wParam, lParam);
+    case WM_DESTROY:
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        return inputEnabled ? keyMessage(message, wParam, lParam) : passOn(message, wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSELEAVE:
+        return inputEnabled ? mouseMessage(message, wParam, lParam) : passOn(message, wParam, lParam);
+    default:
+        return passOn(message, wParam, lParam);
+    }
+}
+
+// The root follows the surface's size whether input is enabled or not; the view still gets the message.
+LRESULT Root::sizeChanged(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    RECT client{};
+    getClientRect(window, &client);
+    size = {static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
+    resized(size);
+    return passOn(message, wParam, lParam);
+}
+
+LRESULT Root::keyMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto key = static_cast<std::uint32_t>(wParam);
+    switch (message) {
+    case WM_KEYDOWN:
+        if (lParam & AUTO_REPEAT)
+            break;
+        focusView ? focusView->keyDown(key) : keyDown(key);
+        break;
+    case WM_KEYUP:
+        focusView ? focusView->keyUp(key) : keyUp(key);
+        break;
+    case WM_CHAR: {
+        const std::uint32_t modifiers = modifierWord();
+        focusView ? focusView->keyTyped(key, modifiers) : keyTyped(key, modifiers);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        const Point<float> point = pointOf(lParam);
+        const std::uint32_t word = mouseWordOf(wParam);
+        if (!mouseInside) {
+            mouseEntered(point, word);
+            mouseInside = true;
+            TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+            trackMouseEvent(&request);
+        }
+        mouseMoved(point, word);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        const auto distance = static_cast<float>(static_cast<std::int16_t>(HIWORD(wParam)));
+        return mouseWheel(distance, mouseWordOf(wParam)) ? 1 : 0;
+    }
+    case WM_MOUSELEAVE:
+        mouseInside = false;
+        mouseLeft();
+        return 0;
+    default:
+        mouseButton(pointOf(lParam), buttonCodeOf(message));
+        return 0;
+    }
+}
+
+} // namespace tessera::gui3d
