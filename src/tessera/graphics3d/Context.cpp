@@ -1,0 +1,109 @@
+#include <tessera/graphics3d/Context.h>
+
+#include <platform/GlContext.h>
+#include <platform/Window.h>
+
+#include <GL/glew.h>
+
+#include <mutex>
+
+namespace tessera::graphics3d {
+
+namespace {
+
+Chain<Context> contexts;
+
+// The calling thread's context and the GL context it was found for: a thread whose current GL context
+// has changed since must look again instead of answering the old one.
+struct ThreadContext {
+    Context* context = nullptr;
+    platform::HGLRC renderingContext = nullptr;
+};
+
+thread_local ThreadContext threadContext;
+
+std::once_flag extensionLoader;
+
+void remember(Context* context)
+{
+    threadContext = {context, context->renderingContext};
+}
+
+} // namespace
+
+Chain<Context>& Context::all()
+{
+    return contexts;
+}
+
+Context* Context::current()
+{
+    platform::HGLRC renderingContext = platform::getCurrentContext();
+    if (!renderingContext)
+        return nullptr;
+    if (threadContext.context && threadContext.renderingContext == renderingContext)
+        return threadContext.context;
+    for (Context* context : contexts)
+        if (context->renderingContext == renderingContext) {
+            remember(context);
+            return context;
+        }
+    Context* created = new Context();
+    contexts.add(created);
+    created->release();
+    remember(created);
+    return created;
+}
+
+void Context::forget(platform::HGLRC renderingContext)
+{
+    if (threadContext.renderingContext == renderingContext)
+        threadContext = {};
+    for (Context* context : contexts)
+        if (context->renderingContext == renderingContext)
+            contexts.remove(context);
+}
+
+// glewInit writes process-wide entry points: it runs once, with the first context current. Its result is
+// not examined: a missing entry point stays null and is tested where it is needed.
+Context::Context()
+{
+    std::call_once(extensionLoader, [] { glewInit(); });
+    deviceContext = platform::getCurrentDC();
+    renderingContext = platform::getCurrentContext();
+    window = platform::windowFromDC(deviceContext);
+}
+
+Context::~Context()
+{
+    if (threadContext.context == this)
+        threadContext = {};
+}
+
+bool Context::makeCurrent()
+{
+    if (!platform::makeCurrent(deviceContext, renderingContext))
+        return false;
+    frameBuffer.readSize();
+    remember(this);
+    return true;
+}
+
+void Context::setCulling(int how)
+{
+    switch (how) {
+    case 1:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    case 2:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+}
+
+} // namespace tessera::graphics3d

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <tessera/container/Chain.h>
+#include <tessera/container/Chainable.h>
+#include <tessera/graphics3d/FrameBuffer.h>
+#include <tessera/graphics3d/LightStack.h>
+#include <tessera/graphics3d/MaterialStack.h>
+#include <tessera/graphics3d/MatrixStack.h>
+#include <tessera/graphics3d/ModeStack.h>
+#include <tessera/graphics3d/ShaderStack.h>
+#include <tessera/graphics3d/TextureStack.h>
+
+#include <platform/Handles.h>
+
+#include <cstdint>
+
+namespace tessera::graphics3d {
+
+// The render state of one OpenGL rendering context: its surface and the mode, material, lights, textures,
+// shader and matrix mode now in force, so that only changes reach GL.
+//
+// Threads: a context and its stacks are used only by the thread on which its GL context is current.
+// current() finds a thread's context without locking; contexts are created by the rendering threads, and
+// two threads must not create contexts at the same time (the process-wide chain is not locked).
+class Context : public Object, public Chainable<Context> {
+    TESSERA_CLASS(Object, "Context")
+
+public:
+    // The context of the GL context current on the calling thread, found in the process-wide chain or
+    // created for it (running the extension loader once per process); null when no GL context is current.
+    static Context* current();
+    // Takes the context of a GL context that is about to be deleted out of the chain, so that a later GL
+    // context given the same handle is not mistaken for it.
+    static void forget(platform::HGLRC renderingContext);
+    // The process-wide chain of contexts.
+    static Chain<Context>& all();
+
+    ~Context() override;
+
+    // Binds the GL context to the device context on the calling thread and refreshes the frame-buffer
+    // size; false, changing nothing, when that fails.
+    bool makeCurrent();
+    // 1 culls front faces, 2 back faces, anything else culls nothing.
+    void setCulling(int how);
+
+    FrameBuffer frameBuffer;
+    MatrixStack matrixStack;
+    MaterialStack materialStack;
+    LightStack lightStack;
+    TextureStack textureStack;
+    ShaderStack shaderStack;
+    ModeStack modeStack;
+    // Index data of the index buffer an index mesh bound last (null for a GL buffer object); written and
+    // read only by index meshes.
+    const void* indexPointer = nullptr;
+    std::uint32_t indexType = 0;
+    std::int32_t indexSize = 0;
+    platform::HDC deviceContext = nullptr;
+    platform::HWND window = nullptr;
+    platform::HGLRC renderingContext = nullptr;
+
+private:
+    Context();
+};
+
+} // namespace tessera::graphics3d

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+#include <tessera/types/String.h>
+
+namespace tessera::graphics3d {
+
+class Light;
+
+// The light of each of the eight GL light slots; not counted (a light clears itself when destroyed).
+class LightStack : public Object {
+    TESSERA_CLASS(Object, "LightStack")
+
+public:
+    static constexpr int SLOTS = 8;
+
+    // Null is not a request to clear and is ignored, as are slots outside 0-7.
+    // Enables the slot's GL light when it was empty, then applies the light.
+    void set(int index, Light* light);
+    // Empties and disables every slot that holds the light.
+    void remove(const Light* light);
+
+    Light* lights[SLOTS] = {};
+};
+
+} // namespace tessera::graphics3d

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+#include <tessera/types/String.h>
+
+#include <cstdint>
+
+namespace tessera::graphics3d {
+
+// The GL matrix mode last selected through this context, so that selecting it again costs no GL call.
+class MatrixStack : public Object {
+    TESSERA_CLASS(Object, "MatrixStack")
+
+public:
+    void setMode(std::uint32_t newMode);
+    // Loads a row-major matrix into the current GL matrix; always reaches GL.
+    void load(const float m[16]) { loadRowMajor(m); }
+
+    // The transposing load, or a transposed copy where the driver lacks it.
+    static void loadRowMajor(const float m[16]);
+
+    std::uint32_t mode = 0;
+};
+
+} // namespace tessera::graphics3d

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <tessera/graphics3d/Resource.h>
+#include <tessera/math/Vector4.h>
+
+#include <cstdint>
+
+namespace tessera::graphics3d {
+
+// Fixed-function raster state: depth, stencil, blending, alpha test and colour writes. A function of −1
+// switches its test off. A new mode tests depth with GL_LEQUAL but does not write depth.
+class Mode : public Resource {
+    TESSERA_CLASS(Resource, "Mode")
+
+public:
+    static constexpr std::int32_t OFF = -1;
+
+    Mode() = default;
+    // Takes the mode out of the calling thread's mode stack.
+    ~Mode() override;
+
+    // Sends every field to GL, in a fixed order; comparing with the previous mode is the mode stack's job.
+    virtual void apply();
+    virtual void unapply() {}
+
+    float depthNear = 0.0f;
+    float depthFar = 1.0f;
+    std::int32_t depthFunc = 0x203; // GL_LEQUAL
+    bool depthWrite = false;
+    std::uint32_t stencilFail = 0x1E00; // GL_KEEP
+    std::uint32_t stencilDepthFail = 0x1E00;
+    std::uint32_t stencilPass = 0x1E00;
+    std::int32_t stencilFunc = OFF;
+    std::int32_t stencilRef = 0;
+    std::uint32_t stencilMask = 0xFFFFFFFF;
+    std::uint32_t stencilWriteMask = 0;
+    std::uint32_t blendSrc = 1;          // GL_ONE
+    std::uint32_t blendDst = 0;          // GL_ZERO
+    std::uint32_t blendEquation = 0x8006; // GL_FUNC_ADD
+    Vector4<float> blendColour{0.0f, 0.0f, 0.0f, 0.0f};
+    bool colourMask[4] = {true, true, true, true};
+    std::int32_t alphaFunc = OFF;
+    float alphaRef = 0.0f;
+};
+
+} // namespace tessera::graphics3d

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <tessera/container/Array.h>
+#include <tessera/graphics3d/Shader.h>
+#include <tessera/graphics3d/ShaderProgram.h>
+#include <tessera/object/Pointer.h>
+
+#include <cstdint>
+
+namespace tessera::graphics3d {
+
+// A shader run by a GLSL program: construct, attach the vertex and the pixel program, link, then use it as
+// an appearance's shader. Linking finds the built-in vertex attributes the program reads (its array mask)
+// and gives every sampler uniform its own texture unit, in the order GL lists the uniforms.
+class ProgrammableShader : public Shader {
+    TESSERA_CLASS(Shader, "ProgrammableShader")
+
+public:
+    // Creates the program object: UnsupportedFeatureException without OpenGL 2.0 program objects,
+    // InvalidOperationException when GL fails.
+    ProgrammableShader();
+    ~ProgrammableShader() override;
+
+    // True when the program is attached (or already was); false, keeping nothing, when GL refuses it.
+    bool attach(ShaderProgram* program);
+    // ShaderLinkerException, with the linker's log, when linking fails.
+    void link();
+
+    // Whether GL validates the program in the current state.
+    bool isValid() const override;
+
+    void bind() override;
+    void unbind() override;
+    void recordBind(CommandList& list) override;
+    void recordUnbind(CommandList& list) override;
+
+    std::uint32_t getProgramObject() const { return programObject; }
+    const Array<Pointer<ShaderProgram>>& getPrograms() const { return programs; }
+
+    // The binding bit of a built-in attribute name (case does not matter), 0 for any other name.
+    static std::uint32_t bindingOfAttribute(const char* name);
+
+private:
+    std::uint32_t scanAttributes() const;
+    void numberSamplers() const;
+
+    Array<Pointer<ShaderProgram>> programs;
+    std::uint32_t programObject = 0;
+};
+
+} // namespace tessera::graphics3d

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+#include <tessera/types/String.h>
+
+#include <cstdint>
+
+namespace tessera::graphics3d {
+
+class Shader;
+
+// The shader now bound and the client arrays now enabled (a binding mask). The shader is not counted; a
+// shader that is destroyed while current takes itself out.
+class ShaderStack : public Object {
+    TESSERA_CLASS(Object, "ShaderStack")
+
+public:
+    // Unbinds the previous shader, brings the client arrays to the new shader's mask, binds it. Null is
+    // ignored.
+    void set(Shader* shader);
+    void remove(const Shader* shader);
+    // Enables and disables client arrays so that exactly those of the mask are on.
+    void updateArrays(std::uint32_t mask);
+
+    Shader* current = nullptr;
+    std::uint32_t arrayMask = 0;
+};
+
+} // namespace tessera::graphics3d

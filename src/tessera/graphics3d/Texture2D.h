@@ -1,0 +1,28 @@
+#pragma once
+
+#include <tessera/graphics3d/Texture.h>
+
+namespace tessera::graphics3d {
+
+// A 2-D texture made from an image chain (mipmap levels, largest first).
+class Texture2D : public Texture {
+    TESSERA_CLASS(Texture, "Texture2D")
+
+public:
+    // Wraps an existing 2-D texture object and reads the size of its level 0.
+    explicit Texture2D(std::uint32_t glName);
+
+    // Uploads the chain: levels −2 uploads level 0 and lets GL build the rest, −1 every image (at most
+    // 256), n ≥ 0 the first n. A head without power-of-two sides is resized and uploaded alone.
+    // TypeException for a pixel format GL cannot take, TextureException when GL fails.
+    static Texture2D* create(graphics::Image* image, int levels);
+
+    std::int32_t getWidth() const { return width; }
+    std::int32_t getHeight() const { return height; }
+
+private:
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+} // namespace tessera::graphics3d

@@ -1,0 +1,205 @@
+#include <tessera/graphics3d/TextureUpload.h>
+
+#include <tessera/graphics/FilterResize.h>
+#include <tessera/graphics/Palette.h>
+#include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/GlSupport.h>
+#include <tessera/graphics3d/Graphics3dException.h>
+#include <tessera/graphics3d/Texture.h>
+
+#include <optional>
+#include <utility>
+
+namespace tessera::graphics3d {
+
+namespace {
+
+using graphics::Image;
+using graphics::PixelFormat;
+
+constexpr int ALL_LEVELS = -1;
+constexpr int GENERATED_LEVELS = -2;
+constexpr int MAXIMUM_LEVELS = 256;
+
+std::optional<TextureUpload::Triple> tripleOf(PixelFormat format)
+{
+    switch (format) {
+    case graphics::INDEX8:
+        return TextureUpload::Triple{1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE};
+    case graphics::ALPHA8:
+        return TextureUpload::Triple{GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE};
+    case graphics::RGB5A1:
+        // NOTE: the 5-5-5-1 packing is only defined for four-component pixel formats.
+        return TextureUpload::Triple{GL_RGB5, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1};
+    case graphics::RGB565:
+        return TextureUpload::Triple{GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case graphics::RGB16:
+        return TextureUpload::Triple{GL_RGB16, GL_RGB, GL_UNSIGNED_SHORT};
+    case graphics::BGR16:
+        return TextureUpload::Triple{GL_RGB16, GL_BGR, GL_UNSIGNED_SHORT};
+    case graphics::ALPHA16:
+        return TextureUpload::Triple{GL_ALPHA16, GL_ALPHA, GL_UNSIGNED_SHORT};
+    case graphics::DUDV8:
+        // NOTE: Mesa has no ATI bump-map formats; without them the format has no usable triple.
+        if (!GLEW_ATI_envmap_bumpmap)
+            return std::nullopt;
+        return TextureUpload::Triple{GL_DU8DV8_ATI, GL_DUDV_ATI, GL_BYTE};
+    case graphics::RGB8:
+        return TextureUpload::Triple{GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE};
+    case graphics::BGR8:
+        return TextureUpload::Triple{GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
+    case graphics::RGBA8:
+        return TextureUpload::Triple{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case graphics::BGRA8:
+        return TextureUpload::Triple{GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case graphics::RGBA16:
+        return TextureUpload::Triple{GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT};
+    case graphics::BGRA16:
+        return TextureUpload::Triple{GL_RGBA16, GL_BGRA, GL_UNSIGNED_SHORT};
+    default:
+        return std::nullopt;
+    }
+}
+
+void setPixelTransfer(bool indexed)
+{
+    glPixelTransferi(GL_MAP_COLOR, indexed ? 1 : 0);
+    glPixelTransferi(GL_MAP_STENCIL, 0);
+    if (indexed) {
+        glPixelTransferi(GL_INDEX_SHIFT, 0);
+        glPixelTransferi(GL_INDEX_OFFSET, 0);
+    }
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+GLint maximumSize(GLenum target)
+{
+    GLint size = 0;
+    glGetIntegerv(target == GL_TEXTURE_CUBE_MAP ? GL_MAX_CUBE_MAP_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+} // namespace
+
+TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels)
+    : target(target),
+      levels(requestedLevels)
+{
+    // The render context also makes sure the extension loader has run before its flags are read.
+    if (!chain || !Context::current())
+        throw TextureException();
+    std::optional<Triple> found = tripleOf(chain->getFormat());
+    if (!found)
+        throw TypeException();
+    triple = *found;
+    setPixelTransfer(chain->getFormat() == graphics::INDEX8);
+
+    std::int32_t width = chain->getWidth();
+    std::int32_t height = chain->getHeight();
+    if (width < 1 || height < 1)
+        throw TextureException();
+    std::int64_t powerWidth = Texture::powerOfTwo(width);
+    std::int64_t powerHeight = Texture::powerOfTwo(height);
+    if (powerWidth > maximumSize(target) || powerHeight > maximumSize(target))
+        throw TextureException();
+    if (powerWidth == width && powerHeight == height) {
+        images = chain;
+        return;
+    }
+    graphics::FilterResize resize(static_cast<std::int32_t>(powerWidth), static_cast<std::int32_t>(powerHeight));
+    Image* resized = resize.apply(chain);
+    // The resize filter has no loop for some pixel sizes (64-bit pixels): there is no image to upload.
+    if (!resized)
+        throw TypeException();
+    images = Pointer<Image>::adopt(resized);
+}
+
+TextureUpload::~TextureUpload()
+{
+    if (name != 0) {
+        glDeleteTextures(1, &name);
+        if (Context* context = Context::current())
+            context->textureStack.textures[0] = nullptr;
+    }
+    // Colour mapping left on would also map every later pixel transfer, reads included.
+    if (triple.format == GL_COLOR_INDEX)
+        glPixelTransferi(GL_MAP_COLOR, 0);
+}
+
+void TextureUpload::generate()
+{
+    GlSupport::clearErrors();
+    glGenTextures(1, &name);
+    if (GlSupport::hasError()) {
+        name = 0;
+        throw TextureException();
+    }
+    // Unit 0 is where the new texture is wrapped and recorded; binding it on whatever unit happens to be
+    // active would replace that unit's texture behind the texture stack's back.
+    if (glActiveTexture)
+        glActiveTexture(GL_TEXTURE0);
+    glBindTexture(target, name);
+    if (GlSupport::hasError())
+        throw TextureException();
+
+    bool canGenerate = GLEW_VERSION_1_4 || GLEW_SGIS_generate_mipmap;
+    if (levels == GENERATED_LEVELS) {
+        if (canGenerate)
+            glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
+        levels = 1;
+    } else if (levels == ALL_LEVELS) {
+        if (canGenerate)
+            glTexParameteri(target, GL_GENERATE_MIPMAP, GL_FALSE);
+        levels = MAXIMUM_LEVELS;
+    }
+}
+
+void TextureUpload::upload(GLenum imageTarget, int level, Image* image)
+{
+    // Every image is read with the head's pixel layout; another layout would be read past its pixels.
+    if (image->getFormat() != images->getFormat())
+        throw TypeException();
+    if (triple.format == GL_COLOR_INDEX)
+        loadColourMaps(image);
+    unsigned char* pixels = image->lock();
+    if (pixels)
+        image->setLocked(true);
+    glTexImage2D(imageTarget, level, triple.internal, image->getWidth(), image->getHeight(), 0, triple.format,
+                 triple.type, pixels);
+    image->unlock();
+    image->setLocked(false);
+}
+
+GLuint TextureUpload::finish()
+{
+    if (GlSupport::hasError())
+        throw TextureException();
+    return std::exchange(name, 0);
+}
+
+// Index-to-colour maps from the image's palette, entries read as red, green, blue, alpha.
+void TextureUpload::loadColourMaps(Image* image)
+{
+    graphics::Palette<unsigned char> palette;
+    if (!image->getPalette(palette))
+        return;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_PIXEL_MAP_TABLE, &largest);
+    GLsizei size = largest < graphics::Palette<unsigned char>::ENTRY_COUNT
+                       ? largest
+                       : graphics::Palette<unsigned char>::ENTRY_COUNT;
+    static constexpr GLenum maps[4] = {GL_PIXEL_MAP_I_TO_R, GL_PIXEL_MAP_I_TO_G, GL_PIXEL_MAP_I_TO_B,
+                                       GL_PIXEL_MAP_I_TO_A};
+    GLfloat values[graphics::Palette<unsigned char>::ENTRY_COUNT];
+    for (int channel = 0; channel < 4; ++channel) {
+        for (GLsizei i = 0; i < size; ++i)
+            values[i] = palette.entries[i][channel] / 255.0f;
+        glPixelMapfv(maps[channel], size, values);
+    }
+}
+
+} // namespace tessera::graphics3d
