@@ -1,0 +1,45 @@
+#pragma once
+
+#include <tessera/graphics3d/Resource.h>
+
+namespace tessera::graphics3d {
+
+// Indices of 1, 2 or 4 bytes in an OpenGL buffer object (element-array target) or in client memory.
+// Created, locked, written and destroyed on the thread whose OpenGL context is current.
+class IndexBuffer : public Resource {
+    TESSERA_CLASS(Resource, "IndexBuffer")
+
+public:
+    // A new buffer (count 1), or null when the storage cannot be made or the element size is not 1, 2 or 4.
+    static IndexBuffer* create(unsigned elementSize, unsigned count, int usageCode);
+    ~IndexBuffer() override;
+
+    // The indices, or null when the driver cannot map the buffer.
+    void* lock(int mode);
+    void unlock();
+    // Copies n indices from source to index first.
+    void write(unsigned first, const void* source, unsigned n);
+
+    unsigned getElementSize() const { return elementSize; }
+    unsigned getCount() const { return count; }
+    unsigned getUsage() const { return usage; }
+    unsigned getBufferId() const { return bufferId; }
+    // GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT or GL_UNSIGNED_INT.
+    unsigned getGlType() const { return glType; }
+    bool isLocked() const { return locked; }
+    void* getData() const { return data; }
+
+private:
+    IndexBuffer(unsigned elementSize, unsigned count, unsigned usage);
+    bool allocateStorage(int usageCode);
+
+    unsigned elementSize = 0;
+    unsigned count = 0;
+    unsigned char* data = nullptr;
+    bool locked = false;
+    unsigned usage = 0;
+    unsigned bufferId = 0;
+    unsigned glType = 0;
+};
+
+} // namespace tessera::graphics3d

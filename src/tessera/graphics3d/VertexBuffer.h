@@ -1,0 +1,61 @@
+#pragma once
+
+#include <tessera/graphics3d/Binding.h>
+#include <tessera/graphics3d/Resource.h>
+#include <tessera/graphics3d/VertexFormat.h>
+
+namespace tessera::graphics3d {
+
+// Interleaved vertices in an OpenGL buffer object or in client memory. Created, locked, written, bound and
+// destroyed on the thread whose OpenGL context is current.
+class VertexBuffer : public Resource {
+    TESSERA_CLASS(Resource, "VertexBuffer")
+
+public:
+    // Where one vertex array finds its data inside a vertex; all zero when no component feeds it.
+    struct ArrayPointer {
+        unsigned glType = 0;
+        unsigned scalars = 0;
+        unsigned offset = 0;
+    };
+
+    // A new buffer (count 1) of vertexCount vertices laid out by format, or null when the storage cannot be
+    // made. Usage codes 1-3 make a buffer object when the driver has them; 4 keeps client memory.
+    static VertexBuffer* create(const VertexFormat& format, unsigned vertexCount, int usageCode);
+    ~VertexBuffer() override;
+
+    // The vertices, or null when the driver cannot map the buffer.
+    void* lock(int mode);
+    void unlock();
+    // Copies n vertices from source to vertex first.
+    void write(unsigned first, const void* source, unsigned n);
+    // Points the vertex arrays selected by mask (and fed by this buffer) at it. Enables nothing.
+    void bind(unsigned mask);
+
+    const VertexFormat& getFormat() const { return format; }
+    const ArrayPointer& getArray(unsigned j) const { return arrays[j]; }
+    unsigned getStride() const { return format.stride; }
+    unsigned getVertexCount() const { return vertexCount; }
+    unsigned getAvailable() const { return available; }
+    unsigned getUsage() const { return usage; }
+    unsigned getBufferId() const { return bufferId; }
+    bool isLocked() const { return locked; }
+    // Client memory, or the mapped pointer while a buffer object is locked; else null.
+    void* getData() const { return data; }
+
+private:
+    VertexBuffer(const VertexFormat& format, unsigned vertexCount, unsigned usage);
+    bool allocateStorage(int usageCode);
+    void pointArray(unsigned bit, const unsigned char* base);
+
+    ArrayPointer arrays[BINDING_ARRAYS];
+    VertexFormat format;
+    unsigned char* data = nullptr;
+    unsigned vertexCount = 0;
+    bool locked = false;
+    unsigned available = 0;
+    unsigned usage = 0;
+    unsigned bufferId = 0;
+};
+
+} // namespace tessera::graphics3d
