@@ -1,0 +1,182 @@
+#include <tessera/io/SystemFile.h>
+
+#include <tessera/io/IllegalPositionModeException.h>
+#include <tessera/io/SystemError.h>
+
+#include <platform/File.h>
+
+#include <limits>
+#include <new>
+
+namespace tessera::io {
+
+namespace {
+constexpr std::uint32_t longestMove = std::numeric_limits<std::int32_t>::max();
+}
+
+SystemFile* SystemFile::open(const String& name, std::uint32_t mode)
+{
+    std::uint32_t access = 0;
+    if (mode & MODE_READ)
+        access |= platform::GENERIC_READ;
+    if (mode & MODE_WRITE)
+        access |= platform::GENERIC_WRITE;
+    Handle handle = platform::openFile(name.getText(), access);
+    if (!handle)
+        throwLastError();
+    try {
+        return new SystemFile(handle, (mode & MODE_READ) != 0, (mode & MODE_WRITE) != 0);
+    } catch (const std::bad_alloc&) {
+        platform::closeFile(handle);
+        throw;
+    }
+}
+
+SystemFile::SystemFile(Handle handle, bool readable, bool writable)
+    : handle(handle), writable(writable), readable(readable)
+{
+}
+
+SystemFile::~SystemFile()
+{
+    if (handle)
+        platform::closeFile(handle);
+    handle = nullptr;
+    writable = false;
+    readable = false;
+}
+
+bool SystemFile::close()
+{
+    if (!handle)
+        return true;
+    bool closed = platform::closeFile(handle);
+    handle = nullptr;
+    writable = false;
+    readable = false;
+    if (!closed)
+        throwLastError();
+    return true;
+}
+
+std::uint32_t SystemFile::write(const void* buffer, std::uint32_t count)
+{
+    if (!writable)
+        return 0;
+    std::uint32_t written = 0;
+    platform::writeFile(handle, buffer, count, &written);
+    return written;
+}
+
+std::uint32_t SystemFile::read(void* buffer, std::uint32_t count)
+{
+    if (!readable)
+        return 0;
+    std::uint32_t got = 0;
+    platform::readFile(handle, buffer, count, &got);
+    return got;
+}
+
+std::uint32_t SystemFile::seek(std::int32_t offset, std::uint32_t mode)
+{
+    std::uint32_t origin;
+    switch (mode) {
+    case SEEK_BEGIN:
+        origin = platform::FILE_BEGIN;
+        break;
+    case SEEK_CURRENT:
+        origin = platform::FILE_CURRENT;
+        break;
+    case SEEK_FROM_END:
+        origin = platform::FILE_END;
+        break;
+    default:
+        throw IllegalPositionModeException();
+    }
+    std::uint32_t position = platform::setFilePointer(handle, offset, origin);
+    if (position == platform::INVALID_SET_FILE_POINTER)
+        throwLastError();
+    return position;
+}
+
+// A position the 32-bit answer cannot carry is an error, not a small number.
+std::uint32_t SystemFile::getPosition()
+{
+    return seek(0, SEEK_CURRENT);
+}
+
+bool SystemFile::rewind()
+{
+    if (platform::setFilePointer(handle, 0, platform::FILE_BEGIN) != 0)
+        throwLastError();
+    return true;
+}
+
+bool SystemFile::flush()
+{
+    return platform::flushFileBuffers(handle);
+}
+
+std::uint32_t SystemFile::getSize()
+{
+    std::uint32_t position = getPosition();
+    // A size beyond 32 bits fails here with the position untouched.
+    std::uint32_t size = seek(0, SEEK_FROM_END);
+    moveTo(position);
+    return size;
+}
+
+std::uint32_t SystemFile::setSize(std::uint32_t size)
+{
+    if (!writable)
+        return 0;
+    std::uint32_t position = getPosition();
+    bool sized = moveTo(size) && platform::setEndOfFile(handle);
+    moveTo(position);
+    return sized ? size : 0;
+}
+
+bool SystemFile::moveTo(std::uint32_t position)
+{
+    std::uint32_t first = position < longestMove ? position : longestMove;
+    if (platform::setFilePointer(handle, static_cast<std::int32_t>(first), platform::FILE_BEGIN) != first)
+        return false;
+    if (first == position)
+        return true;
+    std::int32_t rest = static_cast<std::int32_t>(position - first);
+    return platform::setFilePointer(handle, rest, platform::FILE_CURRENT) == position;
+}
+
+system::Timestamp SystemFile::getTime(TimeKind kind) const
+{
+    std::uint64_t fileTime = 0;
+    switch (kind) {
+    case TimeKind::creation:
+        platform::getFileTime(handle, &fileTime, nullptr, nullptr);
+        break;
+    case TimeKind::access:
+        platform::getFileTime(handle, nullptr, &fileTime, nullptr);
+        break;
+    case TimeKind::write:
+        platform::getFileTime(handle, nullptr, nullptr, &fileTime);
+        break;
+    }
+    return system::Timestamp(fileTime);
+}
+
+system::Timestamp SystemFile::getCreationTime() const
+{
+    return getTime(TimeKind::creation);
+}
+
+system::Timestamp SystemFile::getModificationTime() const
+{
+    return getTime(TimeKind::write);
+}
+
+system::Timestamp SystemFile::getAccessTime() const
+{
+    return getTime(TimeKind::access);
+}
+
+} // namespace tessera::io

@@ -1,0 +1,67 @@
+#include <tessera/system/System.h>
+
+#include <cstdio>
+
+namespace tessera::system {
+
+namespace {
+
+// Counts what really moved: a short transfer at the end of the input is not thrown away as 0.
+std::uint32_t writeTo(std::FILE* stream, const void* buffer, std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(std::fwrite(buffer, 1, n, stream));
+}
+
+} // namespace
+
+std::uint32_t System::StandardInputStream::read(void* buffer, std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(std::fread(buffer, 1, n, stdin));
+}
+
+std::uint32_t System::StandardInputStream::skip(std::uint32_t n)
+{
+    return std::fseek(stdin, static_cast<long>(n), SEEK_CUR) == 0 ? n : 0;
+}
+
+std::uint32_t System::StandardOutputStream::write(const void* buffer, std::uint32_t n)
+{
+    return writeTo(stdout, buffer, n);
+}
+
+bool System::StandardOutputStream::flush()
+{
+    std::fflush(stdout);
+    return true;
+}
+
+std::uint32_t System::StandardErrorStream::write(const void* buffer, std::uint32_t n)
+{
+    return writeTo(stderr, buffer, n);
+}
+
+bool System::StandardErrorStream::flush()
+{
+    std::fflush(stderr);
+    return true;
+}
+
+System::StandardInputStream& System::in()
+{
+    static StandardInputStream stream;
+    return stream;
+}
+
+System::StandardOutputStream& System::out()
+{
+    static StandardOutputStream stream;
+    return stream;
+}
+
+System::StandardErrorStream& System::err()
+{
+    static StandardErrorStream stream;
+    return stream;
+}
+
+} // namespace tessera::system

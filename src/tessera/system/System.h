@@ -1,0 +1,45 @@
+#pragma once
+
+#include <tessera/io/InputStream.h>
+#include <tessera/io/OutputStream.h>
+
+#include <cstdint>
+
+namespace tessera::system {
+
+// The process's standard input, output and error as streams. Each is one process-wide object, built on
+// first use; the runtime library locks each stream, so any thread may use them.
+class System {
+public:
+    class StandardInputStream : public io::InputStream {
+    public:
+        // The bytes actually read, fewer at the end of the input.
+        std::uint32_t read(void* buffer, std::uint32_t n) override;
+        // n when the input could be moved forward, 0 when it cannot seek (a pipe or terminal).
+        std::uint32_t skip(std::uint32_t n) override;
+        // Always 1: how much a terminal or pipe holds is unknown.
+        std::uint32_t available() override { return 1; }
+        bool close() override { return false; }
+    };
+
+    class StandardOutputStream : public io::OutputStream {
+    public:
+        // The bytes actually written.
+        std::uint32_t write(const void* buffer, std::uint32_t n) override;
+        bool flush() override;
+        bool close() override { return false; }
+    };
+
+    class StandardErrorStream : public io::OutputStream {
+    public:
+        std::uint32_t write(const void* buffer, std::uint32_t n) override;
+        bool flush() override;
+        bool close() override { return false; }
+    };
+
+    static StandardInputStream& in();
+    static StandardOutputStream& out();
+    static StandardErrorStream& err();
+};
+
+} // namespace tessera::system

@@ -1,0 +1,257 @@
+#include <tessera/io/FileNotFoundException.h>
+#include <tessera/io/FileSeekException.h>
+#include <tessera/io/IOException.h>
+#include <tessera/io/IllegalPositionModeException.h>
+#include <tessera/io/SystemFile.h>
+#include <tessera/object/Pointer.h>
+#include <tessera/system/Timestamp.h>
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace tessera;
+using namespace tessera::io;
+
+namespace {
+
+constexpr std::uint32_t readOnly = SystemFile::MODE_READ;
+constexpr std::uint32_t readWrite = SystemFile::MODE_READ | SystemFile::MODE_WRITE;
+
+Pointer<SystemFile> open(const std::string& name, std::uint32_t mode)
+{
+    return Pointer<SystemFile>::adopt(SystemFile::open(name.c_str(), mode));
+}
+
+// Closes the descriptor this process holds on the file behind the file object's back, so that the
+// object's own close fails the way a lost write-back would make it fail.
+bool closeDescriptorOf(const std::string& name)
+{
+    std::filesystem::path target = std::filesystem::canonical(name);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == target)
+            return ::close(std::stoi(entry.path().filename().string())) == 0;
+    }
+    return false;
+}
+
+class SystemFileTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(SystemFileTest, ClassNameChain)
+{
+    Pointer<SystemFile> file = open(folder.create("a", ""), readOnly);
+    EXPECT_STREQ(file->getClassName().getText(), "Object:StreamFactory:File:SystemFile");
+}
+
+TEST_F(SystemFileTest, MissingFileIsFileNotFound)
+{
+    try {
+        SystemFile::open(folder.path("missing").c_str(), readOnly);
+        FAIL() << "no exception";
+    } catch (const FileNotFoundException& e) {
+        EXPECT_STREQ(e.toString().getText(), "The system cannot find the file specified.");
+        EXPECT_STREQ(e.getName().getText(), "FileNotFoundException");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path("missing")));
+}
+
+TEST_F(SystemFileTest, FileHeldOpenIsASharingViolation)
+{
+    std::string name = folder.create("held", "abc");
+    Pointer<SystemFile> held = open(name, readOnly);
+    try {
+        SystemFile::open(name.c_str(), readOnly);
+        FAIL() << "no exception";
+    } catch (const IOException& e) {
+        EXPECT_STREQ(e.toString().getText(),
+                     "The process cannot access the file because it is being used by another process.");
+        EXPECT_STREQ(e.getClassName().getText(), "Object:Exception:IOException");
+    }
+    held = nullptr;
+    EXPECT_NO_THROW(open(name, readOnly)) << "released with its last holder";
+}
+
+TEST_F(SystemFileTest, IllegalSeekModeTouchesNothing)
+{
+    Pointer<SystemFile> file = open(folder.create("a", "0123456789"), readOnly);
+    file->seek(3, SEEK_BEGIN);
+    EXPECT_THROW(file->seek(0, 4), IllegalPositionModeException);
+    EXPECT_THROW(file->seek(0, 0), FileSeekException);
+    EXPECT_THROW(file->seek(0, 4), IOException);
+    try {
+        file->seek(0, 4);
+    } catch (const IllegalPositionModeException& e) {
+        EXPECT_STREQ(e.toString().getText(), "IllegalPositionModeException");
+    }
+    EXPECT_EQ(file->getPosition(), 3u);
+}
+
+TEST_F(SystemFileTest, SeekPositionAndSize)
+{
+    Pointer<SystemFile> file = open(folder.create("a", std::string(100, 'x')), readOnly);
+    struct Move {
+        std::int32_t offset;
+        std::uint32_t mode;
+        std::uint32_t position;
+    };
+    const Move moves[] = {
+        {10, SEEK_BEGIN, 10}, {5, SEEK_CURRENT, 15}, {-15, SEEK_CURRENT, 0},
+        {0, SEEK_FROM_END, 100}, {-1, SEEK_FROM_END, 99}, {150, SEEK_BEGIN, 150},
+    };
+    for (const Move& move : moves) {
+        EXPECT_EQ(file->seek(move.offset, move.mode), move.position);
+        EXPECT_EQ(file->getPosition(), move.position);
+        EXPECT_EQ(file->getSize(), 100u);
+        EXPECT_EQ(file->getPosition(), move.position) << "getSize keeps the position";
+    }
+    EXPECT_TRUE(file->rewind());
+    EXPECT_EQ(file->getPosition(), 0u);
+}
+
+TEST_F(SystemFileTest, SeekBeforeTheStartThrowsAndStays)
+{
+    Pointer<SystemFile> file = open(folder.create("a", "0123456789"), readOnly);
+    file->seek(4, SEEK_BEGIN);
+    try {
+        file->seek(-5, SEEK_CURRENT);
+        FAIL() << "no exception";
+    } catch (const IOException& e) {
+        EXPECT_STREQ(e.getName().getText(), "IOException");
+    }
+    EXPECT_EQ(file->getPosition(), 4u);
+}
+
+TEST_F(SystemFileTest, ReadAndWriteFollowTheMode)
+{
+    std::string name = folder.create("a", "abcdef");
+    {
+        Pointer<SystemFile> file = open(name, readOnly);
+        EXPECT_TRUE(file->isReadable());
+        EXPECT_FALSE(file->isWritable());
+        EXPECT_EQ(file->write("zz", 2), 0u);
+        EXPECT_EQ(file->setSize(1), 0u);
+        char buffer[8] = {};
+        EXPECT_EQ(file->read(buffer, 4), 4u);
+        EXPECT_STREQ(buffer, "abcd");
+        EXPECT_EQ(file->read(buffer, 8), 2u);
+        EXPECT_EQ(file->read(buffer, 8), 0u) << "at the end";
+    }
+    {
+        Pointer<SystemFile> file = open(name, SystemFile::MODE_WRITE);
+        EXPECT_FALSE(file->isReadable());
+        EXPECT_TRUE(file->isWritable());
+        char buffer[4];
+        EXPECT_EQ(file->read(buffer, 4), 0u);
+        file->seek(2, SEEK_BEGIN);
+        EXPECT_EQ(file->write("XY", 2), 2u);
+        EXPECT_TRUE(file->flush());
+    }
+    EXPECT_EQ(folder.contents("a"), "abXYef");
+}
+
+TEST_F(SystemFileTest, SetSizeCutsAndExtendsKeepingThePosition)
+{
+    std::string name = folder.create("a", "0123456789");
+    Pointer<SystemFile> file = open(name, readWrite);
+    file->seek(7, SEEK_BEGIN);
+    EXPECT_EQ(file->setSize(4), 4u);
+    EXPECT_EQ(file->getSize(), 4u);
+    EXPECT_EQ(file->getPosition(), 7u);
+    EXPECT_EQ(file->setSize(12), 12u);
+    EXPECT_EQ(std::filesystem::file_size(name), 12u);
+    EXPECT_EQ(folder.contents("a"), std::string("0123") + std::string(8, '\0'));
+}
+
+// Offsets stay 32-bit; a larger file must not pass for a small one.
+TEST_F(SystemFileTest, SizesBeyond32BitsAreErrors)
+{
+    std::string name = folder.create("huge", "");
+    std::filesystem::resize_file(name, (1ull << 32) + 10); // sparse
+    Pointer<SystemFile> file = open(name, readOnly);
+    file->seek(1000, SEEK_BEGIN);
+    try {
+        file->getSize();
+        FAIL() << "no exception";
+    } catch (const FileSeekException& e) {
+        EXPECT_STREQ(e.toString().getText(), "The file pointer cannot be set on the specified device or file.");
+    }
+    EXPECT_EQ(file->getPosition(), 1000u);
+}
+
+TEST_F(SystemFileTest, PositionsAbove2GiBAreKept)
+{
+    std::string name = folder.create("large", "");
+    std::uint32_t size = 0xC0000000u; // 3 GiB, sparse
+    std::filesystem::resize_file(name, size);
+    Pointer<SystemFile> file = open(name, readWrite);
+    file->seek(0x7FFFFFFF, SEEK_BEGIN);
+    file->seek(0x30000001, SEEK_CURRENT);
+    EXPECT_EQ(file->getPosition(), 0xB0000000u);
+    EXPECT_EQ(file->getSize(), size);
+    EXPECT_EQ(file->getPosition(), 0xB0000000u);
+    EXPECT_EQ(file->setSize(0xB8000000u), 0xB8000000u);
+    EXPECT_EQ(std::filesystem::file_size(name), 0xB8000000u);
+    EXPECT_EQ(file->getPosition(), 0xB0000000u);
+}
+
+TEST_F(SystemFileTest, TimesAreNow)
+{
+    system::Timestamp before;
+    before.now();
+    Pointer<SystemFile> file = open(folder.create("a", "x"), readOnly);
+    system::Timestamp after;
+    after.now();
+    // File systems stamp with a coarser clock of their own: a few seconds either side.
+    constexpr std::uint64_t slack = 5000000;
+    for (const system::Timestamp& t : {file->getCreationTime(), file->getModificationTime(), file->getAccessTime()}) {
+        EXPECT_GT(t.getValue(), before.getValue() - slack);
+        EXPECT_LT(t.getValue(), after.getValue() + slack);
+    }
+}
+
+TEST_F(SystemFileTest, ExplicitCloseReportsAFailedClose)
+{
+    std::string name = folder.create("a", "x");
+    Pointer<SystemFile> file = open(name, readOnly);
+    ASSERT_TRUE(closeDescriptorOf(name));
+    try {
+        file->close();
+        FAIL() << "no exception";
+    } catch (const IOException& e) {
+        EXPECT_STREQ(e.getName().getText(), "IOException");
+    }
+    EXPECT_FALSE(file->isReadable());
+    EXPECT_TRUE(file->close()) << "already closed";
+    char byte;
+    EXPECT_EQ(file->read(&byte, 1), 0u);
+    EXPECT_THROW(file->getPosition(), IOException);
+    EXPECT_NO_THROW(open(name, readOnly)) << "the file is free again";
+}
+
+TEST_F(SystemFileTest, DestroyingAFileWhoseCloseFailsDoesNotEndTheProcess)
+{
+    std::string name = folder.create("a", "x");
+    SystemFile* file = SystemFile::open(name.c_str(), readOnly);
+    ASSERT_TRUE(closeDescriptorOf(name));
+    EXPECT_NO_THROW(file->release());
+    EXPECT_NO_THROW(open(name, readOnly));
+}
+
+TEST_F(SystemFileTest, CloseThenReopen)
+{
+    std::string name = folder.create("a", "x");
+    Pointer<SystemFile> file = open(name, readWrite);
+    EXPECT_TRUE(file->close());
+    EXPECT_FALSE(file->isWritable());
+    EXPECT_EQ(file->write("y", 1), 0u);
+    EXPECT_NO_THROW(open(name, readWrite));
+}

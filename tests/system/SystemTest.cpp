@@ -1,0 +1,56 @@
+#include <tessera/system/System.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using namespace tessera::system;
+
+TEST(System, StandardStreamsKeepTheirBaseChains)
+{
+    EXPECT_STREQ(System::in().getClassName().getText(), "Object:Stream:InputStream");
+    EXPECT_STREQ(System::out().getClassName().getText(), "Object:Stream:OutputStream");
+    EXPECT_STREQ(System::err().getClassName().getText(), "Object:Stream:OutputStream");
+}
+
+TEST(System, EachStreamIsOneProcessWideObject)
+{
+    EXPECT_EQ(&System::in(), &System::in());
+    EXPECT_EQ(&System::out(), &System::out());
+    EXPECT_EQ(&System::err(), &System::err());
+}
+
+TEST(System, StandardInputAnswers)
+{
+    EXPECT_EQ(System::in().available(), 1u);
+    EXPECT_FALSE(System::in().close());
+    EXPECT_FALSE(System::out().close());
+    EXPECT_FALSE(System::err().close());
+}
+
+TEST(System, OutputAndErrorWriteWholeBuffers)
+{
+    EXPECT_EQ(System::out().write("standard output works\n", 22), 22u);
+    EXPECT_TRUE(System::out().flush());
+    EXPECT_EQ(System::err().write("standard error works\n", 21), 21u);
+    EXPECT_TRUE(System::err().flush());
+}
+
+TEST(System, InputReadsWhatThereIsAndSkipsWhereItCan)
+{
+    std::random_device random;
+    auto name = std::filesystem::temp_directory_path() / ("tessera-stdin-" + std::to_string(random()));
+    std::ofstream(name, std::ios::binary) << "0123456789";
+    ASSERT_NE(std::freopen(name.c_str(), "rb", stdin), nullptr);
+
+    char buffer[16] = {};
+    EXPECT_EQ(System::in().read(buffer, 4), 4u);
+    EXPECT_EQ(System::in().skip(2), 2u);
+    EXPECT_EQ(System::in().read(buffer, 16), 4u) << "the short tail is not thrown away";
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(System::in().read(buffer, 16), 0u);
+    std::filesystem::remove(name);
+}
