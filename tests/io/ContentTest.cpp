@@ -46,7 +46,7 @@ private:
 std::string loadFile(const TempFolder& folder, const std::string& bytes, Content& content)
 {
     Pointer<SystemFile> file =
-        Pointer<SystemFile>::adopt(SystemFile::open(folder.create("data", bytes).c_str(), SystemFile::MODE_READ));
+        Pointer<SystemFile>::adopt(SystemFile::open(folder.create("data", bytes).c_str(), SystemFile::READ));
     content.load(file->getInputStream());
     return std::string(content.getData(), content.getLength());
 }
@@ -84,7 +84,7 @@ TEST(Content, LoadsFromTheCurrentPosition)
 {
     TempFolder folder;
     Pointer<SystemFile> file =
-        Pointer<SystemFile>::adopt(SystemFile::open(folder.create("data", "headerBODY").c_str(), SystemFile::MODE_READ));
+        Pointer<SystemFile>::adopt(SystemFile::open(folder.create("data", "headerBODY").c_str(), SystemFile::READ));
     file->seek(6, SEEK_BEGIN);
     Content content;
     content.load(file->getInputStream());

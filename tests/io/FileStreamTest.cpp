@@ -14,7 +14,7 @@ namespace {
 
 class FileStreamTest : public ::testing::Test {
 protected:
-    SystemFile* openFile(const std::string& bytes, std::uint32_t mode = SystemFile::MODE_READ)
+    SystemFile* openFile(const std::string& bytes, std::uint32_t mode = SystemFile::READ)
     {
         return SystemFile::open(folder.create("data", bytes).c_str(), mode);
     }
@@ -91,7 +91,7 @@ TEST_F(FileStreamTest, LongSkipsMoveForward)
 {
     std::string name = folder.create("large", "");
     std::filesystem::resize_file(name, 0xA0000000u); // sparse
-    Pointer<SystemFile> file = Pointer<SystemFile>::adopt(SystemFile::open(name.c_str(), SystemFile::MODE_READ));
+    Pointer<SystemFile> file = Pointer<SystemFile>::adopt(SystemFile::open(name.c_str(), SystemFile::READ));
     InputStream* in = file->getInputStream();
     EXPECT_EQ(in->skip(0x90000000u), 0x90000000u);
     EXPECT_EQ(in->available(), 0x10000000u);
@@ -99,7 +99,7 @@ TEST_F(FileStreamTest, LongSkipsMoveForward)
 
 TEST_F(FileStreamTest, OutputStreamWritesAndFlushesThroughTheFile)
 {
-    Pointer<SystemFile> file = Pointer<SystemFile>::adopt(openFile("", SystemFile::MODE_WRITE));
+    Pointer<SystemFile> file = Pointer<SystemFile>::adopt(openFile("", SystemFile::WRITE));
     OutputStream* out = file->getOutputStream();
     EXPECT_EQ(out->write("hello", 5), 5u);
     EXPECT_TRUE(out->flush());

@@ -18,8 +18,8 @@ using namespace tessera::io;
 
 namespace {
 
-constexpr std::uint32_t readOnly = SystemFile::MODE_READ;
-constexpr std::uint32_t readWrite = SystemFile::MODE_READ | SystemFile::MODE_WRITE;
+constexpr std::uint32_t readOnly = SystemFile::READ;
+constexpr std::uint32_t readWrite = SystemFile::READ | SystemFile::WRITE;
 
 Pointer<SystemFile> open(const std::string& name, std::uint32_t mode)
 {
@@ -146,7 +146,7 @@ TEST_F(SystemFileTest, ReadAndWriteFollowTheMode)
         EXPECT_EQ(file->read(buffer, 8), 0u) << "at the end";
     }
     {
-        Pointer<SystemFile> file = open(name, SystemFile::MODE_WRITE);
+        Pointer<SystemFile> file = open(name, SystemFile::WRITE);
         EXPECT_FALSE(file->isReadable());
         EXPECT_TRUE(file->isWritable());
         char buffer[4];

@@ -30,6 +30,7 @@ public:
     const Array<DirectoryNode>& getEntries() const { return entries; }
     std::uint32_t getCount() const { return entries.getCount(); }
     const DirectoryNode& getEntry(std::uint32_t index) const { return entries[index]; }
+    const DirectoryNode& operator[](std::uint32_t index) const { return entries[index]; }
 
 private:
     void append(const platform::FindData& data);

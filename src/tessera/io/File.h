@@ -21,6 +21,11 @@ class File : public StreamFactory {
     TESSERA_CLASS(StreamFactory, "File")
 
 public:
+    // The seek modes, also reachable through the class.
+    static constexpr std::uint32_t SEEK_BEGIN = io::SEEK_BEGIN;
+    static constexpr std::uint32_t SEEK_CURRENT = io::SEEK_CURRENT;
+    static constexpr std::uint32_t SEEK_FROM_END = io::SEEK_FROM_END;
+
     File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;

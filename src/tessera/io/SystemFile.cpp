@@ -17,15 +17,15 @@ constexpr std::uint32_t longestMove = std::numeric_limits<std::int32_t>::max();
 SystemFile* SystemFile::open(const String& name, std::uint32_t mode)
 {
     std::uint32_t access = 0;
-    if (mode & MODE_READ)
+    if (mode & READ)
         access |= platform::GENERIC_READ;
-    if (mode & MODE_WRITE)
+    if (mode & WRITE)
         access |= platform::GENERIC_WRITE;
     Handle handle = platform::openFile(name.getText(), access);
     if (!handle)
         throwLastError();
     try {
-        return new SystemFile(handle, (mode & MODE_READ) != 0, (mode & MODE_WRITE) != 0);
+        return new SystemFile(handle, (mode & READ) != 0, (mode & WRITE) != 0);
     } catch (const std::bad_alloc&) {
         platform::closeFile(handle);
         throw;

@@ -15,8 +15,8 @@ class SystemFile : public File {
     TESSERA_CLASS(File, "SystemFile")
 
 public:
-    static constexpr std::uint32_t MODE_READ = 0x1;
-    static constexpr std::uint32_t MODE_WRITE = 0x2;
+    static constexpr std::uint32_t READ = 0x1;
+    static constexpr std::uint32_t WRITE = 0x2;
 
     // Opens an existing file (nothing is created); a new file with count 1, owned by the caller.
     static SystemFile* open(const String& name, std::uint32_t mode);

@@ -6,7 +6,7 @@ namespace tessera::system {
 
 namespace {
 
-// Counts what really moved: a short transfer at the end of the input is not thrown away as 0.
+// Counts the bytes that really went out, so that a short write is not reported as nothing written.
 std::uint32_t writeTo(std::FILE* stream, const void* buffer, std::uint32_t n)
 {
     return static_cast<std::uint32_t>(std::fwrite(buffer, 1, n, stream));
@@ -14,6 +14,7 @@ std::uint32_t writeTo(std::FILE* stream, const void* buffer, std::uint32_t n)
 
 } // namespace
 
+// Counts the bytes really read: a short tail at the end of the input is not thrown away as 0.
 std::uint32_t System::StandardInputStream::read(void* buffer, std::uint32_t n)
 {
     return static_cast<std::uint32_t>(std::fread(buffer, 1, n, stdin));
