@@ -1,3 +1,4 @@
+#include "FuzzSeeds.h"
 #include "MemoryInputStream.h"
 #include "TestFiles.h"
 
@@ -90,9 +91,15 @@ std::vector<Image*> chainOf(Image* head)
     return images;
 }
 
+MemoryInputStream streamOf(const std::vector<unsigned char>& bytes)
+{
+    test::recordSeed("dds", bytes);
+    return MemoryInputStream(bytes);
+}
+
 Pointer<Image> readDds(const std::vector<unsigned char>& bytes)
 {
-    MemoryInputStream stream(bytes);
+    MemoryInputStream stream = streamOf(bytes);
     TranslatorDDS translator;
     return Pointer<Image>::adopt(translator.read(&stream, -1));
 }
@@ -128,7 +135,7 @@ TEST(TranslatorDDSTest, MipmapLevelsHalveDownToOne)
     file.height = 4;
     file.mipCount = 5;
     appendLevels(file.data, 0, 16, 4, 5, 4);
-    MemoryInputStream stream(file.bytes());
+    MemoryInputStream stream = streamOf(file.bytes());
     TranslatorDDS translator;
     auto head = Pointer<Image>::adopt(translator.read(&stream, -1));
     const std::vector<Image*> levels = chainOf(head);
@@ -201,7 +208,7 @@ TEST(TranslatorDDSTest, CompressedLevelsReadNoPixels)
     file.width = file.height = 8;
     file.mipCount = 4;
     file.data.assign(64, 0xAB);
-    MemoryInputStream stream(file.bytes());
+    MemoryInputStream stream = streamOf(file.bytes());
     TranslatorDDS translator;
     auto head = Pointer<Image>::adopt(translator.read(&stream, -1));
     const std::vector<Image*> levels = chainOf(head);
@@ -332,7 +339,7 @@ TEST(TranslatorDDSTest, ShortDataIsDetected)
     std::vector<unsigned char> bytes = file.bytes();
     bytes.resize(bytes.size() - 5);
     // The stream claims the missing bytes, so only the reading itself can notice.
-    MemoryInputStream stream(bytes);
+    MemoryInputStream stream = streamOf(bytes);
     stream.extraClaimed = 5;
     TranslatorDDS translator;
     EXPECT_THROW(translator.read(&stream, -1), io::TranslatorFormatException);
@@ -353,7 +360,7 @@ TEST(TranslatorDDSTest, DataArrivingInSmallPiecesIsReadWhole)
     file.mipCount = 3;
     file.formatWord = 20;
     appendLevels(file.data, 2, 7, 5, 3, 3);
-    MemoryInputStream stream(file.bytes());
+    MemoryInputStream stream = streamOf(file.bytes());
     stream.chunk = 3;
     TranslatorDDS translator;
     auto head = Pointer<Image>::adopt(translator.read(&stream, -1));
@@ -368,7 +375,7 @@ TEST(TranslatorDDSTest, StreamFailuresPassThrough)
     DdsFile file;
     file.width = file.height = 4;
     appendLevels(file.data, 0, 4, 4, 1, 4);
-    MemoryInputStream stream(file.bytes());
+    MemoryInputStream stream = streamOf(file.bytes());
     stream.failAt = 130;
     stream.chunk = 16;
     TranslatorDDS translator;

@@ -1,3 +1,4 @@
+#include "FuzzSeeds.h"
 #include "MemoryInputStream.h"
 #include "TestFiles.h"
 
@@ -92,6 +93,7 @@ void expectSameAsDjpeg(TranslatorJPG& translator, const test::TemporaryFolder& f
                        const std::vector<unsigned char>& jpeg, const std::string& what)
 {
     const Picture expected = djpeg(folder, jpeg);
+    test::recordSeed("jpg", jpeg);
     MemoryInputStream stream(jpeg);
     auto image = Pointer<Image>::adopt(translator.read(&stream, -1));
     ASSERT_TRUE(image) << what;
@@ -175,6 +177,7 @@ TEST(TranslatorJPGTest, EmptyAndForeignInputAreRejected)
         std::vector<unsigned char>(5000, 0xFF),
     };
     for (const auto& bytes : inputs) {
+        test::recordSeed("jpg", bytes);
         MemoryInputStream stream(bytes);
         EXPECT_THROW(translator.read(&stream, -1), io::TranslatorFormatException) << bytes.size() << " bytes";
     }
