@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -219,4 +221,35 @@ TEST(PlatformFile, NullHandlesAreInvalidHandles)
     EXPECT_EQ(setFilePointer(nullptr, 0, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     EXPECT_FALSE(closeFile(nullptr));
     EXPECT_EQ(getLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(PlatformFile, ThreadsRacingForOneFileGetItOneAtATime)
+{
+    TempFolder folder;
+    std::string name = folder.create("contended", "");
+    std::atomic<int> holders{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> wins{0};
+    std::atomic<int> unexpectedErrors{0};
+    auto contend = [&] {
+        for (int i = 0; i < 200; ++i) {
+            FileHandle file = openFile(name.c_str(), GENERIC_READ);
+            if (!file) {
+                if (getLastError() != ERROR_SHARING_VIOLATION)
+                    ++unexpectedErrors;
+                continue;
+            }
+            if (++holders > 1)
+                ++overlaps;
+            ++wins;
+            --holders;
+            closeFile(file);
+        }
+    };
+    std::thread a(contend), b(contend);
+    a.join();
+    b.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(unexpectedErrors.load(), 0);
+    EXPECT_GT(wins.load(), 0);
 }

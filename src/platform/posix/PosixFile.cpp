@@ -128,10 +128,11 @@ bool closeFile(FileHandle handle)
 {
     if (!validate(handle))
         return false;
-    unclaim(*handle);
     // NOTE: Linux releases the descriptor even when close() fails, so it is never retried.
     int result = ::close(handle->fd);
     int error = errno;
+    // Only after the lock went with the descriptor, so that the next open cannot find it still locked.
+    unclaim(*handle);
     delete handle;
     if (result != 0 && error != EINTR) {
         setLastErrorFromErrno(error);
