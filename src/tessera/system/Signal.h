@@ -1,0 +1,40 @@
+#pragma once
+
+#include <tessera/object/Object.h>
+#include <tessera/types/String.h>
+
+#include <platform/Event.h>
+
+#include <atomic>
+
+namespace tessera::system {
+
+// A manual-reset event with a flag that records whether it is set, so that a waiter can skip the wait
+// when the signal came first and can tell a real signal from a pulse. Any thread may signal, pulse,
+// reset or wait.
+class Signal : public Object {
+    TESSERA_CLASS(Object, "Signal")
+
+public:
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    void signal();
+    // Releases the threads waiting at this moment; nothing stays set for a later waiter.
+    void pulse();
+    bool isSignalled() const { return signalled.load(std::memory_order_acquire); }
+    void reset();
+
+    // Waits until the signal is set or pulsed; returns at once when it is already set. Changes nothing.
+    void waitWithoutReset();
+    // The consuming wait: waitWithoutReset(), then reset(). A signal given before the call is consumed
+    // without blocking; a pulse wakes the waiter and leaves nothing to consume.
+    void wait();
+
+private:
+    std::atomic<bool> signalled{false};
+    platform::Event event;
+};
+
+} // namespace tessera::system

@@ -1,0 +1,221 @@
+#include <tessera/system/Thread.h>
+
+#include "../platform/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+namespace tessera::system {
+namespace {
+
+std::uint32_t registryCount()
+{
+    Mutex::Lock lock(Thread::getRegistryLock());
+    return Thread::getRegistry().getCount();
+}
+
+bool inRegistry(const Thread* thread)
+{
+    Mutex::Lock lock(Thread::getRegistryLock());
+    return Thread::getRegistry().contains(thread);
+}
+
+// A body that records itself and blocks until released.
+class GatedThread : public Thread {
+public:
+    bool run() override
+    {
+        ++runs;
+        seenCurrent = Thread::current();
+        joinedSelf = join();
+        entered.signal();
+        gate.waitWithoutReset();
+        return true;
+    }
+
+    std::atomic<int> runs{0};
+    std::atomic<Thread*> seenCurrent{nullptr};
+    std::atomic<bool> joinedSelf{true};
+    Signal entered;
+    Signal gate;
+};
+
+TEST(Thread, ClassNameChains)
+{
+    EXPECT_EQ(Thread::staticClassName(), "Object:Thread");
+    Thread thread;
+    EXPECT_EQ(thread.getClassName(), "Object:Thread");
+    EXPECT_EQ(Mutex().getClassName(), "Object:Mutex");
+    EXPECT_EQ(Signal().getClassName(), "Object:Signal");
+}
+
+TEST(Thread, MainThreadIsAdoptedBeforeMain)
+{
+    Thread* main = Thread::getMainThread();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Thread::current(), main);
+    EXPECT_EQ(Thread::current(), main);
+    EXPECT_FALSE(main->isRunning());
+    EXPECT_FALSE(main->join());
+    EXPECT_TRUE(inRegistry(main));
+    EXPECT_NE(main->getId(), 0u);
+}
+
+TEST(Thread, ForeignThreadIsAdoptedOnce)
+{
+    test::Watchdog watchdog;
+    std::uint32_t before = registryCount();
+    Thread* first = nullptr;
+    Thread* second = nullptr;
+    std::thread foreign([&] {
+        first = Thread::current();
+        second = Thread::current();
+    });
+    foreign.join();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, Thread::getMainThread());
+    EXPECT_FALSE(first->isRunning());
+    EXPECT_FALSE(first->join());
+    // Adopted threads stay registered until the process ends.
+    EXPECT_EQ(registryCount(), before + 1);
+    EXPECT_TRUE(inRegistry(first));
+}
+
+TEST(Thread, StartAndWaitRunsTheBodyOnItsOwnThread)
+{
+    test::Watchdog watchdog;
+    GatedThread thread;
+    std::uint32_t before = registryCount();
+    EXPECT_TRUE(thread.start(true));
+    EXPECT_EQ(thread.runs, 1);
+    EXPECT_TRUE(thread.isRunning());
+    EXPECT_TRUE(inRegistry(&thread));
+    EXPECT_EQ(registryCount(), before + 1);
+    thread.entered.waitWithoutReset();
+    EXPECT_EQ(thread.seenCurrent, &thread);
+    EXPECT_FALSE(thread.joinedSelf);
+    EXPECT_NE(thread.getId(), Thread::current()->getId());
+
+    // A second start while it runs creates no second thread.
+    EXPECT_TRUE(thread.start(true));
+    thread.gate.signal();
+    EXPECT_TRUE(thread.join());
+    EXPECT_EQ(thread.runs, 1);
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_FALSE(inRegistry(&thread));
+    EXPECT_EQ(registryCount(), before);
+    EXPECT_EQ(thread.getId(), 0u);
+    EXPECT_FALSE(thread.join());
+    EXPECT_EQ(thread.getReferenceCount(), 1);
+}
+
+TEST(Thread, StartWithoutWaitingAndJoin)
+{
+    test::Watchdog watchdog;
+    GatedThread thread;
+    thread.gate.signal();
+    EXPECT_TRUE(thread.start(false));
+    EXPECT_TRUE(thread.join());
+    EXPECT_EQ(thread.runs, 1);
+    EXPECT_FALSE(thread.join());
+}
+
+TEST(Thread, JoinOfANeverStartedThreadAnswersFalse)
+{
+    Thread thread;
+    EXPECT_FALSE(thread.join());
+    EXPECT_FALSE(thread.isRunning());
+}
+
+// The body may be over before start(true) looks at the running state; start must not wait for ever.
+TEST(Thread, StartAndWaitReturnsForABodyThatEndsAtOnce)
+{
+    test::Watchdog watchdog;
+    for (int i = 0; i < 2000; ++i) {
+        Thread thread;
+        thread.start(true);
+        thread.join();
+    }
+}
+
+TEST(Thread, FinishedThreadCanBeStartedAgain)
+{
+    test::Watchdog watchdog;
+    GatedThread thread;
+    thread.gate.signal();
+    thread.start(true);
+    EXPECT_TRUE(thread.join());
+    thread.start(true);
+    EXPECT_TRUE(thread.join());
+    EXPECT_EQ(thread.runs, 2);
+    // Started again without a join in between: the ended body is collected by the next start.
+    thread.start(true);
+    while (thread.isRunning())
+        platform::sleep(1);
+    thread.start(true);
+    EXPECT_TRUE(thread.join());
+    EXPECT_EQ(thread.runs, 4);
+}
+
+// A thread whose owner let go while it ran is destroyed by its body's last release.
+TEST(Thread, BodyReferenceKeepsTheThreadAliveUntilItEnds)
+{
+    test::Watchdog watchdog;
+    static std::atomic<bool> destroyed{false};
+    class Tracked : public GatedThread {
+    public:
+        ~Tracked() override { destroyed = true; }
+    };
+    std::uint32_t before = registryCount();
+    Tracked* thread = new Tracked;
+    thread->start(true);
+    Signal* gate = &thread->gate;
+    thread->release();
+    EXPECT_FALSE(destroyed);
+    gate->signal();
+    while (!destroyed)
+        platform::sleep(1);
+    while (registryCount() != before)
+        platform::sleep(1);
+}
+
+struct ChildResult {
+    std::string output;
+    int exitCode = -1;
+};
+
+ChildResult runChild(const char* argument)
+{
+    std::string command = std::string(TESSERA_THREAD_ESCAPE_CHILD) + " " + argument;
+    ChildResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[256];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, n);
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(Thread, EscapingExceptionEndsTheProcessWithItsMessage)
+{
+    test::Watchdog watchdog;
+    ChildResult framework = runChild("framework");
+    EXPECT_EQ(framework.exitCode, 255);
+    EXPECT_EQ(framework.output, "The file exists.");
+    ChildResult other = runChild("other");
+    EXPECT_EQ(other.exitCode, 255);
+    EXPECT_EQ(other.output, "");
+}
+
+} // namespace
+} // namespace tessera::system
