@@ -146,9 +146,10 @@ VertexMesh::Positions VertexMesh::findPositions() const
             continue;
         const VertexFormat& format = buffer->getFormat();
         for (unsigned slot = 0; slot < format.count; ++slot) {
-            if (format.components[slot].binding & BINDING_POSITION) {
+            const VertexFormat::Component& component = format.components[slot];
+            if ((component.binding & BINDING_POSITION) && component.typeCode != 0) {
                 positions.buffer = buffer;
-                positions.component = &format.components[slot];
+                positions.component = &component;
                 return positions;
             }
         }
