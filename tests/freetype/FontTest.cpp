@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using tessera::Pointer;
@@ -32,37 +34,65 @@ Pointer<Font> buildFont(const FontFolder& folder, const char* family, float size
     return Pointer<Font>::adopt(factory.createFont(descriptor));
 }
 
-// The cell size and count a font of this file must get, measured with FreeType directly.
-struct Expected {
-    int cellWidth = 0;
-    int cellHeight = 0;
-    int cells = 0;
-};
-
-Expected measure(const std::string& path, int size)
-{
-    FT_Library library;
-    FT_Init_FreeType(&library);
-    FT_Face face;
-    Expected expected;
-    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+// The face read with FreeType directly, with the character map the font building must choose: the first
+// whose encoding id is the wanted one, else FreeType's own choice.
+class Reference {
+public:
+    Reference(const std::string& path, int size, int encoding)
+    {
+        FT_Init_FreeType(&library);
+        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+            face = nullptr;
+            return;
+        }
+        for (FT_Int i = 0; i < face->num_charmaps; ++i)
+            if (face->charmaps[i]->encoding_id == encoding) {
+                FT_Set_Charmap(face, face->charmaps[i]);
+                break;
+            }
         FT_Set_Pixel_Sizes(face, size, size);
+    }
+    ~Reference()
+    {
+        if (face)
+            FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    FT_UInt glyphIndex(FT_ULong code) const { return FT_Get_Char_Index(face, code); }
+    // The rendered glyph of a code: width, rows and advance in whole pixels.
+    std::tuple<int, int, float> rendered(FT_ULong code) const
+    {
+        FT_Load_Glyph(face, glyphIndex(code), FT_LOAD_DEFAULT);
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        return {int(face->glyph->bitmap.width), int(face->glyph->bitmap.rows),
+                float(face->glyph->metrics.horiAdvance) / 64.0f};
+    }
+
+    // The cell size and cell count a font of this face must get.
+    struct Cells {
+        int cellWidth = 0;
+        int cellHeight = 0;
+        int count = 0;
+    };
+    Cells survey() const
+    {
         std::set<FT_UInt> glyphs;
         FT_Pos width = 0, height = 0;
         for (FT_ULong code = 0; code < 256; ++code) {
-            FT_UInt glyph = FT_Get_Char_Index(face, code);
+            FT_UInt glyph = glyphIndex(code);
             glyphs.insert(glyph);
             if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0) {
                 width = std::max(width, face->glyph->metrics.width);
                 height = std::max(height, face->glyph->metrics.height);
             }
         }
-        expected = {int((width + 63) >> 6) + 1, int((height + 63) >> 6) + 1, int(glyphs.size())};
-        FT_Done_Face(face);
+        return {int((width + 63) >> 6) + 1, int((height + 63) >> 6) + 1, int(glyphs.size())};
     }
-    FT_Done_FreeType(library);
-    return expected;
-}
+
+private:
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
 
 struct AtlasCase {
     const char* folder;
@@ -81,15 +111,15 @@ TEST_P(FontAtlas, HasSixteenCellsPerRowAndOneCellPerDistinctGlyph)
     FontFolder folder;
     std::string path = folder.copy(c.folder, c.file);
     Pointer<Font> font = buildFont(folder, c.family, 24.0f);
-    Expected expected = measure(path, 24);
-    ASSERT_GT(expected.cells, 1);
+    const Reference::Cells expected = Reference(path, 24, 0).survey();
+    ASSERT_GT(expected.count, 1);
 
     const tessera::graphics::Bitmap& atlas = font->getAtlas();
-    std::printf("%s at 24 x 24: %d glyphs, cell %d x %d, atlas %d x %d\n", c.file, expected.cells,
+    std::printf("%s at 24 x 24: %d glyphs, cell %d x %d, atlas %d x %d\n", c.file, expected.count,
                 expected.cellWidth, expected.cellHeight, atlas.getWidth(), atlas.getHeight());
     EXPECT_EQ(atlas.getFormat(), tessera::graphics::ALPHA8);
     EXPECT_EQ(atlas.getWidth(), 16 * expected.cellWidth);
-    EXPECT_EQ(atlas.getHeight(), expected.cellHeight * ((expected.cells + 15) / 16));
+    EXPECT_EQ(atlas.getHeight(), expected.cellHeight * ((expected.count + 15) / 16));
     EXPECT_EQ(atlas.getRowBytes(), atlas.getWidth());
 
     EXPECT_EQ(font->getDescriptor().family, c.family);
@@ -110,8 +140,8 @@ TEST_P(FontAtlas, HasSixteenCellsPerRowAndOneCellPerDistinctGlyph)
         EXPECT_LT(glyph.y, atlas.getHeight()) << code;
         usedCells.insert({glyph.x, glyph.y});
     }
-    EXPECT_LE(int(usedCells.size()), expected.cells);
-    EXPECT_GT(int(usedCells.size()), expected.cells / 2);
+    EXPECT_LE(int(usedCells.size()), expected.count);
+    EXPECT_GT(int(usedCells.size()), expected.count / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Font, FontAtlas,
@@ -139,16 +169,16 @@ TEST(Font, GlyphRecordsCarryTheMetricsAndTheInkOfEachCharacter)
     EXPECT_GT(space.advanceX, 0.0f);
     EXPECT_EQ(space.width, 0);
 
-    // Codes 128-255 are the Latin-1 characters of the Unicode map: e acute is not e, and has ink.
-    const Font::Glyph& eAcute = font->getGlyph(0xE9);
-    const Font::Glyph& e = font->getGlyph('e');
-    EXPECT_GT(eAcute.height, e.height);
-    EXPECT_NE(std::make_pair(eAcute.x, eAcute.y), std::make_pair(e.x, e.y));
-
-    // Control codes all map to the missing glyph and share its one cell.
-    for (int code = 2; code < 32; ++code) {
-        EXPECT_EQ(font->getGlyph(std::uint8_t(code)).x, font->getGlyph(1).x);
-        EXPECT_EQ(font->getGlyph(std::uint8_t(code)).y, font->getGlyph(1).y);
+    // The codes the face does not map all share the one cell of the missing glyph.
+    Reference reference(FontFolder::DEJAVU + std::string("DejaVuSans.ttf"), 24, 0);
+    std::vector<int> unmapped;
+    for (int code = 0; code < 256; ++code)
+        if (reference.glyphIndex(FT_ULong(code)) == 0)
+            unmapped.push_back(code);
+    ASSERT_GT(unmapped.size(), 2u);
+    for (int code : unmapped) {
+        EXPECT_EQ(font->getGlyph(std::uint8_t(code)).x, font->getGlyph(std::uint8_t(unmapped[0])).x);
+        EXPECT_EQ(font->getGlyph(std::uint8_t(code)).y, font->getGlyph(std::uint8_t(unmapped[0])).y);
     }
 
     // The glyph's pixels are in its cell of the atlas.
@@ -172,6 +202,24 @@ TEST(Font, FullCoverageComesOutAs254)
     EXPECT_EQ(*std::max_element(pixels, end), 254);
 }
 
+// Encoding id 0 is first found in the Macintosh Roman map of these faces, 1 is the Microsoft Unicode map: code
+// 0xE9 is E grave in the one and e acute in the other.
+TEST(Font, UpperCodesAreLookedUpInTheChosenCharacterMap)
+{
+    FontFolder folder;
+    std::string path = folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+    for (int encoding : {0, 1}) {
+        Pointer<Font> font = buildFont(folder, "DejaVu Sans", 24.0f, encoding);
+        Reference reference(path, 24, encoding);
+        for (FT_ULong code : {0x41ul, 0xC9ul, 0xE9ul, 0xFFul}) {
+            const Font::Glyph& glyph = font->getGlyph(std::uint8_t(code));
+            EXPECT_EQ(std::make_tuple(glyph.width, glyph.height, glyph.advanceX), reference.rendered(code))
+                << "encoding " << encoding << " code " << code;
+        }
+    }
+    EXPECT_NE(Reference(path, 24, 0).glyphIndex(0xE9), Reference(path, 24, 1).glyphIndex(0xE9));
+}
+
 TEST(Font, EncodingIsKeptWhenAMapHasItAndOtherwiseZero)
 {
     FontFolder folder;
@@ -182,25 +230,30 @@ TEST(Font, EncodingIsKeptWhenAMapHasItAndOtherwiseZero)
     EXPECT_GT(buildFont(folder, "DejaVu Sans", 16.0f, 12345)->getGlyph('A').width, 0);
 }
 
+// Files are opened without sharing, so each thread reads its own copies; FreeType itself is shared.
 TEST(Font, BuildsOnSeveralThreadsAtOnceGiveTheSameAtlas)
 {
-    FontFolder folder;
-    folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
-    folder.copy(FontFolder::LIBERATION, "LiberationSans-Regular.ttf");
-    auto atlasBytes = [&](const char* family) {
+    std::vector<std::unique_ptr<FontFolder>> folders;
+    for (int t = 0; t < 5; ++t) {
+        folders.push_back(std::make_unique<FontFolder>());
+        folders.back()->copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+        folders.back()->copy(FontFolder::LIBERATION, "LiberationSans-Regular.ttf");
+    }
+    auto atlasBytes = [&](const FontFolder& folder, const char* family) {
         Pointer<Font> font = buildFont(folder, family, 20.0f);
         tessera::graphics::Bitmap& atlas = font->getAtlas();
         const unsigned char* pixels = atlas.lock();
         return std::vector<unsigned char>(pixels, pixels + atlas.getRowBytes() * atlas.getHeight());
     };
-    const std::vector<unsigned char> dejavu = atlasBytes("DejaVu Sans");
-    const std::vector<unsigned char> liberation = atlasBytes("Liberation Sans");
+    const std::vector<unsigned char> dejavu = atlasBytes(*folders[4], "DejaVu Sans");
+    const std::vector<unsigned char> liberation = atlasBytes(*folders[4], "Liberation Sans");
     std::vector<int> mismatches(4, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 3; ++i)
-                mismatches[t] += atlasBytes(t % 2 ? "Liberation Sans" : "DejaVu Sans") != (t % 2 ? liberation : dejavu);
+                mismatches[t] +=
+                    atlasBytes(*folders[t], t % 2 ? "Liberation Sans" : "DejaVu Sans") != (t % 2 ? liberation : dejavu);
         });
     for (std::thread& thread : threads)
         thread.join();

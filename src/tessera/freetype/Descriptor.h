@@ -8,7 +8,8 @@
 namespace tessera::freetype {
 
 // What a font request asks for, and after building what the font is: family and style names, the
-// pixel size and the platform-specific encoding id of the wanted character map (0: the face's default).
+// pixel size and the platform-specific encoding id of the wanted character map: the first map of the face
+// with that id is used (after building: the id used, or 0 when the face has no such map).
 class Descriptor : public Object {
     TESSERA_CLASS(Object, "Descriptor")
 
