@@ -1,0 +1,181 @@
+#pragma once
+
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+
+// Windows: classes with a window procedure, top-level and child windows, painting, input state.
+//
+// A window belongs to the thread that created it: its procedure runs only there, called while that thread
+// waits in its message loop (getMessage), in the order the events arrived. Every call below is for the
+// owner thread, except those marked "any thread". A handle of a destroyed window is stale: calls on it fail.
+namespace tessera::platform {
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+// Class styles.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_OWNDC = 0x0020;
+
+// Window styles.
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
+// showWindow commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+
+// setWindowPos flags.
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_NOCOPYBITS = 0x0100;
+constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+
+// getWindowLongPtr / setWindowLongPtr indices; 0 and up address the class's extra window bytes.
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_USERDATA = -21;
+
+constexpr DWORD TME_LEAVE = 0x00000002;
+
+// Resource identifiers of the stock icon and cursor.
+constexpr int IDI_APPLICATION = 32512;
+constexpr int IDC_ARROW = 32512;
+
+// The class background of the system colour index 4 (window background) plus one.
+constexpr std::intptr_t COLOR_WINDOW = 5;
+
+struct WNDCLASSEXA {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    const char* lpszMenuName;
+    const char* lpszClassName;
+    HICON hIconSm;
+};
+
+// WM_CREATE's lParam points to this record.
+struct CREATESTRUCTA {
+    void* lpCreateParams;
+    HINSTANCE hInstance;
+    void* hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    DWORD style;
+    const char* lpszName;
+    const char* lpszClass;
+    DWORD dwExStyle;
+};
+
+// WM_GETMINMAXINFO's lParam points to this record; the tracking sizes become the window's size hints.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+
+// Registers a class by name; 0 when the name is taken or the record is incomplete. Any thread.
+ATOM registerClassEx(const WNDCLASSEXA* windowClass);
+HICON loadIcon(HINSTANCE instance, int id);
+HCURSOR loadCursor(HINSTANCE instance, int id);
+
+// Creates a window owned by the calling thread. Before the call returns the procedure receives
+// WM_GETMINMAXINFO (top-level windows), WM_CREATE (returning -1 fails the creation), WM_SIZE and WM_MOVE.
+// A top-level window's x and y may be CW_USEDEFAULT; the window has no frame of its own, so its size is its
+// client size. The new window's whole client area is invalid.
+HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+    int width, int height, HWND parent, void* menu, HINSTANCE instance, void* parameter);
+// Sends WM_DESTROY to the window and then to its descendants, and destroys them all.
+BOOL destroyWindow(HWND window);
+// Any thread.
+BOOL isWindow(HWND window);
+// Any thread (a call from another thread is run on the owner thread, which must be taking messages).
+BOOL showWindow(HWND window, int command);
+// Sends WM_PAINT at once when the window is visible and has an invalid area.
+BOOL updateWindow(HWND window);
+// Moves and/or sizes a window; WM_MOVE and WM_SIZE follow when the position or size changed. Any thread (a
+// call from another thread is run on the owner thread, which must be taking messages).
+BOOL setWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// Any thread.
+BOOL getClientRect(HWND window, RECT* rectangle);
+// In screen coordinates. Any thread.
+BOOL getWindowRect(HWND window, RECT* rectangle);
+BOOL clientToScreen(HWND window, POINT* point);
+// The outer rectangle for a client rectangle: the same rectangle, since the desktop's window manager, not
+// the window, draws any frame.
+BOOL adjustWindowRectEx(RECT* rectangle, DWORD style, BOOL menu, DWORD exStyle);
+// Any thread (runs on the owner thread as for showWindow).
+BOOL setWindowText(HWND window, const char* text);
+int getWindowText(HWND window, char* text, int capacity);
+
+// The procedure, the user data or a pointer-sized slot of the extra window bytes; set answers the previous
+// value (0 on failure). The previous procedure stays callable through callWindowProc.
+LONG_PTR setWindowLongPtr(HWND window, int index, LONG_PTR value);
+LONG_PTR getWindowLongPtr(HWND window, int index);
+LRESULT callWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_CLOSE destroys the window; WM_PAINT validates it; WM_ERASEBKGND answers 1; everything else 0.
+LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's procedure at once (owner thread only; 0 for a stale handle).
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Adds a rectangle (null: the whole client area) to the invalid area and wakes the owner thread, which then
+// sends one WM_PAINT for everything invalidated meanwhile. Any thread.
+BOOL invalidateRect(HWND window, const RECT* rectangle, BOOL erase);
+// Removes a rectangle (null: all) from the invalid area. Any thread.
+BOOL validateRect(HWND window, const RECT* rectangle);
+// Fills in the invalid area's bounding rectangle, sends WM_ERASEBKGND when an erase was requested, and
+// validates the window.
+HDC beginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL endPaint(HWND window, const PAINTSTRUCT* paint);
+
+// The window's own device context (every class keeps one per window). Any thread.
+HDC getDC(HWND window);
+int releaseDC(HWND window, HDC deviceContext);
+// Any thread.
+HWND windowFromDC(HDC deviceContext);
+
+// Asks for one WM_MOUSELEAVE when the pointer leaves the window (at once if it is already outside).
+BOOL trackMouseEvent(TRACKMOUSEEVENT* request);
+
+// Key and button state as of the last event the calling thread's windows received: bit 15 when down.
+std::int16_t getKeyState(int virtualKey);
+// The state now, asked of the display server.
+std::int16_t getAsyncKeyState(int virtualKey);
+
+} // namespace tessera::platform

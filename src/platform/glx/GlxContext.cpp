@@ -1,0 +1,195 @@
+#include <platform/GlContext.h>
+
+#include "../x11/X11Connection.h"
+#include "../x11/X11ErrorTrap.h"
+#include "GlxBinding.h"
+#include "GlxPixelFormat.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_set>
+
+namespace tessera::platform::glx {
+
+namespace {
+
+// A context keeps the connection it was made on open: GLX contexts belong to one display connection.
+struct ContextRecord {
+    std::shared_ptr<x11::Connection> connection;
+    GLXContext context = nullptr;
+    int format = 0;
+    // The thread that has it current, 0 for none.
+    std::atomic<ThreadId> currentOn{0};
+};
+
+class ContextRegistry {
+public:
+    static ContextRegistry& instance()
+    {
+        static ContextRegistry registry;
+        return registry;
+    }
+
+    HGLRC add(ContextRecord* record)
+    {
+        std::lock_guard guard(mutex);
+        records.insert(record);
+        return reinterpret_cast<HGLRC>(record);
+    }
+
+    ContextRecord* find(HGLRC context) const
+    {
+        auto* record = reinterpret_cast<ContextRecord*>(context);
+        std::lock_guard guard(mutex);
+        return records.count(record) ? record : nullptr;
+    }
+
+    bool remove(ContextRecord* record)
+    {
+        std::lock_guard guard(mutex);
+        return records.erase(record) != 0;
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::unordered_set<ContextRecord*> records;
+};
+
+// The calling thread's binding. A thread that ends with a context current lets it go.
+struct Binding {
+    HGLRC context = nullptr;
+    HDC deviceContext = nullptr;
+    ::Window drawable = 0;
+    Display* display = nullptr;
+
+    void release()
+    {
+        if (!context)
+            return;
+        glXMakeCurrent(display, None, nullptr);
+        if (ContextRecord* record = ContextRegistry::instance().find(context))
+            record->currentOn = 0;
+        *this = Binding{};
+    }
+
+    ~Binding() { release(); }
+};
+
+thread_local Binding binding;
+
+bool bind(ContextRecord& record, HGLRC context, HDC deviceContext, const x11::WindowState& window)
+{
+    ThreadId self = currentThreadId();
+    ThreadId expected = 0;
+    if (!record.currentOn.compare_exchange_strong(expected, self) && expected != self)
+        return false;
+    Display* display = record.connection->display();
+    x11::ErrorTrap trap(display);
+    Bool bound = glXMakeCurrent(display, window.xid, record.context);
+    if (trap.sync() || !bound) {
+        if (binding.context != context)
+            record.currentOn = 0;
+        return false;
+    }
+    if (binding.context && binding.context != context) {
+        if (ContextRecord* previous = ContextRegistry::instance().find(binding.context))
+            previous->currentOn = 0;
+    }
+    binding = Binding{context, deviceContext, window.xid, display};
+    return true;
+}
+
+} // namespace
+
+void releaseIfBoundTo(const x11::WindowState& window)
+{
+    if (binding.context && binding.drawable == window.xid)
+        binding.release();
+}
+
+} // namespace tessera::platform::glx
+
+namespace tessera::platform {
+
+using namespace glx;
+
+HGLRC createContext(HDC deviceContext)
+{
+    x11::WindowPointer window = x11::findWindow(deviceContext);
+    if (!window || window->destroyed || !window->pixelFormat)
+        return nullptr;
+    std::shared_ptr<x11::Connection> connection = window->connection.lock();
+    if (!connection)
+        return nullptr;
+    const Format* format = formatsOf(*connection).find(window->pixelFormat);
+    if (!format)
+        return nullptr;
+    Display* display = connection->display();
+    x11::ErrorTrap trap(display);
+    GLXContext context = glXCreateNewContext(display, format->config, GLX_RGBA_TYPE, nullptr, True);
+    if (trap.sync() || !context) {
+        if (context)
+            glXDestroyContext(display, context);
+        return nullptr;
+    }
+    auto* record = new ContextRecord;
+    record->connection = connection;
+    record->context = context;
+    record->format = window->pixelFormat;
+    return ContextRegistry::instance().add(record);
+}
+
+BOOL deleteContext(HGLRC context)
+{
+    ContextRecord* record = ContextRegistry::instance().find(context);
+    if (!record)
+        return FALSE;
+    if (binding.context == context)
+        binding.release();
+    if (record->currentOn != 0)
+        return FALSE;
+    ContextRegistry::instance().remove(record);
+    glXDestroyContext(record->connection->display(), record->context);
+    delete record;
+    return TRUE;
+}
+
+BOOL makeCurrent(HDC deviceContext, HGLRC context)
+{
+    if (!context) {
+        binding.release();
+        return TRUE;
+    }
+    ContextRecord* record = ContextRegistry::instance().find(context);
+    x11::WindowPointer window = x11::findWindow(deviceContext);
+    if (!record || !window || window->destroyed || window->pixelFormat != record->format
+        || window->connection.lock() != record->connection)
+        return FALSE;
+    if (binding.context == context && binding.deviceContext == deviceContext && binding.drawable == window->xid)
+        return TRUE;
+    return bind(*record, context, deviceContext, *window) ? TRUE : FALSE;
+}
+
+HGLRC getCurrentContext()
+{
+    return binding.context;
+}
+
+HDC getCurrentDC()
+{
+    return binding.deviceContext;
+}
+
+BOOL swapBuffers(HDC deviceContext)
+{
+    x11::WindowPointer window = x11::findWindow(deviceContext);
+    if (!window || window->destroyed || !window->pixelFormat)
+        return FALSE;
+    std::shared_ptr<x11::Connection> connection = window->connection.lock();
+    if (!connection)
+        return FALSE;
+    glXSwapBuffers(connection->display(), window->xid);
+    return TRUE;
+}
+
+} // namespace tessera::platform

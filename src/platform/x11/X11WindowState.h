@@ -1,0 +1,143 @@
+#pragma once
+
+#include <platform/Thread.h>
+#include <platform/Window.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tessera::platform::x11 {
+
+class Connection;
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    int extraBytes = 0;
+};
+
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool samePosition(const Geometry& other) const { return x == other.x && y == other.y; }
+    bool sameSize(const Geometry& other) const { return width == other.width && height == other.height; }
+};
+
+// One window. The owner thread reads and writes everything; other threads go through the registry and
+// touch only the fields under `lock` (geometry, the invalid area, the title).
+struct WindowState {
+    std::uintptr_t id = 0;
+    ThreadId owner = 0;
+    std::weak_ptr<Connection> connection;
+    const WindowClass* windowClass = nullptr;
+    std::weak_ptr<WindowState> parent;
+    std::vector<std::shared_ptr<WindowState>> children;
+
+    ::Window xid = 0;
+    Colormap colormap = 0;
+    VisualID visualId = 0;
+    int depth = 0;
+    bool reparented = false;
+
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    WNDPROC procedure = nullptr;
+    LONG_PTR userData = 0;
+    std::vector<unsigned char> extraBytes;
+
+    bool visible = false;
+    bool destroying = false;
+    std::atomic<bool> destroyed{false};
+    bool trackingLeave = false;
+    bool active = false;
+    bool paintPosted = false;
+    int pixelFormat = 0;
+
+    int mapMode = 1;
+    int graphicsMode = 1;
+    HPALETTE palette = nullptr;
+
+    // The last position and size reported with WM_MOVE and WM_SIZE.
+    Geometry reported;
+    bool reportedOnce = false;
+    // Configure requests older than this serial are superseded by our own later request.
+    unsigned long configureSerial = 0;
+
+    mutable std::mutex lock;
+    Geometry geometry;
+    bool dirty = false;
+    bool erase = false;
+    RECT dirtyRect{};
+    std::uint64_t dirtyGeneration = 0;
+    std::string title;
+
+    HWND handle() const { return reinterpret_cast<HWND>(id); }
+    HDC deviceContext() const { return reinterpret_cast<HDC>(id); }
+    bool isTopLevel() const { return !(style & WS_CHILD); }
+    Geometry currentGeometry() const
+    {
+        std::lock_guard guard(lock);
+        return geometry;
+    }
+};
+
+using WindowPointer = std::shared_ptr<WindowState>;
+
+// Every live window by handle. Handles count up and are never reused, so a stale one only misses.
+class WindowRegistry {
+public:
+    static WindowRegistry& instance();
+
+    WindowPointer add(std::shared_ptr<WindowState> window);
+    void remove(std::uintptr_t id);
+    WindowPointer find(std::uintptr_t id) const;
+
+private:
+    mutable std::mutex mutex;
+    std::uintptr_t nextId = 0x100;
+    std::unordered_map<std::uintptr_t, WindowPointer> windows;
+};
+
+inline WindowPointer findWindow(HWND window)
+{
+    return WindowRegistry::instance().find(reinterpret_cast<std::uintptr_t>(window));
+}
+inline WindowPointer findWindow(HDC deviceContext)
+{
+    return WindowRegistry::instance().find(reinterpret_cast<std::uintptr_t>(deviceContext));
+}
+
+// A window of the calling thread that is not being destroyed.
+WindowPointer findOwnWindow(HWND window);
+
+// Calls the window's procedure now, on the owner thread.
+LRESULT callProcedure(const WindowPointer& window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Whether the window and all its ancestors are shown.
+bool isEffectivelyVisible(const WindowState& window);
+
+// Screen position of the window's client origin, from the known positions of it and its ancestors.
+POINT clientOrigin(const WindowState& window);
+
+// Recreates the X window with another visual under the same handle; children, mapping and properties move
+// over. Owner thread only.
+bool recreateWithVisual(WindowState& window, Visual* visual, int depth);
+
+// Marks a rectangle of the client area invalid (null: all) and answers whether anything was added.
+bool addInvalidArea(WindowState& window, const RECT* rectangle, bool erase);
+
+// The window's top-level size hints from its WM_GETMINMAXINFO answer.
+void updateSizeHints(const WindowPointer& window);
+
+} // namespace tessera::platform::x11
