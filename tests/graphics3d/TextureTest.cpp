@@ -1,0 +1,360 @@
+#include "RenderGlFixture.h"
+
+#include <tessera/graphics/Bitmap.h>
+#include <tessera/graphics3d/CubeTexture.h>
+#include <tessera/graphics3d/Graphics3dException.h>
+#include <tessera/graphics3d/Texture2D.h>
+#include <tessera/object/Pointer.h>
+
+#include <cstring>
+
+using namespace tessera::graphics3d;
+using tessera::Pointer;
+using tessera::graphics::Bitmap;
+using tessera::graphics::Image;
+using tessera::graphics::PixelFormat;
+
+using TextureTest = RenderGlFixture;
+
+namespace {
+
+// A bitmap filled with one repeated pixel.
+Pointer<Image> makeImage(PixelFormat format, int width, int height, std::initializer_list<unsigned char> pixel)
+{
+    Bitmap* bitmap = new Bitmap(format, width, height);
+    unsigned char* bytes = bitmap->lock();
+    std::size_t size = pixel.size();
+    for (std::size_t i = 0; i < bitmap->getPixelBytes(); ++i)
+        bytes[i] = pixel.begin()[i % size];
+    bitmap->unlock();
+    return Pointer<Image>::adopt(bitmap);
+}
+
+Pointer<Image> makeRgba(int width, int height, unsigned char r = 255, unsigned char g = 255, unsigned char b = 255)
+{
+    return makeImage(tessera::graphics::RGBA8, width, height, {r, g, b, 255});
+}
+
+// A chain of mipmap levels from width × height down to 1 × 1.
+Pointer<Image> makeMipmapChain(int width, int height)
+{
+    Pointer<Image> head = makeRgba(width, height);
+    Image* last = head;
+    while (width > 1 || height > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        Pointer<Image> level = makeRgba(width, height);
+        last->setNext(level);
+        last = level;
+    }
+    return head;
+}
+
+// count images of one size strung together, as the faces of a cube chain.
+Pointer<Image> makeFaces(int count, int side)
+{
+    Pointer<Image> head = makeRgba(side, side);
+    Image* last = head;
+    for (int i = 1; i < count; ++i) {
+        Pointer<Image> face = makeRgba(side, side, static_cast<unsigned char>(40 * i));
+        last->setNext(face);
+        last = face;
+    }
+    return head;
+}
+
+GLint levelWidth(GLenum target, int level)
+{
+    GLint width = 0;
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
+    return width;
+}
+
+GLint parameter(GLenum target, GLenum name)
+{
+    GLint value = 0;
+    glGetTexParameteriv(target, name, &value);
+    return value;
+}
+
+} // namespace
+
+TEST_F(TextureTest, SidesAreRoundedUpToPowersOfTwo)
+{
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {{256, 256, 256, 256}, {300, 200, 512, 256}, {1, 1, 1, 1}, {1, 3, 1, 4}, {5, 1, 8, 1}};
+    for (const Case& c : cases) {
+        Pointer<Image> image = makeRgba(c.width, c.height);
+        Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(image, -1));
+        EXPECT_EQ(texture->getWidth(), c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(texture->getHeight(), c.expectedHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(texture->getFormat(), tessera::graphics::RGBA8);
+        EXPECT_EQ(texture->getLevelCount(), 1001);
+        EXPECT_FALSE(image->isLocked());
+    }
+}
+
+TEST_F(TextureTest, PowerOfTwo)
+{
+    const std::pair<std::int64_t, std::int64_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {255, 256}, {256, 256},
+                                                           {257, 512}, {300, 512}, {2147483647, 2147483648}};
+    for (auto [side, expected] : cases)
+        EXPECT_EQ(Texture::powerOfTwo(side), expected) << side;
+}
+
+TEST_F(TextureTest, LevelsMinusTwoUploadsLevelZeroAndGeneratesTheRest)
+{
+    Pointer<Image> head = makeRgba(4, 4, 255, 0, 0);
+    head->setNext(makeRgba(2, 2, 0, 255, 0));
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(head, -2));
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_GENERATE_MIPMAP), GL_TRUE);
+    // Level 1 is built by GL from the red level 0, not taken from the green image.
+    unsigned char level1[2 * 2 * 4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1);
+    EXPECT_EQ(level1[0], 255);
+    EXPECT_EQ(level1[1], 0);
+}
+
+TEST_F(TextureTest, LevelsMinusOneUploadsTheWholeChain)
+{
+    Pointer<Image> chain = makeMipmapChain(256, 256);
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(chain, -1));
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_GENERATE_MIPMAP), GL_FALSE);
+    for (int level = 0; level <= 8; ++level)
+        EXPECT_EQ(levelWidth(GL_TEXTURE_2D, level), 256 >> level) << level;
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 9), 0);
+}
+
+TEST_F(TextureTest, LevelsNUploadsTheFirstN)
+{
+    Pointer<Image> chain = makeMipmapChain(8, 8);
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(chain, 2));
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 1), 4);
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 2), 0);
+}
+
+TEST_F(TextureTest, ResizedImageLosesItsLowerLevels)
+{
+    Pointer<Image> head = makeRgba(300, 200);
+    head->setNext(makeRgba(150, 100));
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(head, -1));
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 0), 512);
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 1), 0);
+}
+
+TEST_F(TextureTest, RowsAreUploadedAsTheyLieInMemory)
+{
+    Bitmap* bitmap = new Bitmap(tessera::graphics::RGB8, 2, 2);
+    const unsigned char pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::memcpy(bitmap->lock(), pixels, sizeof pixels);
+    Pointer<Image> image = Pointer<Image>::adopt(bitmap);
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(image, -1));
+    EXPECT_EQ(texture->getFormat(), tessera::graphics::RGB8);
+    unsigned char back[12] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, back);
+    EXPECT_EQ(std::memcmp(back, pixels, sizeof pixels), 0);
+}
+
+TEST_F(TextureTest, FormatsReachGlWithTheirTriples)
+{
+    struct Case {
+        PixelFormat format;
+        std::initializer_list<unsigned char> pixel;
+        PixelFormat readBack;
+        GLenum readFormat;
+        unsigned char expected[4];
+    };
+    const Case cases[] = {
+        {tessera::graphics::BGR8, {30, 20, 10}, tessera::graphics::RGB8, GL_RGB, {10, 20, 30}},
+        {tessera::graphics::BGRA8, {30, 20, 10, 40}, tessera::graphics::RGBA8, GL_RGBA, {10, 20, 30, 40}},
+        {tessera::graphics::ALPHA8, {77}, tessera::graphics::FORMAT_NONE, GL_ALPHA, {77}},
+        // 0xF801: red in the top five bits.
+        {tessera::graphics::RGB565, {0x00, 0xF8}, tessera::graphics::FORMAT_NONE, GL_RGB, {255, 0, 0}},
+        // 0x003F: blue in bits 1-5, alpha in bit 0.
+        {tessera::graphics::RGB5A1, {0x3F, 0x00}, tessera::graphics::FORMAT_NONE, GL_RGB, {0, 0, 255}},
+        {tessera::graphics::RGBA16, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, tessera::graphics::FORMAT_NONE, GL_RGBA,
+         {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        Pointer<Image> image = makeImage(c.format, 2, 2, c.pixel);
+        Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(image, -1));
+        EXPECT_EQ(texture->getFormat(), c.readBack) << std::hex << c.format;
+        unsigned char back[2 * 2 * 4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, c.readFormat, GL_UNSIGNED_BYTE, back);
+        int channels = c.readFormat == GL_RGBA ? 4 : c.readFormat == GL_RGB ? 3 : 1;
+        for (int i = 0; i < channels; ++i)
+            EXPECT_NEAR(back[i], c.expected[i], 1) << std::hex << c.format << " channel " << i;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << std::hex << c.format;
+    }
+}
+
+TEST_F(TextureTest, FormatsWithoutATripleAreRejected)
+{
+    const PixelFormat formats[] = {tessera::graphics::DXT1, tessera::graphics::DXT5, tessera::graphics::FORMAT_0F,
+                                   tessera::graphics::HALF4, tessera::graphics::FLOAT4, tessera::graphics::DUDV8};
+    for (PixelFormat format : formats) {
+        Pointer<Image> image = Pointer<Image>::adopt(new Bitmap(format, 4, 4));
+        EXPECT_THROW(Texture2D::create(image, -1), TypeException) << std::hex << format;
+    }
+    try {
+        Pointer<Image> image = Pointer<Image>::adopt(new Bitmap(tessera::graphics::DXT1, 4, 4));
+        Texture2D::create(image, -1);
+        FAIL() << "no exception";
+    } catch (const TypeException& exception) {
+        EXPECT_EQ(exception.toString(), "TypeException");
+        EXPECT_EQ(exception.getClassName(), "Object:Exception:Graphics3dException:TypeException");
+    }
+}
+
+// The resize filter cannot scale 64-bit pixels: without a resized image there is nothing to upload.
+TEST_F(TextureTest, UnresizableImageIsATypeException)
+{
+    Pointer<Image> image = makeImage(tessera::graphics::RGBA16, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_THROW(Texture2D::create(image, -1), TypeException);
+    Pointer<Image> square = makeImage(tessera::graphics::RGBA16, 4, 4, {1, 2, 3, 4, 5, 6, 7, 8});
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(square, -1));
+    EXPECT_EQ(texture->getWidth(), 4);
+}
+
+TEST_F(TextureTest, BadChainsAreRefused)
+{
+    EXPECT_THROW(Texture2D::create(nullptr, -1), TextureException);
+    Pointer<Image> empty = makeRgba(0, 0);
+    EXPECT_THROW(Texture2D::create(empty, -1), TextureException);
+    // A level in another layout would be read with the head's pixel size, past its own pixels.
+    Pointer<Image> head = makeRgba(4, 4);
+    head->setNext(makeImage(tessera::graphics::ALPHA8, 2, 2, {1}));
+    EXPECT_THROW(Texture2D::create(head, -1), TypeException);
+}
+
+TEST_F(TextureTest, IndexedImageTakesItsColoursFromThePalette)
+{
+    Bitmap* bitmap = new Bitmap(tessera::graphics::INDEX8, 2, 2);
+    std::memset(bitmap->lock(), 1, 4);
+    tessera::graphics::Palette<unsigned char> palette;
+    palette.entries[1][0] = 200;
+    palette.entries[1][3] = 255;
+    bitmap->setPalette(palette);
+    Pointer<Image> image = Pointer<Image>::adopt(bitmap);
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(image, -1));
+    EXPECT_EQ(texture->getFormat(), tessera::graphics::INDEX8);
+    unsigned char back[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, back);
+    EXPECT_NEAR(back[0], 200, 1);
+    // Colour mapping left on would map every later transfer, frame reads included.
+    EXPECT_EQ(integer(GL_MAP_COLOR), GL_FALSE);
+}
+
+TEST_F(TextureTest, DestroyingATextureHeldOnUnitsZeroAndThreeEmptiesBoth)
+{
+    Pointer<Texture2D> other = Pointer<Texture2D>::adopt(Texture2D::create(makeRgba(2, 2), -1));
+    Texture2D* texture = Texture2D::create(makeRgba(2, 2), -1);
+    context->textureStack.set(0, texture);
+    context->textureStack.set(3, texture);
+    texture->release();
+    EXPECT_EQ(context->textureStack.textures[0], nullptr);
+    EXPECT_EQ(context->textureStack.textures[3], nullptr);
+
+    // The next set on those units reaches GL even though nothing is bound there that the stack knows.
+    for (int unit : {0, 3}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    context->textureStack.set(0, other);
+    context->textureStack.set(3, other);
+    for (int unit : {0, 3}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(other->getGlName())) << unit;
+    }
+}
+
+TEST_F(TextureTest, CreationLeavesTheTextureBoundOnUnitZero)
+{
+    Pointer<Texture2D> onOne = Pointer<Texture2D>::adopt(Texture2D::create(makeRgba(2, 2), -1));
+    context->textureStack.set(1, onOne);
+    Pointer<Texture2D> created = Pointer<Texture2D>::adopt(Texture2D::create(makeRgba(2, 2), -1));
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(created->getGlName()));
+    EXPECT_EQ(context->textureStack.textures[0], created.get());
+    // Unit 1 still has what the texture stack says it has.
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(onOne->getGlName()));
+}
+
+TEST_F(TextureTest, WrappingSetsNearestFiltersAndRepeats)
+{
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(makeRgba(2, 2), -1));
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R), GL_REPEAT);
+    float lod = 0;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, &lod);
+    EXPECT_FLOAT_EQ(lod, -1000.0f);
+    EXPECT_EQ(texture->getClassName(), "Object:Resource:Texture:Texture2D");
+}
+
+TEST_F(TextureTest, SetFiltersRestoresThePreviousBinding)
+{
+    Pointer<Texture2D> texture = Pointer<Texture2D>::adopt(Texture2D::create(makeRgba(2, 2), -1));
+    Pointer<Texture2D> other = Pointer<Texture2D>::adopt(Texture2D::create(makeRgba(2, 2), -1));
+    ASSERT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(other->getGlName()));
+    texture->setFilters(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(other->getGlName()));
+    EXPECT_EQ(context->textureStack.textures[0], other.get());
+    glBindTexture(GL_TEXTURE_2D, texture->getGlName());
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(parameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(texture->getMinFilter(), GLenum(GL_LINEAR_MIPMAP_LINEAR));
+}
+
+TEST_F(TextureTest, CubeMapFromSixFaces)
+{
+    Pointer<Image> faces = makeFaces(6, 4);
+    Pointer<CubeTexture> cube = Pointer<CubeTexture>::adopt(CubeTexture::create(faces, -2));
+    EXPECT_EQ(cube->getWidth(), 4);
+    EXPECT_EQ(cube->getHeight(), 4);
+    EXPECT_EQ(cube->getTarget(), GLenum(GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(cube->getFormat(), tessera::graphics::RGBA8);
+    EXPECT_EQ(cube->getClassName(), "Object:Resource:Texture:CubeTexture");
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_CUBE_MAP), GLint(cube->getGlName()));
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        EXPECT_EQ(parameter(GL_TEXTURE_CUBE_MAP, wrap), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(parameter(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP), GL_TRUE);
+    // Faces in chain order: −X is the second image.
+    unsigned char texel[4 * 4 * 4] = {};
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(texel[0], 40);
+}
+
+TEST_F(TextureTest, CubeMapLevelsComeSixFacesAtATime)
+{
+    Pointer<Image> faces = makeFaces(6, 4);
+    Image* last = faces;
+    while (last->getNext())
+        last = last->getNext();
+    last->setNext(makeFaces(6, 2));
+    Pointer<CubeTexture> cube = Pointer<CubeTexture>::adopt(CubeTexture::create(faces, -1));
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(levelWidth(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 1), 2) << face;
+}
+
+TEST_F(TextureTest, CubeMapFailures)
+{
+    EXPECT_THROW(CubeTexture::create(makeFaces(5, 4), -1), TextureException);
+    Pointer<Image> elevenFaces = makeFaces(6, 4);
+    Image* last = elevenFaces;
+    while (last->getNext())
+        last = last->getNext();
+    last->setNext(makeFaces(5, 2));
+    EXPECT_THROW(CubeTexture::create(elevenFaces, -1), TextureException);
+    // Only the resized first face is left of a chain that is not a power of two.
+    EXPECT_THROW(CubeTexture::create(makeFaces(6, 3), -1), TextureException);
+    Pointer<Image> dxt = Pointer<Image>::adopt(new Bitmap(tessera::graphics::DXT1, 4, 4));
+    EXPECT_THROW(CubeTexture::create(dxt, -1), TypeException);
+}
