@@ -1,0 +1,122 @@
+#pragma once
+
+#include <tessera/container/Allocator.h>
+#include <tessera/container/Chain.h>
+#include <tessera/container/Chainable.h>
+#include <tessera/types/String.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace tessera {
+template <typename T>
+class Queue;
+}
+
+namespace tessera::system {
+class Mutex;
+}
+
+namespace tessera::application {
+
+class Handler;
+
+// A what-code addressed to a target handler, with named parameters. Messages are records of a
+// process-wide pool (not Objects): create() takes one, destroy() gives it back with its parameters.
+// A message built on the stack takes nothing from the pool until parameters are added.
+//
+// A message belongs to one thread at a time: its creator until it is given to a messenger, then that
+// messenger's loop. The two pools are shared by every thread under one mutex.
+class Message {
+public:
+    // A named value of a message, from the parameter pool.
+    class Parameter : public Chainable<Parameter> {
+    public:
+        static constexpr std::size_t NAME_SIZE = 48;
+        static constexpr std::size_t VALUE_SIZE = 16;
+
+        Parameter(const char* name, const void* value, std::size_t size);
+
+        // The name, at most 48 bytes (without a NUL when it fills all 48).
+        String getName() const;
+        bool hasName(const char* candidate) const { return std::strncmp(name, candidate, NAME_SIZE) == 0; }
+
+        const void* getValue() const { return value; }
+        void* getValue() { return value; }
+        template <typename T>
+        T get() const
+        {
+            static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= VALUE_SIZE);
+            T result;
+            std::memcpy(&result, value, sizeof(T));
+            return result;
+        }
+
+        // One word that the system neither sets nor reads.
+        std::uint32_t tag = 0;
+
+    private:
+        char name[NAME_SIZE];
+        alignas(8) unsigned char value[VALUE_SIZE];
+    };
+
+    // A message on the stack (count 1, no parameters); give its parameters back with clearParameters().
+    Message(std::uint32_t what, Handler* target) : what(what), target(target) {}
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+    ~Message() { clearParameters(); }
+
+    // A message from the pool: count 1, no parameters, links null.
+    static Message* create(std::uint32_t what, Handler* target);
+    // Gives the parameters and the record back to their pools, whatever the count.
+    static void destroy(Message* message);
+    // The release rule of queued messages: below a count of 2 the message goes back to the pool,
+    // otherwise its count drops by one.
+    void release();
+
+    std::uint32_t getWhat() const { return what; }
+    Handler* getTarget() const { return target; }
+    std::uint32_t getReferenceCount() const { return referenceCount; }
+
+    // The first parameter whose name equals `name` in the first 48 bytes; null when none does.
+    Parameter* find(const char* name) const;
+    // Adds a parameter from the pool behind the others; the name is cut at 48 bytes. A value longer than
+    // 16 bytes is refused with an Exception.
+    Parameter* addParameter(const char* name, const void* value, std::size_t size);
+    template <typename T>
+    Parameter* addParameter(const char* name, const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= Parameter::VALUE_SIZE,
+                      "a parameter holds at most 16 bytes of plain data");
+        return addParameter(name, &value, sizeof(T));
+    }
+    const Chain<Parameter>& getParameters() const { return parameters; }
+    // Gives every parameter back to the parameter pool.
+    void clearParameters();
+
+    // The process-wide pools and their one mutex, built on first use (static initialisation asks for
+    // them, so they exist before the entry routine runs).
+    static Allocator<Parameter>& getParameterPool();
+    static Allocator<Message>& getMessagePool();
+    static system::Mutex& getPoolLock();
+    // Records handed out and not yet given back, for tests and statistics.
+    static std::uint64_t getMessagesInUse();
+    static std::uint64_t getParametersInUse();
+
+private:
+    template <typename T>
+    friend class tessera::Queue;
+    friend class MessageQueue;
+
+    Queue<Message>* queue = nullptr;
+    Message* next = nullptr;
+    Message* previous = nullptr;
+    std::uint32_t what;
+    std::uint32_t referenceCount = 1;
+    Chain<Parameter> parameters;
+    Handler* target;
+};
+
+} // namespace tessera::application

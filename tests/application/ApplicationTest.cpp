@@ -1,0 +1,230 @@
+#include <tessera/application/Application.h>
+#include <tessera/application/Message.h>
+#include <tessera/system/Signal.h>
+#include <tessera/system/Thread.h>
+
+#include "../platform/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <platform/Thread.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace tessera::application {
+namespace {
+
+// Records every message it handles, with the thread it was handled on.
+class Recorder : public Handler {
+public:
+    bool handle(Message* message) override
+    {
+        whats.push_back(message->getWhat());
+        threads.push_back(system::Thread::current());
+        if (onHandle)
+            onHandle(message);
+        return true;
+    }
+
+    std::vector<std::uint32_t> whats;
+    std::vector<system::Thread*> threads;
+    std::function<void(Message*)> onHandle;
+};
+
+class CountingApplication : public Application {
+public:
+    bool started() override
+    {
+        ++startedCalls;
+        return true;
+    }
+    bool quitting() override
+    {
+        ++quittingCalls;
+        return true;
+    }
+
+    int startedCalls = 0;
+    int quittingCalls = 0;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { messagesBefore = Message::getMessagesInUse(); }
+    void TearDown() override
+    {
+        // The application and everything left in its queue are gone by now.
+        EXPECT_EQ(Message::getMessagesInUse(), messagesBefore);
+    }
+
+    std::uint64_t messagesBefore = 0;
+};
+
+TEST_F(ApplicationTest, SentMessagesComeBeforeEarlierPostsAndQuitComesAfterThem)
+{
+    test::Watchdog watchdog;
+    Recorder recorder;
+    {
+        CountingApplication application;
+        application.addHandler(&recorder);
+        application.postMessage(Message::create(1, &recorder));
+        application.postMessage(Message::create(2, &recorder));
+        application.sendMessage(Message::create(3, &recorder));
+        application.postMessage(Message::create(APPLICATION_QUIT, &application));
+        // Behind the quit: never handled, but given back to the pool with the application.
+        application.postMessage(Message::create(4, &recorder));
+        EXPECT_TRUE(application.run());
+        EXPECT_EQ(application.startedCalls, 1);
+        EXPECT_EQ(application.quittingCalls, 1);
+        EXPECT_EQ(recorder.whats, (std::vector<std::uint32_t>{3, 1, 2}));
+        EXPECT_EQ(recorder.threads[0], system::Thread::current());
+        // Once the loop has ended, posts are refused again.
+        EXPECT_FALSE(post(&recorder, 5));
+    }
+}
+
+TEST_F(ApplicationTest, QuitCodeForAnotherHandlerIsAnOrdinaryMessage)
+{
+    test::Watchdog watchdog;
+    Recorder recorder;
+    Application application;
+    application.addHandler(&recorder);
+    application.postMessage(Message::create(APPLICATION_QUIT, &recorder));
+    application.postMessage(Message::create(9, &recorder));
+    application.postMessage(Message::create(APPLICATION_QUIT, &application));
+    application.run();
+    EXPECT_EQ(recorder.whats, (std::vector<std::uint32_t>{APPLICATION_QUIT, 9}));
+}
+
+TEST_F(ApplicationTest, PostFromAnotherThreadEndsRunAfterEarlierMessages)
+{
+    test::Watchdog watchdog;
+    Recorder recorder;
+    CountingApplication application;
+    application.addHandler(&recorder);
+    // The first message proves the loop runs; the poster then sends the rest from its own thread.
+    std::thread poster;
+    recorder.onHandle = [&](Message* message) {
+        if (message->getWhat() != 0)
+            return;
+        poster = std::thread([&] {
+            for (std::uint32_t what = 1; what <= 100; ++what)
+                EXPECT_TRUE(post(&recorder, what));
+            EXPECT_TRUE(post(&application, APPLICATION_QUIT));
+        });
+    };
+    application.postMessage(Message::create(0, &recorder));
+    application.run();
+    poster.join();
+    ASSERT_EQ(recorder.whats.size(), 101u);
+    for (std::uint32_t what = 0; what <= 100; ++what)
+        EXPECT_EQ(recorder.whats[what], what);
+    EXPECT_EQ(application.quittingCalls, 1);
+}
+
+TEST_F(ApplicationTest, SendOnTheLoopThreadIsHandledAtOnce)
+{
+    test::Watchdog watchdog;
+    Recorder first;
+    Recorder second;
+    Application application;
+    application.addHandler(&first);
+    application.addHandler(&second);
+    std::uint64_t inUseDuringSend = 0;
+    first.onHandle = [&](Message*) {
+        std::uint64_t before = Message::getMessagesInUse();
+        EXPECT_TRUE(first.send(&second, 42));
+        // Handled inside send, without a pool record.
+        EXPECT_EQ(second.whats, std::vector<std::uint32_t>{42});
+        inUseDuringSend = Message::getMessagesInUse() - before;
+        application.postMessage(Message::create(APPLICATION_QUIT, &application));
+    };
+    application.postMessage(Message::create(1, &first));
+    application.run();
+    EXPECT_EQ(inUseDuringSend, 0u);
+}
+
+// The loop must never stay asleep with a message queued: each send waits for its message to be handled,
+// so the loop is often between its last empty pop and its wait when the next one comes.
+TEST_F(ApplicationTest, SendFromAnotherThreadAlwaysWakesTheLoop)
+{
+    test::Watchdog watchdog(std::chrono::seconds(120), "send ping-pong");
+    constexpr int rounds = 20000;
+    Recorder recorder;
+    Application application;
+    application.addHandler(&recorder);
+    system::Signal handled;
+    recorder.onHandle = [&](Message*) { handled.signal(); };
+    std::thread sender([&] {
+        while (!application.getThread())
+            platform::sleep(1);
+        for (int i = 0; i < rounds; ++i) {
+            EXPECT_TRUE(recorder.send(&recorder, 1));
+            handled.wait();
+        }
+        post(&application, APPLICATION_QUIT);
+    });
+    application.run();
+    sender.join();
+    EXPECT_EQ(recorder.whats.size(), static_cast<std::size_t>(rounds));
+}
+
+// Eight threads post 100 000 messages each: every one is handled once and the pool ends where it began.
+TEST_F(ApplicationTest, StressManyPostersLoseNothing)
+{
+    test::Watchdog watchdog(std::chrono::seconds(280), "application stress");
+    constexpr std::uint32_t posters = 8;
+    constexpr std::uint32_t perPoster = 100000;
+    std::vector<std::uint8_t> seen(posters * perPoster, 0);
+    std::atomic<std::uint32_t> handledCount{0};
+    class CountingHandler : public Handler {
+    public:
+        CountingHandler(std::vector<std::uint8_t>& seen, std::atomic<std::uint32_t>& count) : seen(seen), count(count)
+        {
+        }
+        bool handle(Message* message) override
+        {
+            ++seen[message->getWhat()];
+            count.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
+
+    private:
+        std::vector<std::uint8_t>& seen;
+        std::atomic<std::uint32_t>& count;
+    } handler(seen, handledCount);
+    std::atomic<int> refused{0};
+    {
+        Application application;
+        application.addHandler(&handler);
+        std::vector<std::thread> threads;
+        for (std::uint32_t p = 0; p < posters; ++p)
+            threads.emplace_back([&, p] {
+                while (!application.getThread())
+                    platform::sleep(1);
+                for (std::uint32_t i = 0; i < perPoster; ++i)
+                    if (!post(&handler, p * perPoster + i))
+                        ++refused;
+            });
+        std::thread quitter([&] {
+            for (std::thread& thread : threads)
+                thread.join();
+            post(&application, APPLICATION_QUIT);
+        });
+        application.run();
+        quitter.join();
+    }
+    EXPECT_EQ(handledCount.load(), posters * perPoster);
+    std::size_t wrong = 0;
+    for (std::uint8_t count : seen)
+        wrong += count != 1;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(Message::getMessagesInUse(), messagesBefore);
+}
+
+} // namespace
+} // namespace tessera::application
