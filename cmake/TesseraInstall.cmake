@@ -1,15 +1,18 @@
 include(CMakePackageConfigHelpers)
 
 get_property(module_targets GLOBAL PROPERTY TESSERA_MODULE_TARGETS)
+# The process-wide objects are built in one translation unit that every program links whole.
+add_library(tessera_process STATIC ${PROJECT_SOURCE_DIR}/src/tessera/ProcessObjects.cpp)
+target_link_libraries(tessera_process PUBLIC ${module_targets})
 add_library(tessera INTERFACE)
-target_link_libraries(tessera INTERFACE ${module_targets})
+target_link_libraries(tessera INTERFACE $<LINK_LIBRARY:WHOLE_ARCHIVE,tessera_process> ${module_targets})
 add_library(Tessera::tessera ALIAS tessera)
 
 set(platform_targets tessera_platform tessera_platform_threads tessera_platform_files)
 if(TESSERA_X11)
     list(APPEND platform_targets tessera_platform_x11)
 endif()
-install(TARGETS tessera ${module_targets} ${platform_targets} EXPORT TesseraTargets
+install(TARGETS tessera tessera_process ${module_targets} ${platform_targets} EXPORT TesseraTargets
     ARCHIVE DESTINATION lib
     LIBRARY DESTINATION lib
     INCLUDES DESTINATION include)
