@@ -201,6 +201,31 @@ TEST(TranslatorJPGTest, TruncatedFileGivesWhatWasDecoded)
     expectSameAsDjpeg(translator, folder, progressive, "truncated progressive");
 }
 
+// A marker whose length runs past the end of the file: the skip lands on the supplied end marker as
+// libjpeg's own file source does, for both parities of the length.
+TEST(TranslatorJPGTest, TruncatedInsideAMarker)
+{
+    test::TemporaryFolder folder;
+    TranslatorJPG translator;
+    const std::vector<unsigned char> progressive = compress(testPicture(64, 48, 3), true);
+    // The start of the third scan.
+    std::size_t scan = 0;
+    for (int seen = 0; scan + 1 < progressive.size() && seen < 3; ++scan)
+        if (progressive[scan] == 0xFF && progressive[scan + 1] == 0xDA && ++seen == 3)
+            break;
+    ASSERT_LT(scan + 1, progressive.size());
+    for (unsigned char lengthLow : {0xFF, 0xFE, 0x10}) {
+        std::vector<unsigned char> cut(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(scan));
+        cut.insert(cut.end(), {0xFF, 0xFE, 0x7F, lengthLow, 'a', 'b', 'c'});
+        expectSameAsDjpeg(translator, folder, cut, "comment cut between scans, length low byte " +
+                                                       std::to_string(lengthLow));
+    }
+    const std::vector<unsigned char> baseline = compress(testPicture(40, 40, 3), false);
+    std::vector<unsigned char> trailing(baseline.begin(), baseline.end() - 2);
+    trailing.insert(trailing.end(), {0xFF, 0xFE, 0xFF, 0xFF, 'x'});
+    expectSameAsDjpeg(translator, folder, trailing, "comment cut after the scan");
+}
+
 TEST(TranslatorJPGTest, UsableAgainAfterAFailedRead)
 {
     test::TemporaryFolder folder;

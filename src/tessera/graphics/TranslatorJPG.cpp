@@ -26,6 +26,8 @@ struct SourceManager {
     io::InputStream* stream;
     JOCTET* buffer;
     bool startOfFile;
+    // The stream has ended: every further refill supplies the same end-of-image marker.
+    bool atEnd;
 };
 
 struct TranslatorJPG::Decoder {
@@ -87,6 +89,7 @@ boolean fillInputBuffer(j_decompress_ptr info)
         if (source->startOfFile)
             ERREXIT(info, JERR_INPUT_EMPTY);
         WARNMS(info, JWRN_JPEG_EOF);
+        source->atEnd = true;
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         count = 2;
@@ -105,6 +108,11 @@ void skipInputData(j_decompress_ptr info, long count)
     while (count > static_cast<long>(source->manager.bytes_in_buffer)) {
         count -= static_cast<long>(source->manager.bytes_in_buffer);
         fillInputBuffer(info);
+        // Past the end each refill is the two-byte marker again; a long skip there (a marker length
+        // read from the supplied bytes) would refill thousands of times only to land on the same
+        // byte: keep the parity of the count and stop.
+        if (source->atEnd && count > 2)
+            count = (count - 1) % 2 + 1;
     }
     source->manager.next_input_byte += count;
     source->manager.bytes_in_buffer -= count;
@@ -174,6 +182,7 @@ Image* TranslatorJPG::read(io::InputStream* stream, int length)
     d.source.stream = stream;
     d.source.manager.next_input_byte = nullptr;
     d.source.manager.bytes_in_buffer = 0;
+    d.source.atEnd = false;
     d.streamFailure = nullptr;
     d.bitmap = nullptr;
     d.rows = nullptr;
