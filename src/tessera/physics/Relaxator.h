@@ -1,0 +1,73 @@
+#pragma once
+
+#include <tessera/container/Array.h>
+#include <tessera/container/List.h>
+#include <tessera/math/Vector3.h>
+#include <tessera/object/Object.h>
+#include <tessera/physics/Spring.h>
+#include <tessera/physics/Weight.h>
+#include <tessera/types/String.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace tessera::physics {
+
+class RelaxationPlan;
+
+template <typename T, std::size_t N>
+class Relaxator;
+
+// The position integrator of a step: called once per free weight, after its velocity has been updated.
+using WeightCallback = Weight<float, 3>& (*)(Weight<float, 3>& weight, float& dt);
+
+// Owner of a network of weights and springs, advanced in time by relax(). All fields are public: callers set
+// the parameters and the fixed flags and move pinned weights by writing to them directly.
+//
+// relax() keeps a plan derived from the springs (their end indices, a grid-shaped grouping and per-weight
+// incidence lists) so that it can compute every spring first and then add the impulses weight by weight,
+// with results bit-identical to the plain spring-by-spring step. connect() and setWeightCount() rebuild it;
+// it also notices a changed spring list or weight array. Rest lengths, stiffness, positions, velocities,
+// masses, fixed flags and the relaxator's parameters are read afresh on every step; the ends of a spring are
+// set by connect() and must not be rewritten.
+//
+// Threads: used by one thread at a time; takes no locks.
+template <>
+class Relaxator<float, 3> : public Object {
+    TESSERA_CLASS(Object, "Relaxator")
+
+public:
+    using WeightType = Weight<float, 3>;
+    using SpringType = Spring<float, 3>;
+
+    Relaxator();
+    ~Relaxator() override;
+    Relaxator(const Relaxator&) = delete;
+    Relaxator& operator=(const Relaxator&) = delete;
+
+    // Removes all springs and weights, then creates n weights in their initial state.
+    void setWeightCount(unsigned n);
+    // Appends a spring from weight a to weight b and links it at the head of both ends' chains. The indices
+    // are the caller's responsibility: they stay below the weight count.
+    void connect(unsigned a, unsigned b, float springStiffness);
+    // Freezes the current shape: every spring's rest length and length become its current length, its
+    // impulse zero; every velocity becomes zero, fixed weights' included.
+    void resetRestLengths();
+    // One time step of length dt. Stiffness 0 selects per-spring mode (each spring's own stiffness, each
+    // weight's mass); any other value is the constant of every spring with all masses 1. A spring whose ends
+    // coincide exerts no force in that step.
+    void relax(WeightCallback callback, float dt);
+
+    Vector3<float> gravity{0.0f, 0.0f, 0.0f};
+    Array<WeightType> weights;
+    List<SpringType> springs;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+
+private:
+    void relaxPerSpring(WeightCallback callback, float dt);
+
+    std::unique_ptr<RelaxationPlan> plan;
+};
+
+} // namespace tessera::physics
