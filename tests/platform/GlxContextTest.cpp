@@ -1,0 +1,211 @@
+#include "X11TestSupport.h"
+
+#include <platform/GlContext.h>
+#include <platform/PixelFormat.h>
+
+#include <GL/gl.h>
+
+namespace tessera::platform::test {
+namespace {
+
+LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return defWindowProc(window, message, wParam, lParam);
+}
+
+constexpr const char* className = "tessera::test::glx";
+
+PIXELFORMATDESCRIPTOR request(int colour, int alpha, int depth, int stencil)
+{
+    PIXELFORMATDESCRIPTOR d{};
+    d.nSize = sizeof d;
+    d.nVersion = 1;
+    d.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    d.iPixelType = PFD_TYPE_RGBA;
+    d.cColorBits = BYTE(colour);
+    d.cAlphaBits = BYTE(alpha);
+    d.cDepthBits = BYTE(depth);
+    d.cStencilBits = BYTE(stencil);
+    d.iLayerType = PFD_MAIN_PLANE;
+    return d;
+}
+
+class GlxContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool registered = [] {
+            WNDCLASSEXA windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.style = CS_OWNDC;
+            windowClass.lpfnWndProc = &plainProcedure;
+            windowClass.lpszClassName = className;
+            return registerClassEx(&windowClass) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        window = thread.call([] {
+            HWND top = createWindowEx(0, className, "gl", WS_CAPTION, 0, 0, 200, 150, nullptr, nullptr, nullptr,
+                nullptr);
+            showWindow(top, SW_SHOW);
+            return top;
+        });
+        ASSERT_NE(window, nullptr);
+        child = thread.call([this] {
+            return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, window, nullptr,
+                nullptr, nullptr);
+        });
+        dc = getDC(child);
+    }
+
+    void TearDown() override
+    {
+        thread.call([this] { return destroyWindow(window); });
+    }
+
+    WindowThread thread;
+    Server server;
+    HWND window = nullptr;
+    HWND child = nullptr;
+    HDC dc = nullptr;
+};
+
+TEST_F(GlxContextTest, ChosenFormatMeetsTheRequestAndIsSetOnce)
+{
+    PIXELFORMATDESCRIPTOR wanted = request(24, 8, 24, 8);
+    int format = thread.call([&] { return choosePixelFormat(dc, &wanted); });
+    ASSERT_GT(format, 0);
+    PIXELFORMATDESCRIPTOR actual{};
+    ASSERT_GE(describePixelFormat(dc, format, sizeof actual, &actual), format);
+    EXPECT_TRUE(actual.dwFlags & PFD_DOUBLEBUFFER);
+    EXPECT_TRUE(actual.dwFlags & PFD_SUPPORT_OPENGL);
+    EXPECT_FALSE(actual.dwFlags & PFD_NEED_PALETTE);
+    EXPECT_EQ(actual.cColorBits, 24);
+    EXPECT_EQ(actual.cAlphaBits, 8);
+    EXPECT_GE(actual.cDepthBits, 24);
+    EXPECT_EQ(actual.cStencilBits, 8);
+
+    ASSERT_TRUE(thread.call([&] { return setPixelFormat(dc, format, &wanted); }));
+    EXPECT_EQ(getPixelFormat(dc), format);
+    EXPECT_EQ(windowFromDC(dc), child) << "the handle survives a new visual";
+    int other = format == 1 ? 2 : 1;
+    EXPECT_FALSE(thread.call([&] { return setPixelFormat(dc, other, &wanted); }));
+    EXPECT_TRUE(thread.call([&] { return setPixelFormat(dc, format, &wanted); }));
+}
+
+VisualID visualOf(Display* display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return attributes.visual ? XVisualIDFromVisual(attributes.visual) : 0;
+}
+
+TEST_F(GlxContextTest, FormatOfAnotherVisualRecreatesTheWindowUnderItsHandle)
+{
+    PIXELFORMATDESCRIPTOR any = request(0, 0, 0, 0);
+    int count = describePixelFormat(dc, 1, sizeof any, &any);
+    ASSERT_GT(count, 0);
+    VisualID original = visualOf(server.get(), x11::nativeWindow(child));
+    int format = 0;
+    for (int candidate = 1; candidate <= count && !format; ++candidate) {
+        HWND probe = thread.call([this] {
+            return createWindowEx(0, className, "probe", WS_CHILD, 0, 0, 8, 8, window, nullptr, nullptr, nullptr);
+        });
+        unsigned long before = x11::nativeWindow(probe);
+        thread.call([&] { return setPixelFormat(getDC(probe), candidate, nullptr); });
+        if (x11::nativeWindow(probe) != before)
+            format = candidate;
+        thread.call([&] { return destroyWindow(probe); });
+    }
+    ASSERT_NE(format, 0) << "the display is expected to offer formats on more than one visual";
+
+    unsigned long before = x11::nativeWindow(child);
+    ASSERT_TRUE(thread.call([&] { return setPixelFormat(dc, format, nullptr); }));
+    unsigned long after = x11::nativeWindow(child);
+    EXPECT_NE(after, before);
+    EXPECT_NE(visualOf(server.get(), after), original);
+    EXPECT_EQ(getDC(child), dc);
+    EXPECT_EQ(getPixelFormat(dc), format);
+    XWindowAttributes gone{};
+    XSync(server.get(), False);
+    EXPECT_TRUE(waitUntil([&] { return !XGetWindowAttributes(server.get(), before, &gone); }))
+        << "the window of the old visual is destroyed";
+
+    // The new window is still the parent's child, at its place, shown.
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int childCount = 0;
+    ASSERT_TRUE(XQueryTree(server.get(), x11::nativeWindow(child), &root, &parent, &children, &childCount));
+    if (children)
+        XFree(children);
+    EXPECT_EQ(parent, x11::nativeWindow(window));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(server.get(), x11::nativeWindow(child), &attributes));
+    EXPECT_EQ(attributes.x, 10);
+    EXPECT_EQ(attributes.width, 64);
+    EXPECT_TRUE(server.waitViewable(x11::nativeWindow(child)));
+}
+
+TEST_F(GlxContextTest, RequestsNoFormatMeetsFindNothing)
+{
+    PIXELFORMATDESCRIPTOR tooMuchStencil = request(24, 8, 24, 64);
+    EXPECT_EQ(thread.call([&] { return choosePixelFormat(dc, &tooMuchStencil); }), 0);
+    PIXELFORMATDESCRIPTOR indexed = request(8, 0, 0, 0);
+    indexed.iPixelType = PFD_TYPE_COLORINDEX;
+    EXPECT_EQ(thread.call([&] { return choosePixelFormat(dc, &indexed); }), 0);
+    // Colour bits are matched as closely as the display allows, not refused.
+    PIXELFORMATDESCRIPTOR deep = request(32, 0, 0, 0);
+    EXPECT_GT(thread.call([&] { return choosePixelFormat(dc, &deep); }), 0);
+}
+
+TEST_F(GlxContextTest, ContextDrawsIntoTheWindowAndSwaps)
+{
+    PIXELFORMATDESCRIPTOR wanted = request(24, 8, 24, 8);
+    HGLRC context = thread.call([&] {
+        setPixelFormat(dc, choosePixelFormat(dc, &wanted), &wanted);
+        return createContext(dc);
+    });
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(child)));
+    bool drawn = thread.call([&] {
+        if (!makeCurrent(dc, context) || getCurrentContext() != context || getCurrentDC() != dc)
+            return false;
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return swapBuffers(dc) == TRUE;
+    });
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(waitUntil([&] { return server.pixel(x11::nativeWindow(child), 30, 20) == 0x00FF00; }))
+        << std::hex << server.pixel(x11::nativeWindow(child), 30, 20);
+
+    // Current on the window thread: another thread may not take it.
+    EXPECT_FALSE(makeCurrent(dc, context));
+    EXPECT_EQ(getCurrentContext(), nullptr);
+    // Once let go there, this thread can make it current, and knows it.
+    thread.call([] { return makeCurrent(nullptr, nullptr); });
+    ASSERT_TRUE(makeCurrent(dc, context));
+    EXPECT_EQ(getCurrentContext(), context);
+    EXPECT_TRUE(makeCurrent(nullptr, nullptr));
+    EXPECT_TRUE(thread.call([&] { return deleteContext(context); }));
+    EXPECT_FALSE(makeCurrent(dc, context)) << "a deleted context is stale";
+}
+
+TEST_F(GlxContextTest, ContextNeedsAWindowWithItsFormat)
+{
+    EXPECT_EQ(thread.call([&] { return createContext(dc); }), nullptr) << "no pixel format yet";
+    PIXELFORMATDESCRIPTOR wanted = request(24, 8, 24, 8);
+    HGLRC context = thread.call([&] {
+        setPixelFormat(dc, choosePixelFormat(dc, &wanted), &wanted);
+        return createContext(dc);
+    });
+    ASSERT_NE(context, nullptr);
+    HDC other = getDC(window);
+    EXPECT_FALSE(thread.call([&] { return makeCurrent(other, context); })) << "the top-level window has no format";
+    EXPECT_EQ(thread.call([] { return getCurrentContext(); }), nullptr);
+    thread.call([&] { return destroyWindow(child); });
+    EXPECT_FALSE(thread.call([&] { return makeCurrent(dc, context); })) << "the window is gone";
+    EXPECT_TRUE(thread.call([&] { return deleteContext(context); }));
+}
+
+} // namespace
+} // namespace tessera::platform::test

@@ -1,0 +1,211 @@
+#include "X11TestSupport.h"
+
+#include <X11/keysym.h>
+
+namespace tessera::platform::test {
+namespace {
+
+MessageLog inputLog;
+
+struct KeyStates {
+    bool shift;
+    bool leftShift;
+    bool control;
+    bool leftButton;
+};
+std::mutex keyStateLock;
+std::vector<KeyStates> keyStatesAtCharacters;
+
+LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    inputLog.add(Logged{window, message, wParam, lParam, currentThreadId(), {}, 0});
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        TRACKMOUSEEVENT tracking{sizeof tracking, TME_LEAVE, window, 0};
+        trackMouseEvent(&tracking);
+        return 0;
+    }
+    case WM_CHAR: {
+        std::lock_guard guard(keyStateLock);
+        keyStatesAtCharacters.push_back(KeyStates{getKeyState(VK_SHIFT) < 0, getKeyState(VK_LSHIFT) < 0,
+            getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
+        return 0;
+    }
+    default:
+        return defWindowProc(window, message, wParam, lParam);
+    }
+}
+
+constexpr const char* className = "tessera::test::x11input";
+
+// A 400 x 300 window at the screen's origin (no window manager moves it) with a 100 x 100 child at
+// (50, 50), shown and focused.
+class X11InputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool registered = [] {
+            WNDCLASSEXA windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = &inputProcedure;
+            windowClass.lpszClassName = className;
+            return registerClassEx(&windowClass) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        ASSERT_NE(server.get(), nullptr);
+        server.movePointer(900, 700);
+        thread.call([this] {
+            window = createWindowEx(0, className, "input", WS_CAPTION, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                nullptr);
+            child = createWindowEx(0, className, "child", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, window, nullptr,
+                nullptr, nullptr);
+            return showWindow(window, SW_SHOW);
+        });
+        ASSERT_TRUE(server.focus(x11::nativeWindow(window)));
+        ASSERT_TRUE(server.waitViewable(x11::nativeWindow(child)));
+        inputLog.clear();
+        std::lock_guard guard(keyStateLock);
+        keyStatesAtCharacters.clear();
+    }
+
+    void TearDown() override
+    {
+        thread.call([this] { return destroyWindow(window); });
+    }
+
+    std::vector<Logged> messages(UINT first, UINT last) const
+    {
+        std::vector<Logged> found;
+        for (const Logged& entry : inputLog.snapshot()) {
+            if (entry.message >= first && entry.message <= last)
+                found.push_back(entry);
+        }
+        return found;
+    }
+
+    WindowThread thread;
+    Server server;
+    HWND window = nullptr;
+    HWND child = nullptr;
+};
+
+TEST_F(X11InputTest, HeldKeyRepeatsWithTheRepeatBitAndReleasesOnce)
+{
+    server.key(XK_a, true);
+    // Longer than the server's auto-repeat delay, so that repeats come.
+    std::this_thread::sleep_for(1200ms);
+    server.key(XK_a, false);
+    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_KEYUP; }));
+
+    std::vector<Logged> downs = messages(WM_KEYDOWN, WM_KEYDOWN);
+    ASSERT_GE(downs.size(), 2u) << "auto-repeat is expected to be on in the server";
+    EXPECT_EQ(downs.front().wParam, WPARAM('A'));
+    EXPECT_EQ(downs.front().lParam & KF_REPEAT_BIT, 0);
+    for (std::size_t i = 1; i < downs.size(); ++i)
+        EXPECT_NE(downs[i].lParam & KF_REPEAT_BIT, 0);
+    std::vector<Logged> ups = messages(WM_KEYUP, WM_KEYUP);
+    ASSERT_EQ(ups.size(), 1u) << "detectable auto-repeat leaves no releases between the repeats";
+    EXPECT_EQ(ups[0].window, window) << "keys go to the top-level window";
+    EXPECT_NE(ups[0].lParam & KF_UP_BIT, 0);
+    std::vector<Logged> characters = messages(WM_CHAR, WM_CHAR);
+    ASSERT_FALSE(characters.empty());
+    EXPECT_EQ(characters[0].wParam, WPARAM('a'));
+}
+
+TEST_F(X11InputTest, KeyStateDuringACharacterIsThatOfItsEvent)
+{
+    server.key(XK_Shift_L, true);
+    server.key(XK_b, true);
+    server.key(XK_b, false);
+    server.key(XK_Shift_L, false);
+    server.key(XK_c, true);
+    server.key(XK_c, false);
+    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_CHAR && e.wParam == 'c'; }));
+    std::vector<Logged> characters = messages(WM_CHAR, WM_CHAR);
+    ASSERT_EQ(characters.size(), 2u);
+    EXPECT_EQ(characters[0].wParam, WPARAM('B'));
+    std::lock_guard guard(keyStateLock);
+    ASSERT_EQ(keyStatesAtCharacters.size(), 2u);
+    EXPECT_TRUE(keyStatesAtCharacters[0].shift);
+    EXPECT_TRUE(keyStatesAtCharacters[0].leftShift);
+    EXPECT_FALSE(keyStatesAtCharacters[0].control);
+    EXPECT_FALSE(keyStatesAtCharacters[1].shift) << "read as of the second character, after Shift went up";
+}
+
+TEST_F(X11InputTest, ButtonsCarryTheStateAfterThemAndTheModifiers)
+{
+    server.movePointer(70, 80);
+    server.key(XK_Shift_L, true);
+    server.key(XK_Control_L, true);
+    for (unsigned int button : {1u, 2u, 3u}) {
+        server.button(button, true);
+        server.button(button, false);
+    }
+    server.key(XK_Control_L, false);
+    server.key(XK_Shift_L, false);
+    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_RBUTTONUP; }));
+
+    std::vector<Logged> buttons = messages(WM_LBUTTONDOWN, WM_MBUTTONUP);
+    struct Expected {
+        UINT message;
+        WPARAM held;
+    };
+    const Expected expected[] = {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_MBUTTONDOWN, MK_MBUTTON},
+        {WM_MBUTTONUP, 0}, {WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}};
+    ASSERT_EQ(buttons.size(), std::size(expected));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i].window, child) << "pointer events reach the child window they happen in";
+        EXPECT_EQ(buttons[i].message, expected[i].message);
+        EXPECT_EQ(buttons[i].wParam, expected[i].held | MK_SHIFT | MK_CONTROL);
+        EXPECT_EQ(GET_X_LPARAM(buttons[i].lParam), 20);
+        EXPECT_EQ(GET_Y_LPARAM(buttons[i].lParam), 30);
+    }
+}
+
+TEST_F(X11InputTest, WheelNotchesGiveSignedDistances)
+{
+    server.movePointer(70, 80);
+    server.button(4, true);
+    server.button(4, false);
+    server.button(5, true);
+    server.button(5, false);
+    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) {
+        return e.message == WM_MOUSEWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) < 0;
+    }));
+    std::vector<Logged> wheel = messages(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), WHEEL_DELTA);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[1].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), 70) << "screen coordinates";
+}
+
+TEST_F(X11InputTest, TrackedLeaveComesOnceWhenThePointerLeaves)
+{
+    server.movePointer(60, 60);
+    ASSERT_TRUE(inputLog.waitFor([this](const Logged& e) { return e.message == WM_MOUSEMOVE && e.window == child; }));
+    EXPECT_EQ(inputLog.count(WM_MOUSELEAVE), 0u);
+    server.movePointer(300, 250);
+    ASSERT_TRUE(inputLog.waitFor([this](const Logged& e) { return e.message == WM_MOUSELEAVE && e.window == child; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(inputLog.count(WM_MOUSELEAVE, child), 1u);
+}
+
+TEST_F(X11InputTest, MotionGivesClientCoordinatesAndHeldButtons)
+{
+    server.movePointer(60, 60);
+    server.button(1, true);
+    server.movePointer(90, 95);
+    server.button(1, false);
+    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_LBUTTONUP; }));
+    std::vector<Logged> moves = messages(WM_MOUSEMOVE, WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    const Logged& dragged = moves.back();
+    EXPECT_EQ(dragged.window, child);
+    EXPECT_EQ(GET_X_LPARAM(dragged.lParam), 40);
+    EXPECT_EQ(GET_Y_LPARAM(dragged.lParam), 45);
+    EXPECT_EQ(dragged.wParam, MK_LBUTTON);
+}
+
+} // namespace
+} // namespace tessera::platform::test

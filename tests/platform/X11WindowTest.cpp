@@ -1,0 +1,328 @@
+#include "X11TestSupport.h"
+
+#include <platform/x11/X11Native.h>
+
+namespace tessera::platform::test {
+namespace {
+
+MessageLog windowLog;
+// WM_CLOSE goes to the default procedure (which destroys the window) only when this is set.
+std::atomic<bool> closeByDefault{false};
+
+LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Logged entry{window, message, wParam, lParam, currentThreadId(), {}, getWindowLongPtr(window, GWLP_USERDATA)};
+    switch (message) {
+    case WM_CREATE:
+        setWindowLongPtr(window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+        windowLog.add(entry);
+        return 0;
+    case WM_GETMINMAXINFO:
+        windowLog.add(entry);
+        if (getWindowLongPtr(window, GWLP_USERDATA)) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMinTrackSize = {256, 256};
+            info->ptMaxTrackSize = {4096, 4096};
+        }
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        beginPaint(window, &paint);
+        entry.paint = paint.rcPaint;
+        endPaint(window, &paint);
+        windowLog.add(entry);
+        return 0;
+    }
+    case WM_CLOSE:
+        windowLog.add(entry);
+        return closeByDefault ? defWindowProc(window, message, wParam, lParam) : 0;
+    default:
+        windowLog.add(entry);
+        return defWindowProc(window, message, wParam, lParam);
+    }
+}
+
+constexpr const char* className = "tessera::test::x11window";
+
+void registerOnce()
+{
+    static bool registered = [] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+        windowClass.lpfnWndProc = &recordingProcedure;
+        windowClass.lpszClassName = className;
+        return registerClassEx(&windowClass) != 0;
+    }();
+    ASSERT_TRUE(registered);
+}
+
+class X11WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerOnce();
+        windowLog.clear();
+        closeByDefault = false;
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            thread.call([this] { return destroyWindow(window); });
+    }
+
+    HWND open(bool show = true)
+    {
+        window = thread.call([this, show] {
+            return createWindowEx(WS_EX_CLIENTEDGE, className, "Tessera", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                CW_USEDEFAULT, 600, 500, nullptr, nullptr, nullptr, &creationParameter);
+        });
+        if (window && show)
+            thread.call([this] { return showWindow(window, SW_SHOW); });
+        return window;
+    }
+
+    static auto is(UINT message, HWND window)
+    {
+        return [=](const Logged& entry) { return entry.message == message && entry.window == window; };
+    }
+
+    int creationParameter = 0;
+    WindowThread thread;
+    Server server;
+    HWND window = nullptr;
+};
+
+TEST_F(X11WindowTest, CreationTellsSizesBeforeAndAfterCreateThenSizeAndMove)
+{
+    ASSERT_NE(open(false), nullptr);
+    std::vector<Logged> log = windowLog.snapshot();
+    std::vector<UINT> order;
+    for (const Logged& entry : log)
+        order.push_back(entry.message);
+    ASSERT_EQ(order, (std::vector<UINT>{WM_GETMINMAXINFO, WM_CREATE, WM_GETMINMAXINFO, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(log[0].userData, 0) << "the first WM_GETMINMAXINFO comes before WM_CREATE";
+    EXPECT_EQ(log[2].userData, reinterpret_cast<LONG_PTR>(&creationParameter));
+    EXPECT_EQ(GET_X_LPARAM(log[3].lParam), 600);
+    EXPECT_EQ(GET_Y_LPARAM(log[3].lParam), 500);
+    for (const Logged& entry : log)
+        EXPECT_EQ(entry.thread, thread.threadId());
+
+    RECT client{};
+    ASSERT_TRUE(getClientRect(window, &client));
+    EXPECT_EQ(client.right, 600);
+    EXPECT_EQ(client.bottom, 500);
+
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(server.get(), x11::nativeWindow(window), &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, 256);
+    EXPECT_EQ(hints.min_height, 256);
+    EXPECT_EQ(hints.max_width, 4096);
+}
+
+TEST_F(X11WindowTest, ShowingPaintsTheWholeClientArea)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
+    Logged paint = windowLog.snapshot().back();
+    for (const Logged& entry : windowLog.snapshot()) {
+        if (entry.message == WM_PAINT) {
+            paint = entry;
+            break;
+        }
+    }
+    EXPECT_EQ(paint.paint.left, 0);
+    EXPECT_EQ(paint.paint.top, 0);
+    EXPECT_EQ(paint.paint.right, 600);
+    EXPECT_EQ(paint.paint.bottom, 500);
+    EXPECT_EQ(paint.thread, thread.threadId());
+}
+
+TEST_F(X11WindowTest, InvalidationsBeforeThePaintBecomeOnePaintOfTheirUnion)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    ASSERT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
+    // Let the exposure of the mapping arrive and be painted.
+    std::this_thread::sleep_for(300ms);
+    windowLog.clear();
+    thread.call([this] {
+        RECT a{10, 20, 30, 40};
+        RECT b{100, 5, 120, 25};
+        invalidateRect(window, &a, FALSE);
+        return invalidateRect(window, &b, FALSE);
+    });
+    ASSERT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(windowLog.count(WM_PAINT, window), 1u);
+    RECT area = windowLog.snapshot().front().paint;
+    EXPECT_EQ(area.left, 10);
+    EXPECT_EQ(area.top, 5);
+    EXPECT_EQ(area.right, 120);
+    EXPECT_EQ(area.bottom, 40);
+}
+
+TEST_F(X11WindowTest, InvalidationFromAnotherThreadPaintsOnTheOwnerThread)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
+    std::this_thread::sleep_for(300ms);
+    windowLog.clear();
+    for (int i = 0; i < 20; ++i) {
+        RECT area{i, i, i + 1, i + 1};
+        ASSERT_TRUE(invalidateRect(window, &area, TRUE));
+        ASSERT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
+        windowLog.clear();
+    }
+    ASSERT_TRUE(invalidateRect(window, nullptr, TRUE));
+    ASSERT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
+    EXPECT_EQ(windowLog.snapshot().back().thread, thread.threadId());
+}
+
+TEST_F(X11WindowTest, SetWindowPosFromAnotherThreadRunsOnTheOwnerAndReportsAtOnce)
+{
+    ASSERT_NE(open(), nullptr);
+    windowLog.clear();
+    ASSERT_TRUE(setWindowPos(window, nullptr, 0, 0, 700, 450, SWP_NOMOVE | SWP_NOZORDER));
+    std::vector<Logged> log = windowLog.snapshot();
+    auto size = std::find_if(log.begin(), log.end(), [](const Logged& e) { return e.message == WM_SIZE; });
+    ASSERT_NE(size, log.end()) << "WM_SIZE comes before setWindowPos returns";
+    EXPECT_EQ(size->thread, thread.threadId());
+    EXPECT_EQ(GET_X_LPARAM(size->lParam), 700);
+    EXPECT_EQ(GET_Y_LPARAM(size->lParam), 450);
+    EXPECT_EQ(windowLog.count(WM_MOVE), 0u);
+
+    RECT bounds{};
+    ASSERT_TRUE(getWindowRect(window, &bounds));
+    EXPECT_EQ(bounds.right - bounds.left, 700);
+    EXPECT_EQ(bounds.bottom - bounds.top, 450);
+    XSync(server.get(), False);
+    EXPECT_TRUE(waitUntil([&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(server.get(), x11::nativeWindow(window), &attributes);
+        return attributes.width == 700 && attributes.height == 450;
+    }));
+    // The server's confirmation of our own change reports nothing a second time.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(windowLog.count(WM_SIZE), 1u);
+}
+
+TEST_F(X11WindowTest, ResizeByAnotherClientArrivesAsSize)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    windowLog.clear();
+    XResizeWindow(server.get(), x11::nativeWindow(window), 640, 480);
+    XSync(server.get(), False);
+    ASSERT_TRUE(windowLog.waitFor([this](const Logged& e) {
+        return e.message == WM_SIZE && e.window == window && GET_X_LPARAM(e.lParam) == 640;
+    }));
+    RECT client{};
+    getClientRect(window, &client);
+    EXPECT_EQ(client.bottom, 480);
+}
+
+TEST_F(X11WindowTest, DeleteRequestGivesCloseWithoutDestroying)
+{
+    ASSERT_NE(open(), nullptr);
+    server.requestClose(x11::nativeWindow(window));
+    ASSERT_TRUE(windowLog.waitFor(is(WM_CLOSE, window)));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(isWindow(window));
+    EXPECT_EQ(windowLog.count(WM_DESTROY), 0u);
+
+    closeByDefault = true;
+    server.requestClose(x11::nativeWindow(window));
+    ASSERT_TRUE(windowLog.waitFor(is(WM_DESTROY, window)));
+    EXPECT_TRUE(waitUntil([&] { return !isWindow(window); }));
+    window = nullptr;
+}
+
+TEST_F(X11WindowTest, DestroyedHandleIsStaleEverywhere)
+{
+    ASSERT_NE(open(), nullptr);
+    HWND child = thread.call([this] {
+        return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, window, nullptr, nullptr,
+            nullptr);
+    });
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(thread.call([this] { return destroyWindow(window); }));
+    // Parent first, then the child.
+    std::vector<HWND> destroyed;
+    for (const Logged& entry : windowLog.snapshot()) {
+        if (entry.message == WM_DESTROY)
+            destroyed.push_back(entry.window);
+    }
+    EXPECT_EQ(destroyed, (std::vector<HWND>{window, child}));
+    for (HWND stale : {window, child}) {
+        RECT area{};
+        EXPECT_FALSE(isWindow(stale));
+        EXPECT_FALSE(invalidateRect(stale, nullptr, FALSE));
+        EXPECT_FALSE(getClientRect(stale, &area));
+        EXPECT_FALSE(setWindowPos(stale, nullptr, 0, 0, 5, 5, 0));
+        EXPECT_EQ(getDC(stale), nullptr);
+    }
+    window = nullptr;
+}
+
+LRESULT replacementProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+WNDPROC replaced = nullptr;
+std::atomic<int> replacementCalls{0};
+
+LRESULT replacementProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 5)
+        ++replacementCalls;
+    return callWindowProc(replaced, window, message, wParam, lParam);
+}
+
+TEST_F(X11WindowTest, ReplacedProcedureGetsMessagesAndCanCallThePrevious)
+{
+    ASSERT_NE(open(), nullptr);
+    thread.call([this] {
+        replaced = reinterpret_cast<WNDPROC>(
+            setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&replacementProcedure)));
+        return 0;
+    });
+    EXPECT_EQ(replaced, &recordingProcedure);
+    windowLog.clear();
+    thread.call([this] { return sendMessage(window, WM_USER + 5, 1, 2); });
+    EXPECT_EQ(replacementCalls.load(), 1);
+    EXPECT_EQ(windowLog.count(WM_USER + 5, window), 1u);
+}
+
+TEST_F(X11WindowTest, ChildWindowsPlaceInTheirParentAndKeepTheirText)
+{
+    ASSERT_NE(open(), nullptr);
+    HWND child = thread.call([this] {
+        return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 30, 40, 200, 100, window, nullptr,
+            nullptr, nullptr);
+    });
+    ASSERT_NE(child, nullptr);
+    POINT origin{0, 0};
+    ASSERT_TRUE(clientToScreen(child, &origin));
+    POINT parentOrigin{0, 0};
+    clientToScreen(window, &parentOrigin);
+    EXPECT_EQ(origin.x - parentOrigin.x, 30);
+    EXPECT_EQ(origin.y - parentOrigin.y, 40);
+    char text[16];
+    EXPECT_EQ(getWindowText(child, text, sizeof text), 4);
+    EXPECT_STREQ(text, "view");
+    EXPECT_EQ(windowFromDC(getDC(child)), child);
+
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(server.get(), x11::nativeWindow(child), &root, &parent, &children, &count));
+    if (children)
+        XFree(children);
+    EXPECT_EQ(parent, x11::nativeWindow(window));
+}
+
+} // namespace
+} // namespace tessera::platform::test
