@@ -1,6 +1,7 @@
 #include <tessera/application/Looper.h>
 #include <tessera/application/Message.h>
 #include <tessera/system/Mutex.h>
+#include <tessera/system/Signal.h>
 #include <tessera/system/Thread.h>
 
 #include "../platform/Watchdog.h"
@@ -228,15 +229,20 @@ TEST_F(LooperTest, DestroyedOnItsOwnThreadByItsLastRelease)
     Recorder* recorder = new Recorder;
     TrackedLooper* looper = new TrackedLooper;
     looper->addHandler(recorder);
-    recorder->onHandle = [looper](Message* message) {
-        if (message->getWhat() == 1)
+    system::Signal go;
+    recorder->onHandle = [looper, &go](Message* message) {
+        if (message->getWhat() == 1) {
+            go.waitWithoutReset();
             looper->release();
+        }
     };
     looper->start();
     post(recorder, 1);
-    // More messages may still be queued behind the release; they go back to the pool unhandled.
+    // Queued behind the release: they go back to the pool unhandled. Nothing may address the looper
+    // once its last reference is given up.
     for (int i = 0; i < 20; ++i)
         post(recorder, 2);
+    go.signal();
     waitForRegistryCount(threadsBefore);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(recorder->getMessenger(), nullptr);

@@ -26,13 +26,12 @@ Event::~Event()
     delete state;
 }
 
+// Notifies under the lock: a released waiter may destroy the event as soon as it returns.
 void Event::set()
 {
-    {
-        std::lock_guard lock(state->mutex);
-        state->set = true;
-        ++state->generation;
-    }
+    std::lock_guard lock(state->mutex);
+    state->set = true;
+    ++state->generation;
     state->changed.notify_all();
 }
 
@@ -44,11 +43,9 @@ void Event::reset()
 
 void Event::pulse()
 {
-    {
-        std::lock_guard lock(state->mutex);
-        state->set = false;
-        ++state->generation;
-    }
+    std::lock_guard lock(state->mutex);
+    state->set = false;
+    ++state->generation;
     state->changed.notify_all();
 }
 

@@ -17,7 +17,11 @@ const bool poolsBuilt = (system::Thread::getMainThread(), Message::getPoolLock()
 
 Message::Parameter::Parameter(const char* parameterName, const void* data, std::size_t size)
 {
-    std::strncpy(name, parameterName, NAME_SIZE);
+    std::size_t length = 0;
+    while (length < NAME_SIZE && parameterName[length] != '\0')
+        ++length;
+    std::memcpy(name, parameterName, length);
+    std::memset(name + length, 0, NAME_SIZE - length);
     std::memset(value, 0, VALUE_SIZE);
     std::memcpy(value, data, size);
 }
