@@ -1,0 +1,234 @@
+#include "ReferenceStep.h"
+
+#include <tessera/physics/Relaxator.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tessera::physics {
+namespace {
+
+using testing::moveWeight;
+using testing::referenceStep;
+using testing::sameBits;
+using testing::TestRelaxator;
+using testing::TestSpring;
+using testing::TestWeight;
+
+// The relaxator's fast step must give the same bits as the spring-by-spring step on the same network:
+// positions, velocities, impulses and lengths after every step.
+struct Network {
+    unsigned weights;
+    std::vector<std::pair<unsigned, unsigned>> springs;
+};
+
+Network grid(unsigned columns, unsigned rows)
+{
+    Network n{columns * rows, {}};
+    for (unsigned r = 0; r < rows; ++r)
+        for (unsigned c = 0; c < columns; ++c) {
+            const unsigned k = r * columns + c;
+            if (c + 1 < columns)
+                n.springs.push_back({k, k + 1});
+            if (r + 1 < rows)
+                n.springs.push_back({k, k + columns});
+            if (r + 1 < rows && c + 1 < columns)
+                n.springs.push_back({k, k + columns + 1});
+            if (r + 1 < rows && c > 0)
+                n.springs.push_back({k, k + columns - 1});
+        }
+    return n;
+}
+
+Network randomNetwork(unsigned weights, unsigned springs, std::uint32_t seed)
+{
+    Network n{weights, {}};
+    for (unsigned i = 0; i < springs; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const unsigned a = (seed >> 8) % weights;
+        seed = seed * 1664525u + 1013904223u;
+        const unsigned b = (seed >> 8) % weights;
+        n.springs.push_back({a, b});
+    }
+    return n;
+}
+
+void populate(TestRelaxator& r, const Network& n, unsigned columns)
+{
+    r.setWeightCount(n.weights);
+    for (auto [a, b] : n.springs)
+        r.connect(a, b, 1.0f);
+    for (unsigned w = 0; w < n.weights; ++w)
+        r.weights[w].position = {5.0f * float(w / columns), 5.0f * float(w % columns),
+                                 0.25f * std::sin(0.7f * float(w))};
+    r.resetRestLengths();
+}
+
+void expectSame(const TestRelaxator& a, const TestRelaxator& b, int step)
+{
+    ASSERT_EQ(a.weights.getCount(), b.weights.getCount());
+    for (unsigned w = 0; w < a.weights.getCount(); ++w) {
+        ASSERT_TRUE(sameBits(a.weights[w].position, b.weights[w].position)) << "weight " << w << " step " << step;
+        ASSERT_TRUE(sameBits(a.weights[w].velocity, b.weights[w].velocity)) << "weight " << w << " step " << step;
+    }
+    auto ia = a.springs.begin();
+    auto ib = b.springs.begin();
+    for (int i = 0; ia != a.springs.end(); ++ia, ++ib, ++i) {
+        ASSERT_TRUE(sameBits(ia->impulse, ib->impulse)) << "spring " << i << " step " << step;
+        ASSERT_TRUE(sameBits(ia->length, ib->length)) << "spring " << i << " step " << step;
+    }
+}
+
+struct Case {
+    const char* name;
+    Network network;
+    unsigned columns;
+    float stiffness;
+    Vector3<float> gravity;
+    // Applied to both relaxators before each step (moving pinned weights, writing fields directly).
+    std::function<void(TestRelaxator&, int)> drive;
+};
+
+void pinBorder(TestRelaxator& r, unsigned columns, unsigned rows)
+{
+    for (unsigned i = 0; i < columns; ++i) {
+        r.weights[i].fixed = true;
+        r.weights[(rows - 1) * columns + i].fixed = true;
+    }
+    for (unsigned i = 0; i < rows; ++i) {
+        r.weights[i * columns].fixed = true;
+        r.weights[i * columns + columns - 1].fixed = true;
+    }
+}
+
+void runCase(const Case& c, int steps)
+{
+    TestRelaxator fast;
+    TestRelaxator plain;
+    populate(fast, c.network, c.columns);
+    populate(plain, c.network, c.columns);
+    for (TestRelaxator* r : {&fast, &plain}) {
+        r->stiffness = c.stiffness;
+        r->damping = 0.2f;
+        r->gravity = c.gravity;
+    }
+    for (int step = 0; step < steps; ++step) {
+        if (c.drive) {
+            c.drive(fast, step);
+            c.drive(plain, step);
+        }
+        fast.relax(moveWeight, 0.025f);
+        referenceStep(plain, moveWeight, 0.025f);
+        expectSame(fast, plain, step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+auto movingBorder(unsigned columns, unsigned rows)
+{
+    return [columns, rows](TestRelaxator& r, int step) {
+        if (step == 0)
+            pinBorder(r, columns, rows);
+        for (unsigned i = 0; i < columns; ++i) {
+            r.weights[i].position.z = 30.0f * std::sin(0.05f * float(step) + 0.1f * float(i));
+            r.weights[(rows - 1) * columns + i].position.z = 20.0f * std::cos(0.03f * float(step) + 0.2f * float(i));
+        }
+    };
+}
+
+TEST(RelaxatorEquivalence, DemoFilmWithMovingBorder)
+{
+    runCase({"film", grid(50, 50), 50, 60.0f, {0.0f, 0.0f, 0.0f}, movingBorder(50, 50)}, 300);
+}
+
+TEST(RelaxatorEquivalence, SmallAndOddGrids)
+{
+    for (auto [columns, rows] : {std::pair{2u, 2u}, {3u, 7u}, {9u, 5u}, {17u, 13u}, {1u, 6u}, {6u, 1u}})
+        runCase({"grid", grid(columns, rows), columns, 60.0f, {0.0f, -9.8f, 0.5f},
+                 [columns, rows](TestRelaxator& r, int step) {
+                     r.weights[0].fixed = true;
+                     r.weights[0].position.z = std::sin(0.1f * float(step));
+                     if (columns * rows > 3)
+                         r.weights[columns * rows - 1].position.x += 0.01f;
+                 }},
+                100);
+}
+
+TEST(RelaxatorEquivalence, IrregularNetworksWithSelfAndDuplicateSprings)
+{
+    Network n = randomNetwork(300, 1200, 7);
+    n.springs.push_back({5, 5});
+    n.springs.push_back({9, 10});
+    n.springs.push_back({9, 10});
+    n.springs.push_back({10, 9});
+    runCase({"random", n, 20, -60.0f, {0.1f, 0.0f, 0.0f},
+             [](TestRelaxator& r, int step) { r.weights[step % 300].position.y += 0.5f; }},
+            150);
+}
+
+TEST(RelaxatorEquivalence, DirectWritesBetweenStepsAreSeen)
+{
+    runCase({"writes", grid(12, 12), 12, 60.0f, {0.0f, 0.0f, 0.0f},
+             [](TestRelaxator& r, int step) {
+                 auto it = r.springs.begin();
+                 for (int i = 0; i < step % 37; ++i)
+                     ++it;
+                 it->restLength *= 1.01f;
+                 r.weights[(step * 7) % 144].fixed = step % 3 == 0;
+                 r.weights[(step * 11) % 144].velocity.x += 0.25f;
+                 r.damping = step % 2 ? 0.2f : 0.0f;
+                 r.stiffness = step % 5 == 4 ? 40.0f : 60.0f;
+             }},
+            120);
+}
+
+TEST(RelaxatorEquivalence, PerSpringModeMatches)
+{
+    runCase({"per-spring", grid(10, 10), 10, 0.0f, {0.0f, -1.0f, 0.0f},
+             [](TestRelaxator& r, int step) {
+                 if (step == 0)
+                     for (unsigned w = 0; w < 100; ++w)
+                         r.weights[w].mass = 1.0f + float(w % 3);
+                 r.weights[0].fixed = true;
+                 r.weights[0].position.z = std::sin(0.2f * float(step));
+             }},
+            100);
+}
+
+// Springs added, or the network rebuilt, between steps must be picked up by the fast step.
+TEST(RelaxatorEquivalence, NetworkChangesBetweenSteps)
+{
+    TestRelaxator fast;
+    TestRelaxator plain;
+    for (TestRelaxator* r : {&fast, &plain}) {
+        populate(*r, grid(8, 8), 8);
+        r->stiffness = 60.0f;
+        r->weights[0].fixed = true;
+    }
+    for (int step = 0; step < 90; ++step) {
+        if (step == 30)
+            for (TestRelaxator* r : {&fast, &plain}) {
+                r->connect(0, 63, 1.0f);
+                r->springs.getLast()->element.restLength = 10.0f;
+            }
+        if (step == 60)
+            for (TestRelaxator* r : {&fast, &plain}) {
+                populate(*r, grid(11, 6), 11);
+                r->weights[3].fixed = true;
+            }
+        fast.weights[0].position.x = plain.weights[0].position.x = std::cos(0.3f * float(step));
+        fast.relax(moveWeight, 0.025f);
+        referenceStep(plain, moveWeight, 0.025f);
+        expectSame(fast, plain, step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+} // namespace tessera::physics
