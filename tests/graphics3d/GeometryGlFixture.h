@@ -1,7 +1,7 @@
 #pragma once
 
-// A real X window with a GLX context made current on the test's thread, until the window module can
-// provide one. Tests that need GL derive their fixture from this; X11 stays in GeometryGlWindow.cpp.
+// A window and a GL context of the platform layer made current on the test's thread. Tests that need GL
+// derive their fixture from this.
 
 #include <tessera/graphics3d/Context.h>
 

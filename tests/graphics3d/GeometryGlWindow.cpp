@@ -1,36 +1,45 @@
 #include "GeometryGlFixture.h"
 
-#include <GL/glx.h>
-#include <X11/Xlib.h>
+#include <platform/GlContext.h>
+#include <platform/PixelFormat.h>
+#include <platform/Window.h>
 
+namespace platform = tessera::platform;
+
+// A window of the platform layer with a pixel format and a legacy GL context, made current on the
+// test's thread and kept for the whole binary.
 bool openGeometryGlWindow(int width, int height)
 {
     static int state = 0; // 0 not tried, 1 open, -1 failed
     if (state != 0)
         return state > 0;
     state = -1;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    platform::WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = platform::CS_OWNDC;
+    windowClass.lpfnWndProc = platform::defWindowProc;
+    windowClass.lpszClassName = "tessera-geometry-test";
+    platform::registerClassEx(&windowClass);
+    platform::HWND window = platform::createWindowEx(0, windowClass.lpszClassName, "geometry test",
+                                                     platform::WS_OVERLAPPED | platform::WS_VISIBLE, 0, 0, width,
+                                                     height, nullptr, nullptr, nullptr, nullptr);
+    if (!window)
         return false;
-    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE,
-                              24, GLX_DOUBLEBUFFER, True, None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (!configs || count == 0)
+    platform::HDC deviceContext = platform::getDC(window);
+    platform::PIXELFORMATDESCRIPTOR request{};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = platform::PFD_DRAW_TO_WINDOW | platform::PFD_SUPPORT_OPENGL | platform::PFD_DOUBLEBUFFER;
+    request.iPixelType = platform::PFD_TYPE_RGBA;
+    request.cColorBits = 24;
+    request.cAlphaBits = 8;
+    request.cDepthBits = 24;
+    request.iLayerType = platform::PFD_MAIN_PLANE;
+    int format = platform::choosePixelFormat(deviceContext, &request);
+    if (format == 0 || !platform::setPixelFormat(deviceContext, format, &request))
         return false;
-    XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[0]);
-    Window root = RootWindow(display, visual->screen);
-    XSetWindowAttributes windowAttributes{};
-    windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-    Window window = XCreateWindow(display, root, 0, 0, unsigned(width), unsigned(height), 0, visual->depth,
-                                  InputOutput, visual->visual, CWColormap, &windowAttributes);
-    XMapWindow(display, window);
-    XSync(display, False);
-    GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-    XFree(visual);
-    XFree(configs);
-    if (!context || !glXMakeCurrent(display, window, context))
+    platform::HGLRC context = platform::createContext(deviceContext);
+    if (!context || !platform::makeCurrent(deviceContext, context))
         return false;
     state = 1;
     return true;

@@ -3,3 +3,9 @@
 tessera_test(graphics3d_formats_test LABEL unit
     SOURCES VertexFormatTest.cpp ParameterFormatTest.cpp BoundsTest.cpp
     LIBS tessera_graphics3d)
+tessera_test(graphics3d_buffers_test LABEL unit
+    SOURCES BufferTest.cpp MeshConversionTest.cpp MeshTest.cpp
+    LIBS tessera_graphics3d)
+tessera_test(graphics3d_buffers_gl_test LABEL gl
+    SOURCES GeometryGlWindow.cpp BufferGlTest.cpp MeshDrawGlTest.cpp MeshBuilderGlTest.cpp TexturedMeshGlTest.cpp
+    LIBS tessera_graphics3d)
