@@ -116,7 +116,7 @@ bool joinThread(ThreadHandle thread)
     bool joined = pthread_join(thread->thread, nullptr) == 0;
     lock.lock();
     thread->joinState = joined ? JoinState::Joined : JoinState::NotJoined;
-    lock.unlock();
+    // Under the lock: a closeThread waiting for this join may free the record as soon as it runs.
     thread->changed.notify_all();
     return joined;
 }

@@ -15,7 +15,8 @@ namespace tessera::system {
 // takes longer than the period does not queue up further calls: the next one follows directly.
 //
 // The owner calls start, setPeriod and stop (and destroys the ticker); tick() runs on the ticker thread,
-// so whatever it touches must be safe to use from there.
+// so whatever it touches must be safe to use from there. A subclass calls stop() in its own destructor,
+// so that no tick runs while the subclass part is being destroyed.
 class Ticker : public Object {
     TESSERA_CLASS(Object, "Ticker")
 
