@@ -1,5 +1,6 @@
 #pragma once
 
+#include <platform/Handles.h>
 #include <platform/Messages.h>
 #include <platform/Thread.h>
 
@@ -13,10 +14,7 @@
 // never wait for a post.
 namespace tessera::platform {
 
-struct WindowRecord;
-// Opaque handle of a window of the window back end; null for a thread message.
-using HWND = WindowRecord*;
-
+// hwnd: the window a message is for (Handles.h); null for a thread message.
 struct MSG {
     HWND hwnd = nullptr;
     UINT message = WM_NULL;
