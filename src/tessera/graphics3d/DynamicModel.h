@@ -1,0 +1,17 @@
+#pragma once
+
+#include <tessera/graphics3d/Model.h>
+
+namespace tessera::graphics3d {
+
+// A model whose geometry changes from frame to frame: update() recomputes it before it is drawn.
+class DynamicModel : public Model {
+    TESSERA_CLASS(Model, "DynamicModel")
+
+public:
+    DynamicModel() = default;
+
+    virtual void update() = 0;
+};
+
+} // namespace tessera::graphics3d

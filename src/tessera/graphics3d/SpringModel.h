@@ -1,0 +1,68 @@
+#pragma once
+
+#include <tessera/container/Array.h>
+#include <tessera/graphics3d/Appearance.h>
+#include <tessera/graphics3d/ColourMaterial.h>
+#include <tessera/graphics3d/DynamicModel.h>
+#include <tessera/graphics3d/IndexMesh.h>
+#include <tessera/graphics3d/PlainShader.h>
+#include <tessera/math/Vector3.h>
+#include <tessera/object/Pointer.h>
+#include <tessera/physics/Relaxator.h>
+
+namespace tessera::graphics3d {
+
+// A film: a rectangular grid of weights joined by springs inside a relaxator, drawn as an indexed triangle
+// list. Whoever owns the model pins, moves and steps the weights through relaxator; once per frame update()
+// copies their positions into the vertex buffer with smooth normals and new bounds.
+//
+// Weight (row r, column c) has index r · columns + c in the relaxator, the vertices and the triangles. The
+// grid itself is built by createGrid and gridTriangles, which need no OpenGL context; the model's buffers
+// and drawing do, on the thread whose context is current, which is also the thread that steps the
+// relaxator.
+class SpringModel : public DynamicModel {
+    TESSERA_CLASS(DynamicModel, "SpringModel")
+
+public:
+    using RelaxatorType = physics::Relaxator<float, 3>;
+
+    static constexpr int GRID = 1;
+
+    // Kind 1 builds an n × n grid of spacing size; other kinds build nothing.
+    SpringModel(int kind, unsigned n, float size);
+    ~SpringModel() override;
+
+    void buildGrid(unsigned columns, unsigned rows, float size);
+    // Copies count indices and puts them into a new 32-bit index buffer for the mesh.
+    void setTriangles(const unsigned* list, unsigned count);
+
+    void update() override;
+    void draw(ParameterBuffer* parameters) override;
+
+    IndexMesh* getMesh() { return &mesh; }
+    Appearance* getAppearance() { return &appearance; }
+    ColourMaterial* getMaterial() { return &material; }
+    RelaxatorType* getRelaxator() const { return relaxator; }
+    const Array<Vector3<float>>& getVertices() const { return vertices; }
+    const Array<unsigned>& getIndices() const { return indices; }
+
+    // A new relaxator (count 1) holding the grid's weights, springs and rest shape: weight (r, c) at
+    // size · (r − rows / 2, c − columns / 2, 0), springs right, down, down-right and down-left of each weight.
+    static RelaxatorType* createGrid(unsigned columns, unsigned rows, float size);
+    // Two counter-clockwise triangles (seen from +z) per grid cell.
+    static void gridTriangles(unsigned columns, unsigned rows, Array<unsigned>& out);
+
+private:
+    void computeVertices(unsigned n);
+
+    PlainShader shader;
+    Appearance appearance;
+    ColourMaterial material;
+    IndexMesh mesh;
+    Pointer<RelaxatorType> relaxator;
+    // Position then normal per weight: exactly the layout of the vertex buffer.
+    Array<Vector3<float>> vertices;
+    Array<unsigned> indices;
+};
+
+} // namespace tessera::graphics3d
