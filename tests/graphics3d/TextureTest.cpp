@@ -173,8 +173,9 @@ TEST_F(TextureTest, FormatsReachGlWithTheirTriples)
         {tessera::graphics::ALPHA8, {77}, tessera::graphics::FORMAT_NONE, GL_ALPHA, {77}},
         // 0xF801: red in the top five bits.
         {tessera::graphics::RGB565, {0x00, 0xF8}, tessera::graphics::FORMAT_NONE, GL_RGB, {255, 0, 0}},
-        // 0x003F: blue in bits 1-5, alpha in bit 0.
-        {tessera::graphics::RGB5A1, {0x3F, 0x00}, tessera::graphics::FORMAT_NONE, GL_RGB, {0, 0, 255}},
+        // X1R5G5B5 as DDS stores it: 0x7C00 is red, 0x001F blue.
+        {tessera::graphics::RGB5A1, {0x00, 0x7C}, tessera::graphics::FORMAT_NONE, GL_RGB, {255, 0, 0}},
+        {tessera::graphics::RGB5A1, {0x1F, 0x00}, tessera::graphics::FORMAT_NONE, GL_RGB, {0, 0, 255}},
         {tessera::graphics::RGBA16, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, tessera::graphics::FORMAT_NONE, GL_RGBA,
          {0, 0, 255, 255}},
     };

@@ -29,8 +29,9 @@ std::optional<TextureUpload::Triple> tripleOf(PixelFormat format)
     case graphics::ALPHA8:
         return TextureUpload::Triple{GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE};
     case graphics::RGB5A1:
-        // NOTE: the 5-5-5-1 packing is only defined for four-component pixel formats.
-        return TextureUpload::Triple{GL_RGB5, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1};
+        // The pixels are X1R5G5B5 words as DDS files store them (blue in the low bits). NOTE: the 5-5-5-1
+        // packing with three-component GL_RGB is refused by GL (GL_INVALID_OPERATION).
+        return TextureUpload::Triple{GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
     case graphics::RGB565:
         return TextureUpload::Triple{GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
     case graphics::RGB16:
