@@ -105,13 +105,13 @@ Root::~Root()
     focusView = nullptr;
     hoverView = nullptr;
     for (View* view : views)
-        release(*view);
+        detachView(*view);
     setThread(nullptr);
     if (previousProcedure)
         setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProcedure));
 }
 
-void Root::release(View& view)
+void Root::detachView(View& view)
 {
     view.detach();
     view.root = nullptr;
@@ -171,7 +171,7 @@ bool Root::removeView(View* view)
     }
     if (hoverView == view)
         hoverView = nullptr;
-    release(*view);
+    detachView(*view);
     return true;
 }
 

@@ -88,7 +88,7 @@ private:
     platform::LRESULT mouseMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
     platform::LRESULT keyMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
     void layOut(View& view, float dw, float dh);
-    void release(View& view);
+    void detachView(View& view);
 
     String name;
     Point<float> size;
