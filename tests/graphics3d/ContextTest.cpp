@@ -2,7 +2,9 @@
 
 #include <tessera/graphics3d/Context.h>
 
+#include <latch>
 #include <thread>
+#include <vector>
 
 using tessera::graphics3d::Context;
 namespace platform = tessera::platform;
@@ -66,6 +68,38 @@ TEST_F(ContextTest, SecondThreadWithTheSameGlContextFindsTheExistingContext)
     ASSERT_TRUE(platform::makeCurrent(deviceContext, gl));
     EXPECT_EQ(found, context);
     EXPECT_EQ(Context::all().getCount(), before);
+}
+
+// Every window renders on its own thread: threads that find and create contexts at once each get their own.
+TEST_F(ContextTest, ThreadsCreatingContextsAtOnceEachGetTheirOwn)
+{
+    constexpr int THREADS = 4;
+    Context* found[THREADS] = {};
+    bool stable[THREADS] = {};
+    // Nobody lets go of a context before all have found theirs, so no address is reused meanwhile.
+    std::latch allFound(THREADS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < THREADS; ++i)
+        threads.emplace_back([&, i] {
+            platform::HGLRC own = createGlContext();
+            if (own && platform::makeCurrent(deviceContext, own)) {
+                found[i] = Context::current();
+                stable[i] = found[i] && found[i]->renderingContext == own;
+                for (int round = 0; round < 100 && stable[i]; ++round)
+                    stable[i] = Context::current() == found[i];
+            }
+            allFound.arrive_and_wait();
+            platform::makeCurrent(nullptr, nullptr);
+            if (own)
+                deleteGlContext(own);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < THREADS; ++i) {
+        EXPECT_TRUE(stable[i]) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(found[i], found[j]) << i << " " << j;
+    }
 }
 
 TEST_F(ContextTest, ANewGlContextOnTheSameThreadGetsItsOwnContext)

@@ -12,6 +12,9 @@ namespace tessera::graphics3d {
 namespace {
 
 Chain<Context> contexts;
+// Each window renders on its own thread, so two threads may look up or create contexts at once; the
+// thread-local fast path takes no lock.
+std::mutex contextsMutex;
 
 // The calling thread's context and the GL context it was found for: a thread whose current GL context
 // has changed since must look again instead of answering the old one.
@@ -43,6 +46,7 @@ Context* Context::current()
         return nullptr;
     if (threadContext.context && threadContext.renderingContext == renderingContext)
         return threadContext.context;
+    std::lock_guard guard(contextsMutex);
     for (Context* context : contexts)
         if (context->renderingContext == renderingContext) {
             remember(context);
@@ -59,6 +63,7 @@ void Context::forget(platform::HGLRC renderingContext)
 {
     if (threadContext.renderingContext == renderingContext)
         threadContext = {};
+    std::lock_guard guard(contextsMutex);
     for (Context* context : contexts)
         if (context->renderingContext == renderingContext)
             contexts.remove(context);

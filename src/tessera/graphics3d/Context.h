@@ -20,8 +20,8 @@ namespace tessera::graphics3d {
 // shader and matrix mode now in force, so that only changes reach GL.
 //
 // Threads: a context and its stacks are used only by the thread on which its GL context is current.
-// current() finds a thread's context without locking; contexts are created by the rendering threads, and
-// two threads must not create contexts at the same time (the process-wide chain is not locked).
+// current() answers a thread's known context without locking; finding, creating and forgetting contexts
+// lock the process-wide chain, so rendering threads may do so at the same time.
 class Context : public Object, public Chainable<Context> {
     TESSERA_CLASS(Object, "Context")
 
@@ -32,7 +32,7 @@ public:
     // Takes the context of a GL context that is about to be deleted out of the chain, so that a later GL
     // context given the same handle is not mistaken for it.
     static void forget(platform::HGLRC renderingContext);
-    // The process-wide chain of contexts.
+    // The process-wide chain of contexts; walk it only while no other thread creates or forgets one.
     static Chain<Context>& all();
 
     ~Context() override;
