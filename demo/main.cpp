@@ -1,5 +1,5 @@
-// The demonstration's entry point: runs the sample application on the main thread; 1 when the window
-// has been closed.
+// The demonstration's entry point: runs the sample application on the main thread and answers 1 once the
+// window has been closed. An exception on any framework thread ends the process with -1 instead.
 #include "SampleApplication.h"
 
 int main()

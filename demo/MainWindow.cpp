@@ -1,0 +1,22 @@
+#include "MainWindow.h"
+
+#include <tessera/application/Application.h>
+#include <tessera/application/Handler.h>
+#include <tessera/gui/View.h>
+
+namespace tessera::demo {
+
+MainWindow::MainWindow()
+{
+    setTitle("Tessera");
+    setSize({600.0f, 500.0f});
+    minimumSize = {256.0f, 256.0f};
+}
+
+bool MainWindow::closeRequested()
+{
+    application::post(application::Application::getApplication(), application::APPLICATION_QUIT);
+    return true;
+}
+
+} // namespace tessera::demo

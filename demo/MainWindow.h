@@ -1,0 +1,18 @@
+#pragma once
+
+#include <tessera/gui/Window.h>
+
+namespace tessera::demo {
+
+// The demonstration's one window: "Tessera", 600 × 500, at least 256 × 256. Closing it ends the program.
+class MainWindow : public gui::Window {
+    TESSERA_CLASS(gui::Window, "MainWindow")
+
+public:
+    MainWindow();
+
+    // Runs on the window's thread: asks the application to quit, which closes the window.
+    bool closeRequested() override;
+};
+
+} // namespace tessera::demo
