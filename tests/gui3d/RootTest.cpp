@@ -226,11 +226,16 @@ TEST_F(RootTest, MouseWordOfAMovementWithTheLeftButtonHeld)
     ASSERT_TRUE(waitForRootCall("mouseMoved"));
     server.button(1, true);
     moveTo(20, 12);
-    ASSERT_TRUE(waitUntil([&] { return rootCalls().back().point.x == 20.0f; }));
+    auto dragged = [&] {
+        for (const Call& call : rootCalls())
+            if (call.what == "mouseMoved" && call.point.x == 20.0f)
+                return call;
+        return Call{};
+    };
+    ASSERT_TRUE(waitUntil([&] { return dragged().point.x == 20.0f; }));
     server.button(1, false);
-    Call last = rootCalls().back();
-    EXPECT_EQ(last.what, "mouseMoved");
-    EXPECT_EQ(last.word & 0x77000u, 0x1000u | 0x20000u | 0x40000u);
+    EXPECT_EQ(dragged().point.y, 12.0f);
+    EXPECT_EQ(dragged().word & 0x77000u, 0x1000u | 0x20000u | 0x40000u);
 }
 
 TEST_F(RootTest, KeysGoToTheRootOnceInputIsEnabledAndRepeatsAreIgnored)
