@@ -1,0 +1,144 @@
+#include "Wire.h"
+
+#include <tessera/graphics3d/SpringModel.h>
+
+namespace tessera::demo {
+
+Function targetShape;
+Function sourceShape;
+Function wireShape;
+Normal shapeGenerator;
+system::Timer shapeClock(0);
+FilmRelaxator* film = nullptr;
+
+namespace {
+
+constexpr float BOUNDARY_STEP = 0.0051020407f; // 1 / 196
+
+void drawCoefficients(Function& shape)
+{
+    for (unsigned i = 1; i < shape.getCoefficientCount(); ++i) {
+        const float x = shapeGenerator.next();
+        const float y = shapeGenerator.next();
+        const float z = shapeGenerator.next();
+        shape[i] = {x, y, z};
+    }
+}
+
+void drawShape(Function& shape)
+{
+    shape.resize(SHAPE_HARMONICS);
+    shape[0] = {0.0f, 0.0f, 0.0f};
+    drawCoefficients(shape);
+}
+
+// Border weight k, walking row 0, then column 49 down, row 49 back and column 0 up.
+unsigned borderWeight(unsigned k)
+{
+    const unsigned last = FILM_SIDE - 1;
+    if (k < FILM_SIDE)
+        return k;
+    if (k < 2 * FILM_SIDE - 2)
+        return (k - last) * FILM_SIDE + last;
+    if (k < 3 * FILM_SIDE - 2)
+        return last * FILM_SIDE + (3 * FILM_SIDE - 3 - k);
+    return (BORDER_WEIGHTS - k) * FILM_SIDE;
+}
+
+void relaxFilm(unsigned steps)
+{
+    for (unsigned i = 0; film && i < steps; ++i)
+        film->relax(advancePosition, STEP_LENGTH);
+}
+
+} // namespace
+
+void initialiseShapes()
+{
+    shapeGenerator.setVariance(SHAPE_VARIANCE);
+    drawShape(sourceShape);
+    drawShape(targetShape);
+}
+
+void drawTargetShape()
+{
+    sourceShape = targetShape;
+    drawCoefficients(targetShape);
+}
+
+void evaluateWire(float t, Vector3<float>& result)
+{
+    result = wireShape.evaluate(t);
+}
+
+void writeBoundary(Curve curve)
+{
+    // The walk needs the demo's 50 × 50 film.
+    if (!film || film->weights.getCount() < FILM_SIDE * FILM_SIDE)
+        return;
+    for (unsigned k = 0; k < BORDER_WEIGHTS; ++k)
+        curve(float(k) * BOUNDARY_STEP, film->weights[borderWeight(k)].position);
+}
+
+FilmWeight& advancePosition(FilmWeight& weight, float& dt)
+{
+    weight.position.x += weight.velocity.x * dt;
+    weight.position.y += weight.velocity.y * dt;
+    weight.position.z += weight.velocity.z * dt;
+    return weight;
+}
+
+void blendShapes(float u)
+{
+    wireShape = sourceShape.scaled(0.2f * (5.0f - u)).plus(targetShape.scaled(0.2f * u));
+}
+
+void startWire(graphics3d::SpringModel* membrane)
+{
+    startWire(membrane ? membrane->getRelaxator() : nullptr);
+}
+
+void startWire(FilmRelaxator* relaxator)
+{
+    film = relaxator;
+    if (film && film->weights.getCount() >= FILM_SIDE * FILM_SIDE) {
+        const unsigned last = FILM_SIDE - 1;
+        for (unsigned i = 0; i < FILM_SIDE; ++i) {
+            film->weights[i].fixed = true;
+            film->weights[i * FILM_SIDE].fixed = true;
+            film->weights[i * FILM_SIDE + last].fixed = true;
+            film->weights[last * FILM_SIDE + i].fixed = true;
+        }
+    }
+    if (film) {
+        film->gravity = {0.0f, 0.0f, 0.0f};
+        film->stiffness = FILM_STIFFNESS;
+        film->damping = FILM_DAMPING;
+    }
+    initialiseShapes();
+    wireShape = sourceShape;
+    writeBoundary(evaluateWire);
+    relaxFilm(WARM_UP_STEPS);
+    shapeClock.reset(0);
+}
+
+void advanceWire()
+{
+    advanceWireAt(shapeClock.update());
+}
+
+void advanceWireAt(std::int64_t clockReading)
+{
+    double u = double(clockReading) * 0.001;
+    // At most one new shape per frame, however long the frame took.
+    if (u > 5.0) {
+        drawTargetShape();
+        shapeClock.reset(clockReading - SHAPE_PERIOD_MS);
+        u = double(shapeClock.getCurrent()) * 0.001;
+    }
+    blendShapes(float(u));
+    writeBoundary(evaluateWire);
+    relaxFilm(2);
+}
+
+} // namespace tessera::demo
