@@ -23,12 +23,15 @@ class RecordingRoot : public Root {
 public:
     using Root::Root;
 
-    bool resized(const Point<float>& size) override { return note("resized", size, 0, Root::resized(size)); }
-    bool keyDown(std::uint32_t key) override { return note("keyDown", {}, key, Root::keyDown(key)); }
-    bool keyUp(std::uint32_t key) override { return note("keyUp", {}, key, Root::keyUp(key)); }
-    bool keyTyped(std::uint32_t character, std::uint32_t modifiers) override
+    bool resized(const gui::Size& size) override
     {
-        return note("keyTyped", {float(modifiers), 0.0f}, character, Root::keyTyped(character, modifiers));
+        return note("resized", {size.width, size.height}, 0, Root::resized(size));
+    }
+    bool keyDown(int key) override { return note("keyDown", {}, std::uint32_t(key), Root::keyDown(key)); }
+    bool keyUp(int key) override { return note("keyUp", {}, std::uint32_t(key), Root::keyUp(key)); }
+    bool keyTyped(int character, std::uint32_t modifiers) override
+    {
+        return note("keyTyped", {float(modifiers), 0.0f}, std::uint32_t(character), Root::keyTyped(character, modifiers));
     }
     bool mouseMoved(const Point<float>& p, std::uint32_t word) override
     {
@@ -67,7 +70,7 @@ public:
 
     bool detach() override { return note("detach"); }
     bool focusLost() override { return note("focusLost"); }
-    bool resized(const Point<float>& size) override { return note("resized", size); }
+    bool resized(const gui::Size& size) override { return note("resized", {size.width, size.height}); }
     bool mouseMoved(const Point<float>& p, std::uint32_t) override
     {
         note("mouseMoved", p);
@@ -152,8 +155,8 @@ protected:
 
 TEST_F(RootTest, StartsWithTheFrameBufferSizeAndSubclassesTheWindow)
 {
-    EXPECT_EQ(thread.call([this] { return root->getSize().x; }), float(VIEW_WIDTH));
-    EXPECT_EQ(thread.call([this] { return root->getSize().y; }), float(VIEW_HEIGHT));
+    EXPECT_EQ(thread.call([this] { return root->getSize().width; }), float(VIEW_WIDTH));
+    EXPECT_EQ(thread.call([this] { return root->getSize().height; }), float(VIEW_HEIGHT));
     EXPECT_EQ(thread.call([this] { return getWindowLongPtr(child, GWLP_WNDPROC); }),
               reinterpret_cast<LONG_PTR>(&Root::windowProcedure));
     EXPECT_EQ(thread.call([this] { return root->getWindow(); }), child);
@@ -183,8 +186,8 @@ TEST_F(RootTest, BeforeEnableInputTheViewGetsTheInputWhileSizeAlreadyReachesTheR
 
     thread.call([this] { return setWindowPos(child, nullptr, 0, 0, 240, 180, SWP_NOMOVE | SWP_NOZORDER); });
     ASSERT_TRUE(waitForRootCall("resized"));
-    EXPECT_EQ(thread.call([this] { return root->getSize().x; }), 240.0f);
-    EXPECT_EQ(thread.call([this] { return root->getSize().y; }), 180.0f);
+    EXPECT_EQ(thread.call([this] { return root->getSize().width; }), 240.0f);
+    EXPECT_EQ(thread.call([this] { return root->getSize().height; }), 180.0f);
     // The view still hears of its new size.
     EXPECT_TRUE(viewLog.waitFor(WM_SIZE));
 }
@@ -357,7 +360,7 @@ TEST_F(RootTest, ResizeLaysOutTheChildViewsByTheirFlags)
     EXPECT_TRUE(thread.call([&] { return fixed->calls.empty(); }));
 
     // The same size again moves nothing.
-    thread.call([&] { return root->resized({240.0f, 180.0f}); });
+    thread.call([&] { return root->resized(gui::Size{240.0f, 180.0f}); });
     EXPECT_EQ(thread.call([&] { return stretched->calls.size(); }), 1u);
 }
 

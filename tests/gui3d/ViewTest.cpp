@@ -13,9 +13,9 @@ namespace {
 class SizedView : public View {
 public:
     using View::View;
-    bool resized(const Point<float>& size) override
+    bool resized(const tessera::gui::Size& size) override
     {
-        lastSize = size;
+        lastSize = {size.width, size.height};
         ++resizes;
         return true;
     }

@@ -1,4 +1,5 @@
 #include <tessera/graphics3d/Context.h>
+#include <tessera/gui/Input.h>
 #include <tessera/gui3d/Root.h>
 #include <tessera/system/Thread.h>
 
@@ -8,79 +9,15 @@ using namespace platform;
 
 namespace {
 
-// Mouse words, button codes and modifier bits shared with windows and views.
-constexpr std::uint32_t MOUSE_LEFT = 0x1000;
-constexpr std::uint32_t MOUSE_MIDDLE = 0x2000;
-constexpr std::uint32_t MOUSE_RIGHT = 0x4000;
-constexpr std::uint32_t MOUSE_LEFT_UP = 0x10000;
-constexpr std::uint32_t MOUSE_MIDDLE_UP = 0x20000;
-constexpr std::uint32_t MOUSE_RIGHT_UP = 0x40000;
-constexpr std::uint32_t MOUSE_SHIFT = 0x3;
-constexpr std::uint32_t MOUSE_CONTROL = 0xC;
 constexpr LPARAM AUTO_REPEAT = LPARAM(1) << 30;
-
-bool held(int virtualKey)
-{
-    return getKeyState(virtualKey) < 0;
-}
-
-// For each button exactly one of its two bits, from the button flags of the mouse message.
-std::uint32_t mouseWordOf(WPARAM wParam)
-{
-    std::uint32_t word = 0;
-    word |= (wParam & MK_LBUTTON) ? MOUSE_LEFT : MOUSE_LEFT_UP;
-    word |= (wParam & MK_MBUTTON) ? MOUSE_MIDDLE : MOUSE_MIDDLE_UP;
-    word |= (wParam & MK_RBUTTON) ? MOUSE_RIGHT : MOUSE_RIGHT_UP;
-    if (wParam & MK_SHIFT)
-        word |= MOUSE_SHIFT;
-    if (wParam & MK_CONTROL)
-        word |= MOUSE_CONTROL;
-    return word;
-}
-
-std::uint32_t modifierWord()
-{
-    struct Bit {
-        int key;
-        std::uint32_t bit;
-    };
-    constexpr Bit bits[] = {{VK_LSHIFT, 0x1}, {VK_RSHIFT, 0x2}, {VK_LCONTROL, 0x4}, {VK_RCONTROL, 0x8},
-                            {VK_LMENU, 0x10},  {VK_RMENU, 0x20},  {VK_LWIN, 0x40},     {VK_RWIN, 0x80},
-                            {VK_APPS, 0xC0}};
-    std::uint32_t word = 0;
-    for (const Bit& b : bits)
-        if (held(b.key))
-            word |= b.bit;
-    return word;
-}
-
-std::uint32_t buttonCodeOf(UINT message)
-{
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        return MOUSE_LEFT;
-    case WM_LBUTTONUP:
-        return MOUSE_LEFT_UP;
-    case WM_MBUTTONDOWN:
-        return MOUSE_MIDDLE;
-    case WM_MBUTTONUP:
-        return MOUSE_MIDDLE_UP;
-    case WM_RBUTTONDOWN:
-        return MOUSE_RIGHT;
-    case WM_RBUTTONUP:
-        return MOUSE_RIGHT_UP;
-    default:
-        return 0;
-    }
-}
 
 // Signed, so that a drag that leaves the window keeps moving the right way instead of jumping by 65536.
 Point<float> pointOf(LPARAM lParam)
 {
-    return {static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam))};
+    return {gui::pointX(lParam), gui::pointY(lParam)};
 }
 
-Point<float> frameBufferSize(graphics3d::Context* renderContext)
+gui::Size frameBufferSize(graphics3d::Context* renderContext)
 {
     return {static_cast<float>(renderContext->frameBuffer.width), static_cast<float>(renderContext->frameBuffer.height)};
 }
@@ -176,10 +113,10 @@ bool Root::removeView(View* view)
 }
 
 // The layout rule of windows: views following both edges stretch, views following the far edge move.
-bool Root::resized(const Point<float>& newSize)
+bool Root::resized(const gui::Size& newSize)
 {
-    const float dw = newSize.x - previousSize.x;
-    const float dh = newSize.y - previousSize.y;
+    const float dw = newSize.width - previousSize.width;
+    const float dh = newSize.height - previousSize.height;
     if (dw != 0.0f || dh != 0.0f) {
         for (View* view : views)
             if (view->resizeFlags != 0)
@@ -311,14 +248,14 @@ LRESULT Root::sizeChanged(UINT message, WPARAM wParam, LPARAM lParam)
 {
     RECT client{};
     getClientRect(window, &client);
-    size = {static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
+    size = gui::Size{static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
     resized(size);
     return passOn(message, wParam, lParam);
 }
 
 LRESULT Root::keyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const auto key = static_cast<std::uint32_t>(wParam);
+    const auto key = static_cast<int>(wParam);
     switch (message) {
     case WM_KEYDOWN:
         if (lParam & AUTO_REPEAT)
@@ -329,7 +266,7 @@ LRESULT Root::keyMessage(UINT message, WPARAM wParam, LPARAM lParam)
         focusView ? focusView->keyUp(key) : keyUp(key);
         break;
     case WM_CHAR: {
-        const std::uint32_t modifiers = modifierWord();
+        const std::uint32_t modifiers = gui::modifierWord();
         focusView ? focusView->keyTyped(key, modifiers) : keyTyped(key, modifiers);
         break;
     }
@@ -344,7 +281,7 @@ LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_MOUSEMOVE: {
         const Point<float> point = pointOf(lParam);
-        const std::uint32_t word = mouseWordOf(wParam);
+        const std::uint32_t word = gui::mouseWord(wParam);
         if (!mouseInside) {
             mouseEntered(point, word);
             mouseInside = true;
@@ -356,14 +293,14 @@ LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEWHEEL: {
         const auto distance = static_cast<float>(static_cast<std::int16_t>(HIWORD(wParam)));
-        return mouseWheel(distance, mouseWordOf(wParam)) ? 1 : 0;
+        return mouseWheel(distance, gui::mouseWord(wParam)) ? 1 : 0;
     }
     case WM_MOUSELEAVE:
         mouseInside = false;
         mouseLeft();
         return 0;
     default:
-        mouseButton(pointOf(lParam), buttonCodeOf(message));
+        mouseButton(pointOf(lParam), gui::buttonCode(message));
         return 0;
     }
 }

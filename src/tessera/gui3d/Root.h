@@ -4,6 +4,7 @@
 #include <tessera/application/MessageQueue.h>
 #include <tessera/container/Chain.h>
 #include <tessera/gui3d/Context.h>
+#include <tessera/gui/Geometry.h>
 #include <tessera/gui3d/View.h>
 #include <tessera/math/Rectangle.h>
 #include <tessera/system/Mutex.h>
@@ -44,12 +45,12 @@ public:
     bool postMessage(application::Message* message) override;
     bool hasOwnThread() override { return false; }
 
-    virtual bool resized(const Point<float>& newSize);
+    virtual bool resized(const gui::Size& newSize);
     virtual bool forwardHook1();
     virtual bool forwardHook2();
-    virtual bool keyDown(std::uint32_t key) { return true; }
-    virtual bool keyUp(std::uint32_t key) { return true; }
-    virtual bool keyTyped(std::uint32_t character, std::uint32_t modifiers) { return true; }
+    virtual bool keyDown(int key) { return true; }
+    virtual bool keyUp(int key) { return true; }
+    virtual bool keyTyped(int character, std::uint32_t modifiers) { return true; }
     virtual bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord);
     virtual bool mouseButton(const Point<float>& point, std::uint32_t buttonCode);
     virtual bool mouseWheel(float distance, std::uint32_t mouseWord) { return false; }
@@ -66,7 +67,7 @@ public:
     bool removeView(View* view);
 
     void setName(const String& newName) { name = newName; }
-    const Point<float>& getSize() const { return size; }
+    const gui::Size& getSize() const { return size; }
     Context& getContext() { return context; }
     const Chain<View>& getViews() const { return views; }
     View* getFocusView() const { return focusView; }
@@ -91,8 +92,8 @@ private:
     void detachView(View& view);
 
     String name;
-    Point<float> size;
-    Point<float> previousSize;
+    gui::Size size;
+    gui::Size previousSize;
     Context context;
     Chain<View> views;
     View* focusView = nullptr;

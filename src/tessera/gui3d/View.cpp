@@ -13,7 +13,7 @@ void View::updateFrame()
     windowTransform = localTransform.translated({frame.x, frame.y});
     if (parent)
         windowTransform = parent->windowTransform.compose(windowTransform);
-    resized({frame.width, frame.height});
+    resized(gui::Size{frame.width, frame.height});
 }
 
 bool View::hits(const Point<float>& p) const

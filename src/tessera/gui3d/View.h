@@ -3,6 +3,8 @@
 #include <tessera/application/Handler.h>
 #include <tessera/container/Chainable.h>
 #include <tessera/graphics/Transform.h>
+#include <tessera/gui/Geometry.h>
+#include <tessera/gui/View.h>
 #include <tessera/math/Rectangle.h>
 #include <tessera/types/String.h>
 
@@ -19,11 +21,11 @@ class View : public application::Handler, public Chainable<View> {
     TESSERA_CLASS(application::Handler, "View")
 
 public:
-    // Resize flags: which edges of the root a view follows when the root's size changes.
-    static constexpr std::uint32_t FOLLOW_LEFT = 0x1;
-    static constexpr std::uint32_t FOLLOW_RIGHT = 0x2;
-    static constexpr std::uint32_t FOLLOW_TOP = 0x10;
-    static constexpr std::uint32_t FOLLOW_BOTTOM = 0x20;
+    // Resize flags, as for windows: which edges of the root a view follows when the root's size changes.
+    static constexpr std::uint32_t FOLLOW_LEFT = gui::FOLLOW_LEFT;
+    static constexpr std::uint32_t FOLLOW_RIGHT = gui::FOLLOW_RIGHT;
+    static constexpr std::uint32_t FOLLOW_TOP = gui::FOLLOW_TOP;
+    static constexpr std::uint32_t FOLLOW_BOTTOM = gui::FOLLOW_BOTTOM;
 
     explicit View(const Rectangle<float>& frame);
 
@@ -32,11 +34,11 @@ public:
     virtual bool viewHook2() { return true; }
     // The root is going away; the view must drop whatever it keeps of the root.
     virtual bool detach() { return true; }
-    virtual bool resized(const Point<float>& size) { return true; }
+    virtual bool resized(const gui::Size& size) { return true; }
     virtual bool focusLost() { return true; }
-    virtual bool keyDown(std::uint32_t key) { return true; }
-    virtual bool keyUp(std::uint32_t key) { return true; }
-    virtual bool keyTyped(std::uint32_t character, std::uint32_t modifiers) { return true; }
+    virtual bool keyDown(int key) { return true; }
+    virtual bool keyUp(int key) { return true; }
+    virtual bool keyTyped(int character, std::uint32_t modifiers) { return true; }
     // Answering true takes the movement or the button: the root looks no further.
     virtual bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) { return true; }
     virtual bool mouseButton(const Point<float>& point, std::uint32_t buttonCode) { return true; }
