@@ -3,7 +3,7 @@
 #include <tessera/freetype/Descriptor.h>
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/FontFactory.h>
-#include <tessera/gui/Window.h>
+#include <tessera/gui/Input.h>
 
 #include <platform/Window.h>
 
@@ -49,7 +49,7 @@ bool Gui::mouseMoved(const Point<float>& point, std::uint32_t mouseWord)
     follow(point, mouseWord);
     // A frame follows at once while a button is held; plain movement waits for the next tick.
     if (mouseWord & ANY_BUTTON)
-        platform::InvalidateRect(getWindow(), nullptr, true);
+        platform::invalidateRect(getWindow(), nullptr, 1);
     return true;
 }
 

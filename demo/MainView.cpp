@@ -18,9 +18,12 @@ constexpr std::int32_t STENCIL_BITS = 8;
 
 } // namespace
 
-MainView::MainView(const Rectangle<float>& frame) : OpenGL(frame)
+MainView::MainView(const gui::Rectangle& frame) : OpenGL(frame)
 {
-    setRequestedPixelFormat(COLOUR_BITS, ALPHA_BITS, DEPTH_BITS, STENCIL_BITS);
+    colourBits = COLOUR_BITS;
+    alphaBits = ALPHA_BITS;
+    depthBits = DEPTH_BITS;
+    stencilBits = STENCIL_BITS;
 }
 
 MainView::~MainView()
@@ -32,22 +35,25 @@ MainView::~MainView()
 bool MainView::create()
 {
     OpenGL::create();
-    renderContext = graphics3d::Context::current();
-    frameBuffer = &renderContext->frameBuffer;
-    modeStack = &renderContext->modeStack;
-    matrixStack = &renderContext->matrixStack;
+    // Without a pixel format there is no GL context and nothing to set up.
+    sceneContext = graphics3d::Context::current();
+    if (!sceneContext)
+        return false;
+    frameBuffer = &sceneContext->frameBuffer;
+    modeStack = &sceneContext->modeStack;
+    matrixStack = &sceneContext->matrixStack;
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    const Rectangle<float>& bounds = getBounds();
+    const gui::Rectangle& bounds = getBounds();
     const int x = static_cast<int>(bounds.x);
     const int y = static_cast<int>(bounds.y);
     const int w = static_cast<int>(bounds.width);
     const int h = static_cast<int>(bounds.height);
     glViewport(x, frameBuffer->height - y - h, w, h);
 
-    gui = new Gui(renderContext);
+    gui = new Gui(sceneContext);
     gui->enableInput();
     return setUpScene();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <tessera/gui/Geometry.h>
 #include <tessera/gui/OpenGL.h>
-#include <tessera/math/Rectangle.h>
 
 namespace tessera::graphics3d {
 class Context;
@@ -19,7 +19,7 @@ class Gui;
 // on the main thread; create, destroy, render and all input run on the window's thread.
 class MainView : public gui::OpenGL {
 public:
-    explicit MainView(const Rectangle<float>& frame);
+    explicit MainView(const gui::Rectangle& frame);
     ~MainView() override;
 
     bool create() override;
@@ -31,11 +31,14 @@ public:
     virtual bool tearDownScene();
 
     Gui* getGui() const { return gui; }
-    graphics3d::Context* getRenderContext() const { return renderContext; }
+    graphics3d::Context* getSceneContext() const { return sceneContext; }
+    graphics3d::FrameBuffer* getFrameBuffer() const { return frameBuffer; }
+    graphics3d::ModeStack* getModeStack() const { return modeStack; }
     graphics3d::MatrixStack* getMatrixStack() const { return matrixStack; }
 
 private:
-    graphics3d::Context* renderContext = nullptr;
+    // The thread's render context as taken in create (not counted).
+    graphics3d::Context* sceneContext = nullptr;
     graphics3d::FrameBuffer* frameBuffer = nullptr;
     graphics3d::ModeStack* modeStack = nullptr;
     graphics3d::MatrixStack* matrixStack = nullptr;
