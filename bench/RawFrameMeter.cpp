@@ -9,12 +9,14 @@
 //                       -- program [arguments]
 //
 // Prints key=value lines: meter.first_frame_ms (from the fork), meter.frames, meter.seconds, meter.fps,
-// meter.cpu_ms, meter.cpu_ms_per_frame, meter.server_cpu_ms_per_frame (with --server-pid), meter.rss_kb,
-// meter.total_frames, meter.exit. Exit status 0 when the measurement completed.
+// meter.cpu_ms, meter.cpu_ms_per_frame, meter.worker_cpu_ms_per_frame (the renderer's worker threads),
+// meter.thread_cpu_ms_per_frame (all other threads: the program's own and the GL driver's work on them),
+// meter.server_cpu_ms_per_frame (with --server-pid), meter.rss_kb, meter.total_frames, meter.exit. Exit status 0 when the measurement completed.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -82,13 +84,14 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// utime + stime of a process (all its threads, ended ones included), in milliseconds; -1 when it is gone.
-double cpuMs(pid_t pid)
+// utime + stime from a stat file of /proc, in milliseconds; -1 when it is gone. For a process the figure
+// covers all its threads, ended ones included.
+double statCpuMs(const std::string& path)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t end = text.rfind(')');
-    if (end == std::string::npos)
+    if (end == std::string::npos || end + 2 > text.size())
         return -1.0;
     std::istringstream fields(text.substr(end + 2));
     std::string field;
@@ -100,6 +103,37 @@ double cpuMs(pid_t pid)
             stime = std::stoull(field);
     }
     return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double cpuMs(pid_t pid)
+{
+    return statCpuMs("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// CPU time of the renderer's worker threads (Mesa's llvmpipe rasterises and shades fragments on threads
+// named "llvmpipe-N"; vertex work, state validation and the image put stay on the drawing thread). They live
+// as long as the context, so their sum over the live threads is exact enough.
+double workerCpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    double sum = 0.0;
+    DIR* directory = opendir(tasks.c_str());
+    if (!directory)
+        return -1.0;
+    while (const dirent* entry = readdir(directory)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(tasks + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("llvmpipe-", 0) != 0)
+            continue;
+        const double ms = statCpuMs(tasks + entry->d_name + "/stat");
+        if (ms > 0.0)
+            sum += ms;
+    }
+    closedir(directory);
+    return sum;
 }
 
 long rssKb(pid_t pid)
@@ -153,6 +187,7 @@ private:
         Clock::time_point time;
         long frames = 0;
         double cpu = 0.0;
+        double workerCpu = 0.0;
         double serverCpu = 0.0;
     };
 
@@ -215,6 +250,7 @@ private:
         s.time = Clock::now();
         s.frames = frameCount();
         s.cpu = cpuMs(child);
+        s.workerCpu = workerCpuMs(child);
         s.serverCpu = options.serverPid ? cpuMs(options.serverPid) : 0.0;
         return s;
     }
@@ -228,6 +264,9 @@ private:
                     "meter.cpu_ms=%.1f\nmeter.cpu_ms_per_frame=%.4f\n",
                     secondsBetween(forkTime, firstFrame) * 1e3, frames, span, frames / span, cpu,
                     frames ? cpu / double(frames) : 0.0);
+        const double workers = after.workerCpu - before.workerCpu;
+        std::printf("meter.worker_cpu_ms_per_frame=%.4f\nmeter.thread_cpu_ms_per_frame=%.4f\n",
+                    frames ? workers / double(frames) : 0.0, frames ? (cpu - workers) / double(frames) : 0.0);
         if (options.serverPid)
             std::printf("meter.server_cpu_ms_per_frame=%.4f\n",
                         frames ? (after.serverCpu - before.serverCpu) / double(frames) : 0.0);
