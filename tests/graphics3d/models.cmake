@@ -1,1 +1,7 @@
-# tests of the graphics3d models part
+# Models: the grid of the spring model without a display; the sky and the film against a real Mesa context.
+tessera_test(graphics3d_models_test LABEL unit
+    SOURCES SpringGridTest.cpp ModelTest.cpp
+    LIBS tessera_graphics3d)
+tessera_test(graphics3d_models_gl_test LABEL gl
+    SOURCES GeometryGlWindow.cpp SkyModelGlTest.cpp SpringModelGlTest.cpp
+    LIBS tessera_graphics3d)
