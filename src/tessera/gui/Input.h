@@ -1,0 +1,48 @@
+#pragma once
+
+#include <platform/Messages.h>
+
+#include <cstdint>
+
+// The words that describe mouse and keyboard input to windows, views and the interface root.
+namespace tessera::gui {
+
+// Mouse word: for each button exactly one of its two bits is set; Shift and Control add theirs.
+constexpr std::uint32_t MOUSE_LEFT = 0x1000;
+constexpr std::uint32_t MOUSE_MIDDLE = 0x2000;
+constexpr std::uint32_t MOUSE_RIGHT = 0x4000;
+constexpr std::uint32_t MOUSE_LEFT_UP = 0x10000;
+constexpr std::uint32_t MOUSE_MIDDLE_UP = 0x20000;
+constexpr std::uint32_t MOUSE_RIGHT_UP = 0x40000;
+constexpr std::uint32_t MOUSE_SHIFT = 0x3;
+constexpr std::uint32_t MOUSE_CONTROL = 0xC;
+
+// Modifier word of a typed character: one bit per key held. The Menu key sets both Windows-key bits.
+constexpr std::uint32_t MODIFIER_LEFT_SHIFT = 0x1;
+constexpr std::uint32_t MODIFIER_RIGHT_SHIFT = 0x2;
+constexpr std::uint32_t MODIFIER_LEFT_CONTROL = 0x4;
+constexpr std::uint32_t MODIFIER_RIGHT_CONTROL = 0x8;
+constexpr std::uint32_t MODIFIER_LEFT_ALT = 0x10;
+constexpr std::uint32_t MODIFIER_RIGHT_ALT = 0x20;
+constexpr std::uint32_t MODIFIER_LEFT_WINDOWS = 0x40;
+constexpr std::uint32_t MODIFIER_RIGHT_WINDOWS = 0x80;
+constexpr std::uint32_t MODIFIER_MENU = 0xC0;
+
+// The mouse word for the key-state flags of a mouse message.
+std::uint32_t mouseWord(platform::WPARAM keyFlags);
+// The button code of a button message: the pressed button's MOUSE_ bit or the released button's _UP bit,
+// without modifiers; 0 for any other message.
+std::uint32_t buttonCode(platform::UINT message);
+// The modifier word from the key states as of the message being handled.
+std::uint32_t modifierWord();
+// The point a mouse message's lParam carries.
+inline float pointX(platform::LPARAM lParam)
+{
+    return static_cast<float>(platform::GET_X_LPARAM(lParam));
+}
+inline float pointY(platform::LPARAM lParam)
+{
+    return static_cast<float>(platform::GET_Y_LPARAM(lParam));
+}
+
+} // namespace tessera::gui

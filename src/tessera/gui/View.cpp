@@ -1,0 +1,287 @@
+#include <tessera/gui/View.h>
+
+#include <tessera/gui/Input.h>
+#include <tessera/gui/Instance.h>
+#include <tessera/gui/Window.h>
+
+#include <platform/DeviceContext.h>
+
+#include <mutex>
+
+namespace tessera::gui {
+
+using namespace platform;
+
+namespace {
+
+std::once_flag viewClassRegistered;
+
+// The view pointer lives in the first extra window bytes; they are as wide as a pointer.
+constexpr int VIEW_INDEX = 0;
+
+void registerViewClass(WNDPROC procedure)
+{
+    std::call_once(viewClassRegistered, [procedure] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = procedure;
+        windowClass.cbWndExtra = sizeof(View*);
+        windowClass.hInstance = getInstance();
+        windowClass.hIcon = loadIcon(nullptr, IDI_APPLICATION);
+        windowClass.hCursor = loadCursor(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW);
+        windowClass.lpszClassName = View::CLASS_NAME;
+        registerClassEx(&windowClass);
+    });
+}
+
+// 0 when the operation answered true, -1 otherwise.
+LRESULT answer(bool result)
+{
+    return result ? 0 : -1;
+}
+
+} // namespace
+
+View::View(const Rectangle& frame) : bounds{0, 0, frame.width, frame.height}, frame(frame)
+{
+    updateTransform();
+}
+
+View::~View()
+{
+    if (window)
+        window->removeView(this);
+}
+
+bool View::handle(application::Message*)
+{
+    return true;
+}
+
+Size View::getSize()
+{
+    return Size{frame.width, frame.height};
+}
+
+bool View::reserved1()
+{
+    return true;
+}
+
+bool View::draw(Context&, const Rectangle&)
+{
+    return true;
+}
+
+bool View::create()
+{
+    const graphics::Transform<float>& t = localTransform;
+    float x0 = t.m00 * bounds.x + t.m01 * bounds.y + t.tx;
+    float y0 = t.m10 * bounds.x + t.m11 * bounds.y + t.ty;
+    float w = t.m00 * bounds.width + t.m01 * bounds.height;
+    float h = t.m10 * bounds.width + t.m11 * bounds.height;
+    HWND parent = parentView ? parentView->handleOfView : (window ? window->getHandle() : nullptr);
+    registerViewClass(&View::viewProcedure);
+    handleOfView = createWindowEx(0, CLASS_NAME, "view", WS_CHILD | WS_VISIBLE, static_cast<int>(frame.x + x0),
+        static_cast<int>(frame.y + y0), static_cast<int>(w), static_cast<int>(h), parent, nullptr, getInstance(), this);
+    deviceContext = getDC(handleOfView);
+    setMapMode(deviceContext, MM_TEXT);
+    setGraphicsMode(deviceContext, GM_ADVANCED);
+    context = Context(handleOfView, deviceContext);
+    mouseInside = false;
+    return true;
+}
+
+bool View::destroy()
+{
+    if (!handleOfView || !deviceContext)
+        return false;
+    releaseDC(handleOfView, deviceContext);
+    destroyWindow(handleOfView);
+    handleOfView = nullptr;
+    deviceContext = nullptr;
+    context.clear();
+    return true;
+}
+
+bool View::activated()
+{
+    return true;
+}
+
+bool View::deactivated()
+{
+    return true;
+}
+
+bool View::resized(const Size&)
+{
+    return true;
+}
+
+bool View::reserved2()
+{
+    return true;
+}
+
+bool View::focusLost()
+{
+    return true;
+}
+
+bool View::keyDown(int)
+{
+    return true;
+}
+
+bool View::keyUp(int)
+{
+    return true;
+}
+
+bool View::keyTyped(int, std::uint32_t)
+{
+    return true;
+}
+
+bool View::mouseMoved(const Point&, std::uint32_t)
+{
+    return true;
+}
+
+bool View::mouseButton(const Point&, std::uint32_t)
+{
+    return true;
+}
+
+bool View::mouseEntered(const Point&, std::uint32_t)
+{
+    return true;
+}
+
+bool View::mouseLeft()
+{
+    return true;
+}
+
+bool View::mouseWheel(float, std::uint32_t)
+{
+    return false;
+}
+
+bool View::updateTransform()
+{
+    windowTransform = localTransform.translated(Point{frame.x, frame.y});
+    if (parentView)
+        windowTransform = parentView->windowTransform.compose(windowTransform);
+    return true;
+}
+
+void View::updateFrame()
+{
+    bounds = localTransform.inverseMapRectangle(
+        graphics::Transform<float>::offset(frame, Point{frame.x, frame.y}));
+    updateTransform();
+    if (!window || !window->isRunning()) {
+        resized(Size{frame.width, frame.height});
+        return;
+    }
+    setWindowPos(handleOfView, nullptr, static_cast<int>(frame.x), static_cast<int>(frame.y),
+        static_cast<int>(frame.width), static_cast<int>(frame.height), SWP_NOZORDER | SWP_NOCOPYBITS);
+}
+
+View* View::fromHandle(HWND window)
+{
+    return reinterpret_cast<View*>(getWindowLongPtr(window, VIEW_INDEX));
+}
+
+LRESULT View::viewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE) {
+        auto* creation = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        setWindowLongPtr(window, VIEW_INDEX, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        return 0;
+    }
+    View* view = fromHandle(window);
+    if (!view)
+        return defWindowProc(window, message, wParam, lParam);
+    return view->onMessage(window, message, wParam, lParam);
+}
+
+LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Point point{pointX(lParam), pointY(lParam)};
+    switch (message) {
+    case WM_MOVE:
+        frame.x = point.x;
+        frame.y = point.y;
+        resized(Size{frame.width, frame.height});
+        return 0;
+    case WM_SIZE:
+        frame.width = static_cast<float>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+        frame.height = static_cast<float>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+        resized(Size{frame.width, frame.height});
+        return 0;
+    case WM_PAINT:
+        return onPaint(window);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_KEYDOWN:
+        // An auto-repeat calls nothing.
+        return lParam & KF_REPEAT_BIT ? -1 : answer(keyDown(static_cast<int>(wParam)));
+    case WM_KEYUP:
+        return answer(keyUp(static_cast<int>(wParam)));
+    case WM_CHAR:
+        return answer(keyTyped(static_cast<int>(wParam), modifierWord()));
+    case WM_MOUSEMOVE:
+        return onMouseMove(window, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return answer(mouseButton(point, buttonCode(message)));
+    case WM_MOUSEWHEEL:
+        return mouseWheel(static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)), mouseWord(LOWORD(wParam))) ? 1 : 0;
+    case WM_MOUSELEAVE:
+        mouseInside = false;
+        mouseLeft();
+        return 0;
+    case WM_QUERYNEWPALETTE:
+        return 0;
+    case WM_PALETTECHANGED:
+        return reinterpret_cast<HWND>(wParam) == window ? defWindowProc(window, message, wParam, lParam) : 0;
+    default:
+        return defWindowProc(window, message, wParam, lParam);
+    }
+}
+
+// The first movement inside the view enters it and asks to hear when the pointer leaves.
+LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    Point point{pointX(lParam), pointY(lParam)};
+    std::uint32_t mouse = mouseWord(wParam);
+    if (!mouseInside) {
+        mouseEntered(point, mouse);
+        mouseInside = true;
+        TRACKMOUSEEVENT tracking{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+        trackMouseEvent(&tracking);
+    }
+    return answer(mouseMoved(point, mouse));
+}
+
+LRESULT View::onPaint(HWND window)
+{
+    PAINTSTRUCT paint{};
+    beginPaint(window, &paint);
+    const RECT& area = paint.rcPaint;
+    draw(context, Rectangle{static_cast<float>(area.left), static_cast<float>(area.top),
+        static_cast<float>(area.right - area.left + 1), static_cast<float>(area.bottom - area.top + 1)});
+    endPaint(window, &paint);
+    return 0;
+}
+
+} // namespace tessera::gui

@@ -1,0 +1,526 @@
+#include <tessera/gui/Window.h>
+
+#include <tessera/application/Message.h>
+#include <tessera/gui/Input.h>
+#include <tessera/gui/Instance.h>
+#include <tessera/gui/View.h>
+
+#include <mutex>
+
+namespace tessera::gui {
+
+using namespace platform;
+
+namespace {
+
+std::once_flag windowClassRegistered;
+
+void registerWindowClass(WNDPROC procedure)
+{
+    std::call_once(windowClassRegistered, [procedure] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = getInstance();
+        windowClass.hIcon = loadIcon(nullptr, IDI_APPLICATION);
+        windowClass.hCursor = loadCursor(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW);
+        windowClass.lpszClassName = Window::CLASS_NAME;
+        registerClassEx(&windowClass);
+    });
+}
+
+View* viewParameter(application::Message* message)
+{
+    application::Message::Parameter* parameter = message->find("view");
+    return parameter ? parameter->get<View*>() : nullptr;
+}
+
+RECT outerRectangle(const Rectangle& frame, std::uint32_t style)
+{
+    int x = static_cast<int>(frame.x);
+    int y = static_cast<int>(frame.y);
+    RECT rectangle{x, y, x + static_cast<int>(frame.width), y + static_cast<int>(frame.height)};
+    adjustWindowRectEx(&rectangle, style, FALSE, WS_EX_CLIENTEDGE);
+    return rectangle;
+}
+
+} // namespace
+
+Window::~Window()
+{
+    if (isRunning())
+        close();
+    while (View* view = views.getFirst())
+        removeView(view);
+}
+
+bool Window::handle(application::Message* message)
+{
+    switch (message->getWhat()) {
+    case WINDOW_CREATE:
+        return onCreateRequest();
+    case WINDOW_DESTROY:
+        return onDestroyRequest();
+    case WINDOW_DRAW_VIEW:
+        return onDrawViewRequest(message);
+    case WINDOW_LAYOUT_VIEW:
+        return onLayoutViewRequest(message);
+    default:
+        return Looper::handle(message);
+    }
+}
+
+bool Window::onCreateRequest()
+{
+    if (!createWindow()) {
+        quit();
+        done.signal();
+        return false;
+    }
+    created = true;
+    focusView = nullptr;
+    done.signal();
+    createViews();
+    showWindow(handleOfWindow, SW_SHOW);
+    updateWindow(handleOfWindow);
+    return true;
+}
+
+bool Window::onDestroyRequest()
+{
+    destroyViews();
+    destroyWindow();
+    created = false;
+    focusView = nullptr;
+    done.signal();
+    return true;
+}
+
+bool Window::onDrawViewRequest(application::Message* message)
+{
+    View* view = viewParameter(message);
+    if (!view)
+        return true;
+    PAINTSTRUCT paint{};
+    beginPaint(handleOfWindow, &paint);
+    view->draw(context, view->bounds);
+    endPaint(handleOfWindow, &paint);
+    return true;
+}
+
+bool Window::onLayoutViewRequest(application::Message* message)
+{
+    if (View* view = viewParameter(message))
+        view->resized(Size{view->frame.width, view->frame.height});
+    return true;
+}
+
+bool Window::createViews()
+{
+    for (View* view : views)
+        view->create();
+    return true;
+}
+
+bool Window::destroyViews()
+{
+    for (View* view : views)
+        view->destroy();
+    return true;
+}
+
+bool Window::closeRequested()
+{
+    close();
+    return true;
+}
+
+bool Window::activated()
+{
+    for (View* view : views)
+        view->activated();
+    return true;
+}
+
+bool Window::deactivated()
+{
+    for (View* view : views)
+        view->deactivated();
+    return true;
+}
+
+bool Window::moved(const Point&)
+{
+    previousFrame = frame;
+    return true;
+}
+
+bool Window::resized(const Size&)
+{
+    layOut(frame.width - previousFrame.width, frame.height - previousFrame.height);
+    previousFrame = frame;
+    return true;
+}
+
+// Views with flags 0 keep their frames; the others stretch or move with the client area.
+void Window::layOut(float dw, float dh)
+{
+    if (dw == 0.0f && dh == 0.0f)
+        return;
+    for (View* view : views) {
+        std::uint32_t flags = view->resizeFlags;
+        if (!flags)
+            continue;
+        Rectangle& viewFrame = view->frame;
+        if ((flags & FOLLOW_LEFT) && (flags & FOLLOW_RIGHT))
+            viewFrame.width += dw;
+        else if (flags & FOLLOW_RIGHT)
+            viewFrame.x += dw;
+        if ((flags & FOLLOW_TOP) && (flags & FOLLOW_BOTTOM))
+            viewFrame.height += dh;
+        else if (flags & FOLLOW_BOTTOM)
+            viewFrame.y += dh;
+        view->updateFrame();
+    }
+}
+
+bool Window::draw(Context&, const Rectangle&)
+{
+    return true;
+}
+
+bool Window::keyDown(int)
+{
+    return true;
+}
+
+bool Window::keyUp(int)
+{
+    return true;
+}
+
+bool Window::keyTyped(int, std::uint32_t)
+{
+    return true;
+}
+
+bool Window::mouseMoved(const Point&, std::uint32_t)
+{
+    return true;
+}
+
+bool Window::mouseButton(const Point&, std::uint32_t)
+{
+    return true;
+}
+
+bool Window::mouseWheel(float distance, std::uint32_t mouse)
+{
+    return focusView ? focusView->mouseWheel(distance, mouse) : true;
+}
+
+bool Window::open()
+{
+    if (isRunning() || created)
+        return false;
+    start();
+    send(this, WINDOW_CREATE);
+    done.wait();
+    return created;
+}
+
+bool Window::close()
+{
+    if (!isRunning() || !created)
+        return false;
+    send(this, WINDOW_DESTROY);
+    done.wait();
+    quit();
+    return true;
+}
+
+bool Window::addView(View* view)
+{
+    if (!view || view->window || view->parentView)
+        return false;
+    views.add(view);
+    addHandler(view);
+    view->window = this;
+    if (created)
+        view->create();
+    return true;
+}
+
+bool Window::removeView(View* view)
+{
+    if (!view || view->window != this || view->parentView)
+        return false;
+    if (focusView == view) {
+        view->focusLost();
+        focusView = nullptr;
+    }
+    if (created)
+        view->destroy();
+    view->window = nullptr;
+    // The handler list holds a reference too: the chain's goes last, so the view outlives both removals.
+    removeHandler(view);
+    views.remove(view);
+    return true;
+}
+
+void Window::setTitle(const String& text)
+{
+    title = text;
+    if (handleOfWindow)
+        setWindowText(handleOfWindow, title.getText());
+}
+
+void Window::setSize(const Size& size)
+{
+    frame.width = size.width;
+    frame.height = size.height;
+    if (!handleOfWindow) {
+        resized(size);
+        return;
+    }
+    RECT outer = outerRectangle(frame, style);
+    setWindowPos(handleOfWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOCOPYBITS);
+}
+
+void Window::setFocusView(View* view)
+{
+    if (view == focusView)
+        return;
+    if (focusView)
+        focusView->focusLost();
+    focusView = view && view->window == this ? view : nullptr;
+}
+
+bool Window::createWindow()
+{
+    registerWindowClass(&Window::windowProcedure);
+    style = STYLE;
+    RECT outer = outerRectangle(frame, style);
+    HWND window = createWindowEx(WS_EX_CLIENTEDGE, CLASS_NAME, title.getText(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, getInstance(), this);
+    if (!window)
+        return false;
+    handleOfWindow = window;
+    deviceContext = getDC(window);
+    if (!deviceContext) {
+        platform::destroyWindow(window);
+        handleOfWindow = nullptr;
+        return false;
+    }
+    setMapMode(deviceContext, MM_TEXT);
+    setGraphicsMode(deviceContext, GM_ADVANCED);
+    if (getDeviceCaps(deviceContext, RASTERCAPS) & RC_PALETTE)
+        createPalette();
+    RECT client{};
+    getClientRect(window, &client);
+    POINT origin{client.left, client.top};
+    clientToScreen(window, &origin);
+    frame = Rectangle{static_cast<float>(origin.x), static_cast<float>(origin.y),
+        static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
+    context = Context(window, deviceContext);
+    return true;
+}
+
+// The palette's colours are left as the system has them; only palette displays get here.
+void Window::createPalette()
+{
+    logicalPalette = LOGPALETTE{};
+    logicalPalette.palVersion = 0x300;
+    logicalPalette.palNumEntries = 256;
+    palette = platform::createPalette(&logicalPalette);
+    if (HPALETTE replaced = selectPalette(deviceContext, palette, FALSE))
+        deletePalette(replaced);
+}
+
+bool Window::destroyWindow()
+{
+    if (!handleOfWindow)
+        return false;
+    if (palette) {
+        unrealizeObject(palette);
+        deletePalette(palette);
+    }
+    if (deviceContext) {
+        releaseDC(handleOfWindow, deviceContext);
+        deviceContext = nullptr;
+    }
+    if (!platform::destroyWindow(handleOfWindow))
+        return false;
+    handleOfWindow = nullptr;
+    palette = nullptr;
+    context.clear();
+    return true;
+}
+
+Window* Window::fromHandle(HWND window)
+{
+    return reinterpret_cast<Window*>(getWindowLongPtr(window, GWLP_USERDATA));
+}
+
+LRESULT Window::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE) {
+        auto* creation = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        setWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        return 0;
+    }
+    Window* owner = fromHandle(window);
+    if (!owner)
+        return message == WM_GETMINMAXINFO ? 1 : defWindowProc(window, message, wParam, lParam);
+    return owner->onMessage(window, message, wParam, lParam);
+}
+
+LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETMINMAXINFO:
+        return onMinMaxInfo(lParam);
+    case WM_MOVE:
+        return onMove(window);
+    case WM_SIZE:
+        return onSize(window);
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE)
+            activated();
+        else
+            deactivated();
+        return 0;
+    case WM_PAINT:
+        return onPaint(window);
+    case WM_CLOSE:
+        closeRequested();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_KEYDOWN:
+        return onKeyDown(wParam, lParam);
+    case WM_KEYUP:
+        return onKeyUp(wParam);
+    case WM_CHAR:
+        return onCharacter(wParam);
+    case WM_MOUSEMOVE:
+        mouseMoved(Point{pointX(lParam), pointY(lParam)}, mouseWord(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        mouseButton(Point{pointX(lParam), pointY(lParam)}, buttonCode(message));
+        return 0;
+    case WM_MOUSEWHEEL:
+        return mouseWheel(static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)), mouseWord(LOWORD(wParam))) ? 1 : 0;
+    case WM_QUERYNEWPALETTE:
+        return onQueryNewPalette();
+    case WM_PALETTECHANGED:
+        return onPaletteChanged(window, wParam);
+    default:
+        return defWindowProc(window, message, wParam, lParam);
+    }
+}
+
+LRESULT Window::onMinMaxInfo(LPARAM lParam)
+{
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize = POINT{static_cast<int>(minimumSize.width), static_cast<int>(minimumSize.height)};
+    info->ptMaxTrackSize = POINT{static_cast<int>(maximumSize.width), static_cast<int>(maximumSize.height)};
+    return 0;
+}
+
+LRESULT Window::onMove(HWND window)
+{
+    RECT client{};
+    getClientRect(window, &client);
+    POINT origin{client.left, client.top};
+    clientToScreen(window, &origin);
+    frame.x = static_cast<float>(origin.x);
+    frame.y = static_cast<float>(origin.y);
+    moved(Point{frame.x, frame.y});
+    return 0;
+}
+
+LRESULT Window::onSize(HWND window)
+{
+    RECT client{};
+    getClientRect(window, &client);
+    frame.width = static_cast<float>(client.right - client.left);
+    frame.height = static_cast<float>(client.bottom - client.top);
+    resized(Size{frame.width, frame.height});
+    return 0;
+}
+
+LRESULT Window::onPaint(HWND window)
+{
+    PAINTSTRUCT paint{};
+    beginPaint(window, &paint);
+    const RECT& area = paint.rcPaint;
+    draw(context, Rectangle{static_cast<float>(area.left), static_cast<float>(area.top),
+        static_cast<float>(area.right - area.left + 1), static_cast<float>(area.bottom - area.top + 1)});
+    XFORM identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    setWorldTransform(context.deviceContext, &identity);
+    endPaint(window, &paint);
+    return 0;
+}
+
+// An auto-repeat (the key was already down) is not a new key press.
+LRESULT Window::onKeyDown(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam & KF_REPEAT_BIT)
+        return 0;
+    int key = static_cast<int>(wParam);
+    if (focusView)
+        focusView->keyDown(key);
+    else
+        keyDown(key);
+    return 0;
+}
+
+LRESULT Window::onKeyUp(WPARAM wParam)
+{
+    int key = static_cast<int>(wParam);
+    if (focusView)
+        focusView->keyUp(key);
+    else
+        keyUp(key);
+    return 0;
+}
+
+LRESULT Window::onCharacter(WPARAM wParam)
+{
+    std::uint32_t modifiers = modifierWord();
+    int character = static_cast<int>(wParam);
+    if (focusView)
+        focusView->keyTyped(character, modifiers);
+    else
+        keyTyped(character, modifiers);
+    return 0;
+}
+
+LRESULT Window::onQueryNewPalette()
+{
+    if (!palette)
+        return 0;
+    selectPalette(deviceContext, palette, FALSE);
+    realizePalette(deviceContext);
+    return 1;
+}
+
+LRESULT Window::onPaletteChanged(HWND window, WPARAM wParam)
+{
+    if (reinterpret_cast<HWND>(wParam) == window || !palette)
+        return 0;
+    selectPalette(deviceContext, palette, TRUE);
+    realizePalette(deviceContext);
+    return 1;
+}
+
+} // namespace tessera::gui

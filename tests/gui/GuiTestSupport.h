@@ -1,0 +1,142 @@
+#pragma once
+
+#include "../platform/X11TestSupport.h"
+
+#include <tessera/system/Thread.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tessera::gui::test {
+
+using platform::test::Server;
+using platform::test::waitUntil;
+using namespace std::chrono_literals;
+
+// Ends the process when a test is still running after the limit: a stuck window thread or loop fails the
+// run instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit = 120s)
+        : thread([this, limit] {
+              std::unique_lock guard(mutex);
+              if (!finished.wait_for(guard, limit, [this] { return done; })) {
+                  std::fprintf(stderr, "watchdog: %s did not finish within %lld s\n",
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                      static_cast<long long>(limit.count()));
+                  std::fflush(stderr);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            std::lock_guard guard(mutex);
+            done = true;
+        }
+        finished.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread thread;
+};
+
+// The thread a call ran on, recorded by the test subclasses.
+inline system::Thread* here()
+{
+    return system::Thread::current();
+}
+
+} // namespace tessera::gui::test
+
+namespace tessera::gui::test {
+
+// One call of an overridable operation, as a test subclass saw it.
+struct Event {
+    std::string name;
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+    std::uint32_t word = 0;
+    int key = 0;
+    system::Thread* thread = nullptr;
+};
+
+class Recorder {
+public:
+    void add(Event event)
+    {
+        event.thread = here();
+        {
+            std::lock_guard guard(mutex);
+            events.push_back(std::move(event));
+        }
+        changed.notify_all();
+    }
+
+    std::vector<Event> snapshot() const
+    {
+        std::lock_guard guard(mutex);
+        return events;
+    }
+
+    std::vector<Event> named(const std::string& name) const
+    {
+        std::vector<Event> found;
+        for (const Event& event : snapshot()) {
+            if (event.name == name)
+                found.push_back(event);
+        }
+        return found;
+    }
+
+    // The names in order, leaving out those given.
+    std::vector<std::string> names(std::initializer_list<const char*> without = {}) const
+    {
+        std::vector<std::string> found;
+        for (const Event& event : snapshot()) {
+            bool skipped = false;
+            for (const char* name : without)
+                skipped = skipped || event.name == name;
+            if (!skipped)
+                found.push_back(event.name);
+        }
+        return found;
+    }
+
+    std::size_t count(const std::string& name) const { return named(name).size(); }
+
+    void clear()
+    {
+        std::lock_guard guard(mutex);
+        events.clear();
+    }
+
+    bool waitFor(const std::string& name, std::size_t times = 1, std::chrono::milliseconds limit = 10s) const
+    {
+        std::unique_lock guard(mutex);
+        return changed.wait_for(guard, limit, [&] {
+            std::size_t n = 0;
+            for (const Event& event : events)
+                n += event.name == name;
+            return n >= times;
+        });
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::vector<Event> events;
+};
+
+} // namespace tessera::gui::test

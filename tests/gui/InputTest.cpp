@@ -1,0 +1,191 @@
+#include "RecordingWindows.h"
+
+#include <tessera/gui/Input.h>
+
+#include <X11/keysym.h>
+
+namespace tessera::gui::test {
+namespace {
+
+// A 600 x 500 window at the screen's origin (there is no window manager to move it) holding a 200 x 150
+// view at (100, 100); input comes from the X server's test extension, as from a real mouse and keyboard.
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(server.get(), nullptr);
+        server.movePointer(1000, 750);
+        view = make<RecordingView>(recorder, Rectangle{100, 100, 200, 150});
+        window->addView(view);
+        ASSERT_TRUE(window->open());
+        ASSERT_TRUE(waitUntil([&] { return view->getHandle() != nullptr; }));
+        ASSERT_TRUE(server.waitViewable(platform::x11::nativeWindow(view->getHandle())));
+        ASSERT_TRUE(server.focus(platform::x11::nativeWindow(window->getHandle())));
+        ASSERT_TRUE(recorder.waitFor("activated"));
+        recorder.clear();
+    }
+
+    std::vector<std::string> pointerNames() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& name : recorder.names()) {
+            if (name == "mouseEntered" || name == "mouseMoved" || name == "mouseLeft")
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    Watchdog watchdog;
+    Recorder recorder;
+    Server server;
+    Pointer<RecordingWindow> window = make<RecordingWindow>(recorder);
+    Pointer<RecordingView> view;
+};
+
+TEST_F(InputTest, HeldKeyGivesOneKeyDownAndOneKeyUp)
+{
+    server.key(XK_x, true);
+    // Well past the server's auto-repeat delay: the repeats carry the repeat bit and are dropped.
+    std::this_thread::sleep_for(1200ms);
+    server.key(XK_x, false);
+    ASSERT_TRUE(recorder.waitFor("keyUp"));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(recorder.count("keyDown"), 1u);
+    ASSERT_EQ(recorder.count("keyUp"), 1u);
+    EXPECT_EQ(recorder.named("keyDown")[0].key, 'X');
+    EXPECT_EQ(recorder.named("keyUp")[0].key, 'X');
+    EXPECT_GT(recorder.count("keyTyped"), 1u) << "each repeat still types the character";
+    EXPECT_EQ(recorder.named("keyDown")[0].thread, window->getThread());
+}
+
+TEST_F(InputTest, TypedCharactersCarryTheModifiersHeld)
+{
+    server.key(XK_Shift_L, true);
+    server.key(XK_q, true);
+    server.key(XK_q, false);
+    server.key(XK_Shift_L, false);
+    server.key(XK_Control_R, true);
+    server.key(XK_q, true);
+    server.key(XK_q, false);
+    server.key(XK_Control_R, false);
+    server.key(XK_q, true);
+    server.key(XK_q, false);
+    ASSERT_TRUE(recorder.waitFor("keyTyped", 3));
+    std::vector<Event> typed = recorder.named("keyTyped");
+    EXPECT_EQ(typed[0].key, 'Q');
+    EXPECT_EQ(typed[0].word, MODIFIER_LEFT_SHIFT);
+    EXPECT_EQ(typed[1].key, 0x11) << "Control-Q";
+    EXPECT_EQ(typed[1].word, MODIFIER_RIGHT_CONTROL);
+    EXPECT_EQ(typed[2].key, 'q');
+    EXPECT_EQ(typed[2].word, 0u);
+}
+
+TEST_F(InputTest, KeysGoToTheFocusViewWhenThereIsOne)
+{
+    window->setFocusView(view);
+    server.key(XK_z, true);
+    server.key(XK_z, false);
+    ASSERT_TRUE(recorder.waitFor("viewKeyDown"));
+    EXPECT_EQ(recorder.named("viewKeyDown")[0].key, 'Z');
+    EXPECT_EQ(recorder.count("keyDown"), 0u);
+}
+
+TEST_F(InputTest, FirstMotionEntersThenMovesAndLeavingReportsOnce)
+{
+    server.movePointer(150, 160);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved"));
+    server.movePointer(160, 170);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved", 2));
+    server.movePointer(450, 400);
+    ASSERT_TRUE(recorder.waitFor("mouseLeft"));
+    server.movePointer(120, 120);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved", 3));
+    EXPECT_EQ(pointerNames(), (std::vector<std::string>{"mouseEntered", "mouseMoved", "mouseMoved", "mouseLeft",
+                                  "mouseEntered", "mouseMoved"}));
+    Event entered = recorder.named("mouseEntered")[0];
+    EXPECT_EQ(entered.x, 50.0f) << "view coordinates";
+    EXPECT_EQ(entered.y, 60.0f);
+    EXPECT_EQ(entered.word, MOUSE_LEFT_UP | MOUSE_MIDDLE_UP | MOUSE_RIGHT_UP);
+    EXPECT_TRUE(view->isMouseInside());
+}
+
+TEST_F(InputTest, ButtonsGiveTheirCodesAndDragsTheirMouseWords)
+{
+    struct Case {
+        unsigned int button;
+        std::uint32_t pressed;
+        std::uint32_t released;
+        std::uint32_t heldWord;
+    };
+    const Case cases[] = {
+        {1, 0x1000, 0x10000, MOUSE_LEFT | MOUSE_MIDDLE_UP | MOUSE_RIGHT_UP},
+        {2, 0x2000, 0x20000, MOUSE_LEFT_UP | MOUSE_MIDDLE | MOUSE_RIGHT_UP},
+        {3, 0x4000, 0x40000, MOUSE_LEFT_UP | MOUSE_MIDDLE_UP | MOUSE_RIGHT},
+    };
+    server.movePointer(150, 150);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved"));
+    server.key(XK_Shift_L, true);
+    server.key(XK_Control_L, true);
+    int step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        server.movePointer(150, 150);
+        recorder.clear();
+        server.button(c.button, true);
+        server.movePointer(160 + step, 155);
+        server.button(c.button, false);
+        ++step;
+        ASSERT_TRUE(recorder.waitFor("mouseButton", 2));
+        std::vector<Event> buttons = recorder.named("mouseButton");
+        EXPECT_EQ(buttons[0].word, c.pressed);
+        EXPECT_EQ(buttons[1].word, c.released);
+        EXPECT_EQ(buttons[0].x, 50.0f);
+        EXPECT_EQ(buttons[0].y, 50.0f);
+        std::vector<Event> moves = recorder.named("mouseMoved");
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(moves.back().word, c.heldWord | MOUSE_SHIFT | MOUSE_CONTROL);
+    }
+    server.key(XK_Control_L, false);
+    server.key(XK_Shift_L, false);
+}
+
+TEST_F(InputTest, WheelReachesTheViewWithItsDistance)
+{
+    server.movePointer(150, 150);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved"));
+    server.button(4, true);
+    server.button(4, false);
+    server.button(5, true);
+    server.button(5, false);
+    ASSERT_TRUE(recorder.waitFor("mouseWheel", 2));
+    std::vector<Event> wheel = recorder.named("mouseWheel");
+    EXPECT_EQ(wheel[0].x, 120.0f);
+    EXPECT_EQ(wheel[1].x, -120.0f);
+    EXPECT_EQ(wheel[0].word, MOUSE_LEFT_UP | MOUSE_MIDDLE_UP | MOUSE_RIGHT_UP);
+}
+
+TEST_F(InputTest, ClicksOutsideTheViewReachTheWindow)
+{
+    server.movePointer(20, 30);
+    server.button(1, true);
+    server.button(1, false);
+    ASSERT_TRUE(recorder.waitFor("windowButton", 2));
+    std::vector<Event> buttons = recorder.named("windowButton");
+    EXPECT_EQ(buttons[0].word, MOUSE_LEFT);
+    EXPECT_EQ(buttons[0].x, 20.0f);
+    EXPECT_EQ(buttons[0].y, 30.0f);
+    EXPECT_EQ(buttons[1].word, MOUSE_LEFT_UP);
+    EXPECT_EQ(recorder.count("mouseButton"), 0u);
+}
+
+TEST_F(InputTest, FocusChangesActivateAndDeactivate)
+{
+    XSetInputFocus(server.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(server.get(), False);
+    ASSERT_TRUE(recorder.waitFor("deactivated"));
+    ASSERT_TRUE(server.focus(platform::x11::nativeWindow(window->getHandle())));
+    ASSERT_TRUE(recorder.waitFor("activated"));
+}
+
+} // namespace
+} // namespace tessera::gui::test

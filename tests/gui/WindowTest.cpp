@@ -1,0 +1,259 @@
+#include "RecordingWindows.h"
+
+#include <tessera/application/Message.h>
+
+namespace tessera::gui::test {
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    unsigned long xid(platform::HWND window) const { return platform::x11::nativeWindow(window); }
+
+    XWindowAttributes attributesOf(platform::HWND window)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(server.get(), xid(window), &attributes);
+        return attributes;
+    }
+
+    Watchdog watchdog;
+    Recorder recorder;
+    Server server;
+};
+
+TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
+{
+    auto window = make<RecordingWindow>(recorder);
+    EXPECT_EQ(window->getClassName(), "Object:Handler:Messenger:Looper:Window");
+    ASSERT_TRUE(window->open());
+    EXPECT_TRUE(window->isCreated());
+    EXPECT_TRUE(window->isRunning());
+    EXPECT_EQ(window->getStyle(), 0x00CD0000u);
+    ASSERT_NE(window->getHandle(), nullptr);
+    EXPECT_EQ(window->getFrame().width, 600.0f);
+    EXPECT_EQ(window->getFrame().height, 500.0f);
+    EXPECT_EQ(window->getName(), "Tessera");
+
+    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
+    XWindowAttributes attributes = attributesOf(window->getHandle());
+    EXPECT_EQ(attributes.width, 600);
+    EXPECT_EQ(attributes.height, 500);
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(server.get(), xid(window->getHandle()), &name));
+    EXPECT_STREQ(name, "Tessera");
+    XFree(name);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(server.get(), xid(window->getHandle()), &hints, &supplied));
+    EXPECT_EQ(hints.min_width, 256);
+    EXPECT_EQ(hints.min_height, 256);
+    EXPECT_EQ(hints.max_width, 4096);
+
+    ASSERT_TRUE(recorder.waitFor("draw"));
+    EXPECT_EQ(recorder.named("draw").front().thread, window->getThread()) << "painting runs on the looper thread";
+    EXPECT_NE(window->getThread(), here());
+
+    EXPECT_FALSE(window->open()) << "already open";
+    platform::HWND handle = window->getHandle();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isCreated());
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_FALSE(platform::isWindow(handle));
+    EXPECT_EQ(window->getHandle(), nullptr);
+    EXPECT_FALSE(window->close()) << "closing twice";
+}
+
+TEST_F(WindowTest, ClosingANeverOpenedWindowFails)
+{
+    auto window = make<RecordingWindow>(recorder);
+    EXPECT_FALSE(window->close());
+}
+
+TEST_F(WindowTest, AWindowCanBeOpenedAgainAfterClosing)
+{
+    auto window = make<RecordingWindow>(recorder);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(window->open());
+        ASSERT_TRUE(window->close());
+    }
+}
+
+TEST_F(WindowTest, FirstPaintCoversTheWholeClientArea)
+{
+    auto window = make<RecordingWindow>(recorder);
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(recorder.waitFor("draw"));
+    Event paint = recorder.named("draw").front();
+    EXPECT_EQ(paint.x, 0.0f);
+    EXPECT_EQ(paint.y, 0.0f);
+    EXPECT_EQ(paint.width, 601.0f);
+    EXPECT_EQ(paint.height, 501.0f);
+}
+
+TEST_F(WindowTest, SizeBeforeOpeningWithoutViewsOnlyMovesThePreviousFrame)
+{
+    auto window = make<Window>();
+    window->setSize(Size{320.0f, 200.0f});
+    EXPECT_EQ(window->getFrame(), (Rectangle{0, 0, 320, 200}));
+    EXPECT_EQ(window->getPreviousFrame(), (Rectangle{0, 0, 320, 200}));
+}
+
+// A view with resize flags 0 keeps its place; one with 0x33 follows the client area.
+TEST_F(WindowTest, LayoutFollowsTheFlagsOnResize)
+{
+    auto window = make<RecordingWindow>(recorder);
+    auto fixed = make<RecordingView>(recorder, Rectangle{10, 10, 100, 80});
+    auto filling = make<RecordingView>(recorder, Rectangle{0, 0, 600, 500});
+    auto corner = make<RecordingView>(recorder, Rectangle{500, 400, 50, 40});
+    filling->setResizeFlags(FOLLOW_LEFT | FOLLOW_RIGHT | FOLLOW_TOP | FOLLOW_BOTTOM);
+    corner->setResizeFlags(FOLLOW_RIGHT | FOLLOW_BOTTOM);
+    ASSERT_TRUE(window->addView(fixed));
+    ASSERT_TRUE(window->addView(filling));
+    ASSERT_TRUE(window->addView(corner));
+    EXPECT_FALSE(window->addView(fixed)) << "a view belongs to one window";
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(waitUntil([&] { return filling->getHandle() && corner->getHandle(); }));
+
+    window->setSize(Size{700.0f, 650.0f});
+    EXPECT_TRUE(waitUntil([&] { return window->getFrame().width == 700.0f && window->getFrame().height == 650.0f; }));
+    EXPECT_TRUE(waitUntil([&] { return filling->getFrame() == Rectangle{0, 0, 700, 650}; }));
+    EXPECT_EQ(corner->getFrame(), (Rectangle{600, 550, 50, 40}));
+    EXPECT_EQ(fixed->getFrame(), (Rectangle{10, 10, 100, 80}));
+    EXPECT_EQ(filling->getBounds(), (Rectangle{0, 0, 700, 650}));
+
+    // The child windows went along on the server.
+    XSync(server.get(), False);
+    EXPECT_TRUE(waitUntil([&] {
+        XWindowAttributes a = attributesOf(filling->getHandle());
+        return a.width == 700 && a.height == 650;
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        XWindowAttributes a = attributesOf(corner->getHandle());
+        return a.x == 600 && a.y == 550;
+    }));
+    XWindowAttributes still = attributesOf(fixed->getHandle());
+    EXPECT_EQ(still.x, 10);
+    EXPECT_EQ(still.width, 100);
+
+    window->setSize(Size{600.0f, 500.0f});
+    EXPECT_TRUE(waitUntil([&] { return filling->getFrame() == Rectangle{0, 0, 600, 500}; }));
+    EXPECT_EQ(corner->getFrame(), (Rectangle{500, 400, 50, 40}));
+    EXPECT_EQ(fixed->getFrame(), (Rectangle{10, 10, 100, 80}));
+}
+
+TEST_F(WindowTest, ResizeByTheDesktopLaysOutToo)
+{
+    auto window = make<RecordingWindow>(recorder);
+    auto filling = make<RecordingView>(recorder, Rectangle{0, 0, 600, 500});
+    filling->setResizeFlags(0x33);
+    window->addView(filling);
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
+    XResizeWindow(server.get(), xid(window->getHandle()), 640, 520);
+    XSync(server.get(), False);
+    EXPECT_TRUE(waitUntil([&] { return filling->getFrame() == Rectangle{0, 0, 640, 520}; }));
+}
+
+TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
+{
+    auto window = make<RecordingWindow>(recorder);
+    window->keepOpenOnClose = true;
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
+    server.requestClose(xid(window->getHandle()));
+    ASSERT_TRUE(recorder.waitFor("closeRequested"));
+    EXPECT_EQ(recorder.named("closeRequested").front().thread, window->getThread());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(window->isCreated());
+    EXPECT_TRUE(platform::isWindow(window->getHandle()));
+    EXPECT_TRUE(window->isRunning());
+
+    // By default closeRequested closes the window, on the looper thread itself.
+    window->keepOpenOnClose = false;
+    platform::HWND handle = window->getHandle();
+    server.requestClose(xid(handle));
+    EXPECT_TRUE(waitUntil([&] { return !window->isCreated() && !platform::isWindow(handle); }));
+    EXPECT_TRUE(waitUntil([&] { return !window->isRunning(); }));
+}
+
+TEST_F(WindowTest, InvalidationFromAnotherThreadPaintsOnTheLooperThread)
+{
+    auto window = make<RecordingWindow>(recorder);
+    auto view = make<RecordingView>(recorder, Rectangle{20, 30, 200, 100});
+    window->addView(view);
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(recorder.waitFor("viewDraw"));
+    std::this_thread::sleep_for(200ms);
+    recorder.clear();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));
+        ASSERT_TRUE(recorder.waitFor("viewDraw", std::size_t(i) + 1));
+    }
+    for (const Event& paint : recorder.named("viewDraw")) {
+        EXPECT_EQ(paint.thread, window->getThread());
+        EXPECT_EQ(paint.width, 201.0f);
+        EXPECT_EQ(paint.height, 101.0f);
+    }
+}
+
+TEST_F(WindowTest, DrawViewRequestPaintsTheViewWithItsBounds)
+{
+    auto window = make<RecordingWindow>(recorder);
+    auto view = make<RecordingView>(recorder, Rectangle{20, 30, 200, 100});
+    window->addView(view);
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(recorder.waitFor("viewDraw"));
+    recorder.clear();
+    application::Message* request = application::Message::create(WINDOW_DRAW_VIEW, window.get());
+    View* target = view.get();
+    request->addParameter("view", target);
+    ASSERT_TRUE(application::post(request));
+    ASSERT_TRUE(recorder.waitFor("viewDraw"));
+    Event drawn = recorder.named("viewDraw").front();
+    EXPECT_EQ(drawn.width, 200.0f);
+    EXPECT_EQ(drawn.height, 100.0f);
+
+    application::Message* layout = application::Message::create(WINDOW_LAYOUT_VIEW, window.get());
+    layout->addParameter("view", target);
+    ASSERT_TRUE(application::post(layout));
+    ASSERT_TRUE(recorder.waitFor("viewResized"));
+    EXPECT_EQ(recorder.named("viewResized").back().width, 200.0f);
+}
+
+TEST_F(WindowTest, RemovingAViewDestroysItsChildWindow)
+{
+    auto window = make<RecordingWindow>(recorder);
+    auto view = make<RecordingView>(recorder, Rectangle{0, 0, 50, 50});
+    window->addView(view);
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(waitUntil([&] { return view->getHandle() != nullptr; }));
+    window->setFocusView(view);
+    platform::HWND child = view->getHandle();
+    // Views are laid out and destroyed on the looper thread; a request runs the removal there.
+    struct Remover : application::Handler {
+        Window* window;
+        View* view;
+        std::atomic<bool> removed{false};
+        bool handle(application::Message*) override
+        {
+            removed = window->removeView(view);
+            return true;
+        }
+    };
+    auto remover = make<Remover>();
+    remover->window = window.get();
+    remover->view = view.get();
+    window->addHandler(remover);
+    ASSERT_TRUE(application::post(remover.get(), 1));
+    ASSERT_TRUE(waitUntil([&] { return remover->removed.load(); }));
+    EXPECT_EQ(recorder.count("focusLost"), 1u);
+    EXPECT_EQ(window->getFocusView(), nullptr);
+    EXPECT_FALSE(platform::isWindow(child));
+    EXPECT_EQ(view->getWindow(), nullptr);
+    EXPECT_EQ(view->getReferenceCount(), 1);
+    EXPECT_TRUE(window->getViews().isEmpty());
+    window->removeHandler(remover);
+}
+
+} // namespace
+} // namespace tessera::gui::test
