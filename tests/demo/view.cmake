@@ -5,3 +5,6 @@ tessera_test(tessera-test-demo-view LABEL unit
 tessera_test(tessera-test-demo-gui LABEL gl
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/GuiTest.cpp
     LIBS tessera_demo X11::X11 X11::Xtst)
+tessera_test(tessera-test-demo-mainview LABEL gl
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainViewTest.cpp
+    LIBS tessera_demo)
