@@ -61,14 +61,14 @@ Display::Display() : display(XOpenDisplay(nullptr))
 
 Display::~Display() { XCloseDisplay(display); }
 
-std::optional<::Window> Display::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const
+std::optional<WindowId> Display::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
         ::Window root = DefaultRootWindow(display), parent, *list = nullptr;
         unsigned count = 0;
         if (XQueryTree(display, root, &root, &parent, &list, &count)) {
-            std::optional<::Window> found;
+            std::optional<WindowId> found;
             for (unsigned i = 0; i < count && !found; ++i) {
                 char* name = nullptr;
                 XWindowAttributes attributes;
@@ -89,24 +89,24 @@ std::optional<::Window> Display::waitForWindow(const std::string& title, std::ch
     return std::nullopt;
 }
 
-bool Display::exists(::Window window) const
+bool Display::exists(WindowId window) const
 {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) != 0;
 }
 
-std::pair<int, int> Display::size(::Window window) const
+std::pair<int, int> Display::size(WindowId window) const
 {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
     return {attributes.width, attributes.height};
 }
 
-std::vector<::Window> Display::children(::Window window) const
+std::vector<WindowId> Display::children(WindowId window) const
 {
     ::Window root, parent, *list = nullptr;
     unsigned count = 0;
-    std::vector<::Window> result;
+    std::vector<WindowId> result;
     if (XQueryTree(display, window, &root, &parent, &list, &count))
         result.assign(list, list + count);
     if (list)
@@ -114,13 +114,13 @@ std::vector<::Window> Display::children(::Window window) const
     return result;
 }
 
-std::pair<int, int> Display::childSize(::Window parent) const
+std::pair<int, int> Display::childSize(WindowId parent) const
 {
     auto list = children(parent);
     return list.empty() ? std::pair<int, int>{0, 0} : size(list.front());
 }
 
-Screenshot Display::capture(::Window window) const
+Screenshot Display::capture(WindowId window) const
 {
     XSync(display, False);
     auto [width, height] = size(window);
@@ -144,7 +144,7 @@ Screenshot Display::capture(::Window window) const
 }
 
 // What a window manager sends when the user closes a window.
-void Display::sendDeleteWindow(::Window window) const
+void Display::sendDeleteWindow(WindowId window) const
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -157,13 +157,13 @@ void Display::sendDeleteWindow(::Window window) const
     XFlush(display);
 }
 
-void Display::resize(::Window window, int width, int height) const
+void Display::resize(WindowId window, int width, int height) const
 {
     XResizeWindow(display, window, unsigned(width), unsigned(height));
     XFlush(display);
 }
 
-void Display::drag(::Window window, int button, int x0, int y0, int x1, int y1) const
+void Display::drag(WindowId window, int button, int x0, int y0, int x1, int y1) const
 {
     int screenX, screenY;
     ::Window child;

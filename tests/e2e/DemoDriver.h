@@ -3,15 +3,18 @@
 // Drives the real demonstration program from outside, as a user and a window manager would: starts it in
 // a run folder, finds its window, takes screenshots, moves the mouse with XTest, closes the window.
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+struct _XDisplay;
+
 namespace e2e {
+
+// An X window id; the X headers stay in the driver's source (their macros clash with the test framework).
+using WindowId = unsigned long;
 
 struct Screenshot {
     int width = 0;
@@ -28,23 +31,23 @@ class Display {
 public:
     Display();
     ~Display();
-    ::Display* get() const { return display; }
+    _XDisplay* get() const { return display; }
 
     // Top-level window whose name is title, waited for up to timeout.
-    std::optional<::Window> waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const;
-    bool exists(::Window window) const;
+    std::optional<WindowId> waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const;
+    bool exists(WindowId window) const;
     // Client area size of the window.
-    std::pair<int, int> size(::Window window) const;
-    std::vector<::Window> children(::Window window) const;
-    std::pair<int, int> childSize(::Window parent) const;
-    Screenshot capture(::Window window) const;
-    void sendDeleteWindow(::Window window) const;
-    void resize(::Window window, int width, int height) const;
+    std::pair<int, int> size(WindowId window) const;
+    std::vector<WindowId> children(WindowId window) const;
+    std::pair<int, int> childSize(WindowId parent) const;
+    Screenshot capture(WindowId window) const;
+    void sendDeleteWindow(WindowId window) const;
+    void resize(WindowId window, int width, int height) const;
     // A drag with an XTest button (1 left, 2 middle, 3 right) from one point of the window to another.
-    void drag(::Window window, int button, int x0, int y0, int x1, int y1) const;
+    void drag(WindowId window, int button, int x0, int y0, int x1, int y1) const;
 
 private:
-    ::Display* display;
+    _XDisplay* display;
 };
 
 class DemoProcess {

@@ -15,7 +15,7 @@ constexpr int height = 500;
 struct RunningDemo {
     e2e::Display display;
     e2e::DemoProcess process{e2e::demoPath(), e2e::runFolder()};
-    ::Window window = 0;
+    e2e::WindowId window = 0;
 
     RunningDemo()
     {
