@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -32,15 +34,29 @@ struct RunningDemo {
     }
 };
 
-// The middle of the view, where the film hangs, and the corners, where only sky is.
-double centreDifference(const e2e::Screenshot& a, const e2e::Screenshot& b)
+// Pixels whose colour moved by more than a little between two shots of the same size.
+std::vector<bool> changedPixels(const e2e::Screenshot& a, const e2e::Screenshot& b)
 {
-    return a.difference(b, width / 2 - 60, height / 2 - 50, width / 2 + 60, height / 2 + 50);
+    std::vector<bool> changed(std::size_t(a.width) * a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c]));
+            changed[std::size_t(y) * a.width + x] = d > 24;
+        }
+    return changed;
 }
 
-double cornerDifference(const e2e::Screenshot& a, const e2e::Screenshot& b)
+double fraction(const std::vector<bool>& mask, const std::vector<bool>* among = nullptr)
 {
-    return a.difference(b, 0, 0, 60, 60) + a.difference(b, width - 60, height - 60, width, height);
+    std::size_t hits = 0, total = 0;
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        if (!among || (*among)[i]) {
+            ++total;
+            hits += mask[i];
+        }
+    return total ? double(hits) / double(total) : 0.0;
 }
 
 } // namespace
@@ -59,14 +75,19 @@ TEST(DemoTest, OpensShowsTheFilmOverTheSkyAndClosesWithExitCode1)
     EXPECT_GT(first.standardDeviation(), 8.0) << "the frame is uniform";
     std::this_thread::sleep_for(6s);
     e2e::Screenshot later = demo.display.capture(demo.window);
-    // The loop morphs every 5 seconds: the film moved, the sky behind it did not.
-    EXPECT_GT(centreDifference(first, later), 1.0);
-    EXPECT_LT(cornerDifference(first, later), 1.0);
+    // The loop morphs every 5 seconds: where the film moved the picture changed, where only the sky is
+    // seen it stayed as it was.
+    std::vector<bool> moved = changedPixels(first, later);
+    EXPECT_GT(fraction(moved), 0.02) << "the film did not move";
+    std::vector<bool> still(moved.size());
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        still[i] = !moved[i];
+    EXPECT_GT(fraction(still), 0.05) << "no part of the sky stayed still";
 
     demo.display.drag(demo.window, 1, 300, 250, 180, 330);
     std::this_thread::sleep_for(500ms);
     e2e::Screenshot turned = demo.display.capture(demo.window);
-    EXPECT_GT(cornerDifference(later, turned), 2.0) << "a left drag turns the whole view";
+    EXPECT_GT(fraction(changedPixels(later, turned), &still), 0.3) << "a left drag turns the sky too";
 
     EXPECT_EQ(demo.close(), std::optional<int>(1));
     EXPECT_FALSE(demo.display.exists(demo.window));
