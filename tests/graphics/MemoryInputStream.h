@@ -21,7 +21,8 @@ public:
         if (position >= failAt)
             throw io::FileReadException("read failed");
         const std::size_t count = std::min<std::size_t>({n, chunk, bytes.size() - position});
-        std::memcpy(buffer, bytes.data() + position, count);
+        if (count)
+            std::memcpy(buffer, bytes.data() + position, count);
         position += count;
         return static_cast<std::uint32_t>(count);
     }
