@@ -1,7 +1,8 @@
 #version 110
-// Soap film over the sky. The frame blends with (source colour, destination colour): the result is
-// c * c + sky * c, so c near 0.5 lets the sky show through, and the reflection and the interference
-// colours move c around that.
+// Soap film over the sky. The frame blends with (source colour, destination colour), so what reaches the
+// screen is c * c + behind * c. The shader decides what the film should look like - the sky behind it,
+// dimmed a little, plus the sky it reflects, coloured by thin-film interference and stronger at grazing
+// angles - and solves for the c that the blend turns into that.
 
 uniform sampler2D film;
 uniform samplerCube sky;
@@ -22,13 +23,18 @@ void main()
     }
     float cosine = clamp(-facing, 0.0, 1.0);
     float fresnel = 0.04 + 0.96 * pow(1.0 - cosine, 5.0);
+    float strength = 0.3 + 0.5 * fresnel;
 
-    // Thickness drains downwards and swirls a little; the optical path grows with the slant.
-    float thickness = 0.45 + 0.0016 * place.x + 0.25 * sin(0.021 * place.y + 0.013 * place.x);
-    float path = thickness / max(cosine, 0.2);
-    vec3 interference = texture2D(film, vec2(fract(path), 0.5 + 0.004 * place.y)).rgb;
+    // The film's thickness varies over its surface; a slanted view sees a longer path, shifting the bands.
+    vec2 where = place.xy * 0.0025 + vec2(0.5, 0.5 + 0.12 * (1.0 - cosine));
+    vec3 interference = texture2D(film, where).rgb;
+    // Richer colours than the texture's pastels, so that bright reflections stay coloured.
+    interference = clamp(mix(vec3(dot(interference, vec3(0.3333))), interference, 1.8), 0.0, 1.0);
 
+    vec3 behind = textureCube(sky, i).rgb;
     vec3 reflection = textureCube(sky, reflect(i, n)).rgb;
-    vec3 colour = mix(vec3(0.5), interference, 0.45) + reflection * fresnel * 0.6;
-    gl_FragColor = vec4(clamp(colour, 0.0, 1.0), 1.0);
+    vec3 wanted = behind * (1.0 - 0.6 * strength) + reflection * interference * strength * 0.9;
+    wanted = clamp(wanted, 0.0, 1.0);
+    vec3 colour = 0.5 * (sqrt(behind * behind + 4.0 * wanted) - behind);
+    gl_FragColor = vec4(colour, 1.0);
 }
