@@ -55,7 +55,6 @@ private:
     std::unordered_set<ContextRecord*> records;
 };
 
-// The calling thread's binding. A thread that ends with a context current lets it go.
 struct Binding {
     HGLRC context = nullptr;
     HDC deviceContext = nullptr;
@@ -71,11 +70,21 @@ struct Binding {
             record->currentOn = 0;
         *this = Binding{};
     }
-
-    ~Binding() { release(); }
 };
 
-thread_local Binding binding;
+// A thread that ends with a context current lets it go.
+struct ThreadBinding {
+    Binding binding;
+    ~ThreadBinding() { binding.release(); }
+};
+
+thread_local ThreadBinding threadBinding;
+
+// The calling thread's binding.
+Binding& currentBinding()
+{
+    return threadBinding.binding;
+}
 
 bool bind(ContextRecord& record, HGLRC context, HDC deviceContext, const x11::WindowState& window)
 {
@@ -87,15 +96,15 @@ bool bind(ContextRecord& record, HGLRC context, HDC deviceContext, const x11::Wi
     x11::ErrorTrap trap(display);
     Bool bound = glXMakeCurrent(display, window.xid, record.context);
     if (trap.sync() || !bound) {
-        if (binding.context != context)
+        if (currentBinding().context != context)
             record.currentOn = 0;
         return false;
     }
-    if (binding.context && binding.context != context) {
-        if (ContextRecord* previous = ContextRegistry::instance().find(binding.context))
+    if (currentBinding().context && currentBinding().context != context) {
+        if (ContextRecord* previous = ContextRegistry::instance().find(currentBinding().context))
             previous->currentOn = 0;
     }
-    binding = Binding{context, deviceContext, window.xid, display};
+    currentBinding() = Binding{context, deviceContext, window.xid, display};
     return true;
 }
 
@@ -103,8 +112,8 @@ bool bind(ContextRecord& record, HGLRC context, HDC deviceContext, const x11::Wi
 
 void releaseIfBoundTo(const x11::WindowState& window)
 {
-    if (binding.context && binding.drawable == window.xid)
-        binding.release();
+    if (currentBinding().context && currentBinding().drawable == window.xid)
+        currentBinding().release();
 }
 
 } // namespace tessera::platform::glx
@@ -144,8 +153,8 @@ BOOL deleteContext(HGLRC context)
     ContextRecord* record = ContextRegistry::instance().find(context);
     if (!record)
         return FALSE;
-    if (binding.context == context)
-        binding.release();
+    if (currentBinding().context == context)
+        currentBinding().release();
     if (record->currentOn != 0)
         return FALSE;
     ContextRegistry::instance().remove(record);
@@ -157,7 +166,7 @@ BOOL deleteContext(HGLRC context)
 BOOL makeCurrent(HDC deviceContext, HGLRC context)
 {
     if (!context) {
-        binding.release();
+        currentBinding().release();
         return TRUE;
     }
     ContextRecord* record = ContextRegistry::instance().find(context);
@@ -165,19 +174,20 @@ BOOL makeCurrent(HDC deviceContext, HGLRC context)
     if (!record || !window || window->destroyed || window->pixelFormat != record->format
         || window->connection.lock() != record->connection)
         return FALSE;
-    if (binding.context == context && binding.deviceContext == deviceContext && binding.drawable == window->xid)
+    const Binding& bound = currentBinding();
+    if (bound.context == context && bound.deviceContext == deviceContext && bound.drawable == window->xid)
         return TRUE;
     return bind(*record, context, deviceContext, *window) ? TRUE : FALSE;
 }
 
 HGLRC getCurrentContext()
 {
-    return binding.context;
+    return currentBinding().context;
 }
 
 HDC getCurrentDC()
 {
-    return binding.deviceContext;
+    return currentBinding().deviceContext;
 }
 
 BOOL swapBuffers(HDC deviceContext)

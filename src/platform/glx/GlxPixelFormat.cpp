@@ -149,10 +149,28 @@ Target targetOf(HDC deviceContext)
     return {window, connection};
 }
 
+// NOTE: the GL driver is loaded for each display connection and unloaded when the last one closes. Window
+// threads open and close their connections with their windows, so without a connection that stays the
+// driver (and its code generator) would be loaded again for every window, and what it keeps in its globals
+// would be lost each time it is unloaded. One connection with GLX set up stays open for the process.
+void keepDriverLoaded()
+{
+    static Display* anchor = [] {
+        Display* display = XOpenDisplay(nullptr);
+        int count = 0;
+        GLXFBConfig* configs = display ? glXGetFBConfigs(display, DefaultScreen(display), &count) : nullptr;
+        if (configs)
+            XFree(configs);
+        return display;
+    }();
+    (void)anchor;
+}
+
 } // namespace
 
 const FormatTable& formatsOf(x11::Connection& connection)
 {
+    keepDriverLoaded();
     std::lock_guard guard(connection.formatLock);
     if (!connection.formats)
         connection.formats = load(connection);
