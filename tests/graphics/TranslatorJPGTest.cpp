@@ -226,6 +226,28 @@ TEST(TranslatorJPGTest, TruncatedInsideAMarker)
     expectSameAsDjpeg(translator, folder, trailing, "comment cut after the scan");
 }
 
+// A header may announce up to 65500 x 65500 pixels: more RGB bytes than an image's 32-bit sizes hold.
+TEST(TranslatorJPGTest, PictureTooLargeForAnImageIsRejected)
+{
+    test::TemporaryFolder folder;
+    TranslatorJPG translator;
+    const std::vector<unsigned char> good = compress(testPicture(16, 16, 3), false);
+    std::vector<unsigned char> huge = good;
+    std::size_t frame = 0;
+    while (frame + 1 < huge.size() && !(huge[frame] == 0xFF && huge[frame + 1] == 0xC0))
+        ++frame;
+    ASSERT_LT(frame + 8, huge.size());
+    // Height and width follow the marker's length and precision.
+    huge[frame + 5] = 0xFF;
+    huge[frame + 6] = 0xDC;
+    huge[frame + 7] = 0xFF;
+    huge[frame + 8] = 0xDC;
+    test::recordSeed("jpg", huge);
+    MemoryInputStream stream(huge);
+    EXPECT_THROW(translator.read(&stream, -1), io::TranslatorFormatException);
+    expectSameAsDjpeg(translator, folder, good, "after a picture too large");
+}
+
 TEST(TranslatorJPGTest, UsableAgainAfterAFailedRead)
 {
     test::TemporaryFolder folder;
