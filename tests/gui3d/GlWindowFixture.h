@@ -51,11 +51,13 @@ protected:
         ASSERT_TRUE(registered);
         ASSERT_NE(server.get(), nullptr) << "no X display";
         server.movePointer(900, 700);
+        viewLog.clear();
         renderContext = thread.call([this] { return openSurface(); });
         ASSERT_NE(renderContext, nullptr);
         ASSERT_TRUE(server.waitViewable(x11::nativeWindow(child)));
         server.focus(x11::nativeWindow(child));
-        // Let the first paints and the pointer's departure settle before a test counts messages.
+        // A new window is invalid as a whole: its first paint comes before a test counts messages.
+        ASSERT_TRUE(viewLog.waitFor(WM_PAINT));
         std::this_thread::sleep_for(100ms);
         viewLog.clear();
     }
