@@ -5,7 +5,10 @@ get_property(module_targets GLOBAL PROPERTY TESSERA_MODULE_TARGETS)
 add_library(tessera_process STATIC ${PROJECT_SOURCE_DIR}/src/tessera/ProcessObjects.cpp)
 target_link_libraries(tessera_process PUBLIC ${module_targets})
 add_library(tessera INTERFACE)
-target_link_libraries(tessera INTERFACE $<LINK_LIBRARY:WHOLE_ARCHIVE,tessera_process> ${module_targets})
+target_link_libraries(tessera INTERFACE
+    "$<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,tessera_process>>"
+    "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,Tessera::tessera_process>>"
+    ${module_targets})
 add_library(Tessera::tessera ALIAS tessera)
 
 set(platform_targets tessera_platform tessera_platform_threads tessera_platform_files)
