@@ -212,8 +212,9 @@ TEST_F(RootTest, WithInputEnabledAndNoChildViewsTheRootAnswersForItself)
     EXPECT_EQ(calls[1].what, "mouseMoved");
     EXPECT_FALSE(calls[1].answer);
     for (const Call& call : calls) {
-        if (call.what == "mouseButton")
+        if (call.what == "mouseButton") {
             EXPECT_FALSE(call.answer);
+        }
     }
     EXPECT_EQ(calls[2].what, "mouseButton");
     EXPECT_EQ(calls[2].word, 0x1000u);
@@ -308,8 +309,9 @@ TEST_F(RootTest, PointsOnTheRightAndBottomEdgesHitAChildView)
     EXPECT_EQ(calls[3].point.x, 100.0f);
     // The view took the movement and the buttons.
     for (const Call& call : rootCalls()) {
-        if (call.what == "mouseMoved" && call.point.x == 120.0f)
+        if (call.what == "mouseMoved" && call.point.x == 120.0f) {
             EXPECT_TRUE(call.answer);
+        }
     }
 }
 
