@@ -28,19 +28,19 @@ WaitableTimer::~WaitableTimer()
 
 bool WaitableTimer::set(std::uint32_t dueMilliseconds, std::uint32_t periodMilliseconds)
 {
-    itimerspec specification{};
-    specification.it_value = fromMilliseconds(dueMilliseconds);
+    itimerspec timing{};
+    timing.it_value = fromMilliseconds(dueMilliseconds);
     // A zero value would disarm the timer: "at once" is the shortest relative time instead.
     if (dueMilliseconds == 0)
-        specification.it_value.tv_nsec = 1;
-    specification.it_interval = fromMilliseconds(periodMilliseconds);
-    return descriptor >= 0 && timerfd_settime(descriptor, 0, &specification, nullptr) == 0;
+        timing.it_value.tv_nsec = 1;
+    timing.it_interval = fromMilliseconds(periodMilliseconds);
+    return descriptor >= 0 && timerfd_settime(descriptor, 0, &timing, nullptr) == 0;
 }
 
 bool WaitableTimer::cancel()
 {
-    itimerspec specification{};
-    return descriptor >= 0 && timerfd_settime(descriptor, 0, &specification, nullptr) == 0;
+    itimerspec timing{};
+    return descriptor >= 0 && timerfd_settime(descriptor, 0, &timing, nullptr) == 0;
 }
 
 bool WaitableTimer::wait()
