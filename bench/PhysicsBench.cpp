@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -385,6 +386,38 @@ bool sameAfterSteps()
     return differing[0] == 0 && differing[1] == 0;
 }
 
+// The three steps in alternating rounds of 50, so that a load that comes and goes on the machine falls on all
+// of them alike; medians per step and the ratios against the plain step.
+void interleaved(unsigned rounds)
+{
+    RelaxatorFilm relaxator;
+    PlainFilm plain;
+    SoaFilm soa;
+    std::vector<double> times[3];
+    auto timeSteps = [](auto& film, std::vector<double>& out) {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < 50; ++i)
+            film.advance();
+        out.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() / 50);
+    };
+    for (unsigned round = 0; round < rounds; ++round) {
+        timeSteps(plain, times[0]);
+        timeSteps(soa, times[1]);
+        timeSteps(relaxator, times[2]);
+    }
+    double median[3];
+    for (int i = 0; i < 3; ++i) {
+        std::sort(times[i].begin(), times[i].end());
+        median[i] = times[i][times[i].size() / 2];
+    }
+    std::printf("interleaved, median of %u rounds of 50 steps:\n", rounds);
+    std::printf("  plain vector       %8.1f us  %6.2f ns/spring  1.00\n", median[0] / 1e3, median[0] / SPRINGS);
+    std::printf("  two-phase SoA      %8.1f us  %6.2f ns/spring  %.2fx faster than plain\n", median[1] / 1e3,
+                median[1] / SPRINGS, median[0] / median[1]);
+    std::printf("  Relaxator::relax   %8.1f us  %6.2f ns/spring  %.2fx faster than plain\n", median[2] / 1e3,
+                median[2] / SPRINGS, median[0] / median[2]);
+}
+
 // Keeps every run's time per iteration so that medians and ratios can be printed after the console output.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -446,6 +479,7 @@ int main(int argc, char** argv)
         return 1;
     if (!sameAfterSteps())
         return 2;
+    interleaved(200);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

@@ -87,6 +87,7 @@ void RelaxationPlan::build(RelaxatorType& relaxator)
     usable = collectSprings(relaxator);
     if (!usable)
         return;
+    assignSlots();
     findBundles();
     buildIncidences();
     buildSegments();
@@ -94,9 +95,9 @@ void RelaxationPlan::build(RelaxatorType& relaxator)
     px.assign(weightCount, 0.0f);
     py.assign(weightCount, 0.0f);
     pz.assign(weightCount, 0.0f);
-    ex.assign(springCount, 0.0f);
-    ey.assign(springCount, 0.0f);
-    ez.assign(springCount, 0.0f);
+    ex.assign(slotCount, 0.0f);
+    ey.assign(slotCount, 0.0f);
+    ez.assign(slotCount, 0.0f);
 }
 
 bool RelaxationPlan::collectSprings(RelaxatorType& relaxator)
@@ -136,7 +137,8 @@ std::uint32_t RelaxationPlan::bundleLength(std::uint32_t first, std::uint32_t si
         std::uint32_t l = 1;
         while (l < length) {
             const std::uint64_t next = start + std::uint64_t(sigma) * l;
-            if (next >= springCount || firstEnd[next] != firstEnd[start] + l || secondEnd[next] != secondEnd[start] + l)
+            if (next >= springCount || firstEnd[next] != firstEnd[start] + l ||
+                secondEnd[next] != secondEnd[start] + l || slotOf[next] != slotOf[start] + l)
                 break;
             ++l;
         }
@@ -145,12 +147,51 @@ std::uint32_t RelaxationPlan::bundleLength(std::uint32_t first, std::uint32_t si
     return length;
 }
 
+// Springs of one class (the same offset from first to second end) whose first ends do not repeat get
+// slots in the order of their first ends, gaps included where the class is dense enough: so the impulses of
+// a bundle's class, and of the springs that consecutive weights have in common, lie side by side. Other
+// springs get slots of their own.
+void RelaxationPlan::assignSlots()
+{
+    std::vector<std::uint32_t> order(springCount);
+    for (std::uint32_t i = 0; i < springCount; ++i)
+        order[i] = i;
+    auto offset = [this](std::uint32_t i) { return std::int64_t(secondEnd[i]) - std::int64_t(firstEnd[i]); };
+    std::sort(order.begin(), order.end(), [&](std::uint32_t p, std::uint32_t q) {
+        if (offset(p) != offset(q))
+            return offset(p) < offset(q);
+        if (firstEnd[p] != firstEnd[q])
+            return firstEnd[p] < firstEnd[q];
+        return p < q;
+    });
+    slotOf.assign(springCount, 0);
+    std::uint32_t slot = 0;
+    for (std::uint32_t k0 = 0; k0 < springCount;) {
+        std::uint32_t k1 = k0 + 1;
+        bool unique = true;
+        while (k1 < springCount && offset(order[k1]) == offset(order[k0])) {
+            unique = unique && firstEnd[order[k1]] != firstEnd[order[k1 - 1]];
+            ++k1;
+        }
+        const std::uint32_t minimum = firstEnd[order[k0]];
+        const std::uint32_t span = firstEnd[order[k1 - 1]] - minimum + 1;
+        if (unique && span <= 2 * (k1 - k0)) {
+            for (std::uint32_t k = k0; k < k1; ++k)
+                slotOf[order[k]] = slot + firstEnd[order[k]] - minimum;
+            slot += span;
+        } else {
+            for (std::uint32_t k = k0; k < k1; ++k)
+                slotOf[order[k]] = slot++;
+        }
+        k0 = k1;
+    }
+    slotCount = slot;
+}
+
 void RelaxationPlan::findBundles()
 {
     bundles.clear();
     units.clear();
-    slotOf.assign(springCount, 0);
-    std::uint32_t slot = 0;
     std::uint32_t i = 0;
     while (i < springCount) {
         std::uint32_t bestSigma = 0;
@@ -163,23 +204,20 @@ void RelaxationPlan::findBundles()
             }
         }
         if (bestSigma) {
-            Bundle bundle{i, bestSigma, bestLength, slot, {}, {}};
+            Bundle bundle{i, bestSigma, bestLength, {}, {}, {}};
             for (std::uint32_t c = 0; c < bestSigma; ++c) {
                 bundle.firstEnd[c] = firstEnd[i + c];
                 bundle.secondEnd[c] = secondEnd[i + c];
-                for (std::uint32_t j = 0; j < bestLength; ++j)
-                    slotOf[i + c + bestSigma * j] = slot + c * bestLength + j;
+                bundle.slot[c] = slotOf[i + c];
             }
             units.push_back({static_cast<std::int32_t>(bundles.size()), i, i + bestSigma * bestLength, 0, 0});
             bundles.push_back(bundle);
-            slot += bestSigma * bestLength;
             i += bestSigma * bestLength;
             continue;
         }
         if (units.empty() || units.back().bundle >= 0 || units.back().end - units.back().begin >= MAXIMUM_LOOSE_RUN)
             units.push_back({-1, i, i, 0, 0});
         units.back().end = i + 1;
-        slotOf[i] = slot++;
         ++i;
     }
 }
@@ -310,38 +348,43 @@ void RelaxationPlan::computeBundle(const Bundle& bundle, float dtK)
     std::uint32_t j = 0;
 #ifdef TESSERA_RELAX_SSE
     const __m128 k = _mm_set1_ps(dtK);
-    const __m128 zero = _mm_setzero_ps();
+    const Mirror mirror{px.data(), py.data(), pz.data(), ex.data(), ey.data(), ez.data()};
     for (; j + 4 <= bundle.length; j += 4) {
         SpringType* const* group = list + std::size_t(sigma) * j;
-
-        for (std::uint32_t c = 0; c < sigma; ++c) {
-            SpringType* s[4] = {group[c], group[c + sigma], group[c + 2 * sigma], group[c + 3 * sigma]};
-            const std::size_t a = bundle.firstEnd[c] + j;
-            const std::size_t b = bundle.secondEnd[c] + j;
-            const __m128 rest = _mm_setr_ps(s[0]->restLength, s[1]->restLength, s[2]->restLength, s[3]->restLength);
-            const __m128 dx = _mm_sub_ps(_mm_loadu_ps(&px[a]), _mm_loadu_ps(&px[b]));
-            const __m128 dy = _mm_sub_ps(_mm_loadu_ps(&py[a]), _mm_loadu_ps(&py[b]));
-            const __m128 dz = _mm_sub_ps(_mm_loadu_ps(&pz[a]), _mm_loadu_ps(&pz[b]));
-            const __m128 length =
-                _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-            __m128 f = _mm_mul_ps(_mm_div_ps(_mm_sub_ps(length, rest), length), k);
-            f = _mm_and_ps(f, _mm_cmpgt_ps(length, zero));
-            const __m128 qx = _mm_mul_ps(dx, f);
-            const __m128 qy = _mm_mul_ps(dy, f);
-            const __m128 qz = _mm_mul_ps(dz, f);
-            const std::size_t slot = bundle.slot + std::size_t(c) * bundle.length + j;
-            _mm_storeu_ps(&ex[slot], qx);
-            _mm_storeu_ps(&ey[slot], qy);
-            _mm_storeu_ps(&ez[slot], qz);
-            storeResults(s, length, qx, qy, qz);
-        }
+        for (std::uint32_t c = 0; c < sigma; ++c)
+            computeGroup(mirror, group + c, sigma, bundle.firstEnd[c] + j, bundle.secondEnd[c] + j, bundle.slot[c] + j,
+                         k);
     }
 #endif
     for (; j < bundle.length; ++j)
         for (std::uint32_t c = 0; c < sigma; ++c)
             computeOne(list[std::size_t(sigma) * j + c], bundle.firstEnd[c] + j, bundle.secondEnd[c] + j,
-                       bundle.slot + c * bundle.length + j, dtK);
+                       bundle.slot[c] + j, dtK);
 }
+
+#ifdef TESSERA_RELAX_SSE
+// Four springs stride apart in the list whose ends are weights a .. a + 3 and b .. b + 3.
+inline void RelaxationPlan::computeGroup(const Mirror& m, SpringType* const* first, std::uint32_t stride, std::size_t a,
+                                         std::size_t b, std::size_t slot, __m128 dtK)
+{
+    SpringType* s[4] = {first[0], first[stride], first[2 * stride], first[3 * stride]};
+    const __m128 rest = _mm_setr_ps(s[0]->restLength, s[1]->restLength, s[2]->restLength, s[3]->restLength);
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(m.px + a), _mm_loadu_ps(m.px + b));
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(m.py + a), _mm_loadu_ps(m.py + b));
+    const __m128 dz = _mm_sub_ps(_mm_loadu_ps(m.pz + a), _mm_loadu_ps(m.pz + b));
+    const __m128 length =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+    __m128 f = _mm_mul_ps(_mm_div_ps(_mm_sub_ps(length, rest), length), dtK);
+    f = _mm_and_ps(f, _mm_cmpgt_ps(length, _mm_setzero_ps()));
+    const __m128 qx = _mm_mul_ps(dx, f);
+    const __m128 qy = _mm_mul_ps(dy, f);
+    const __m128 qz = _mm_mul_ps(dz, f);
+    _mm_storeu_ps(m.ex + slot, qx);
+    _mm_storeu_ps(m.ey + slot, qy);
+    _mm_storeu_ps(m.ez + slot, qz);
+    storeResults(s, length, qx, qy, qz);
+}
+#endif
 
 inline void RelaxationPlan::finishWeight(const Step& step, WeightType& weight, float x, float y, float z)
 {
@@ -385,23 +428,45 @@ void RelaxationPlan::finishBlock(const Step& step, const Segment& segment, std::
     const float* signs = &incidenceSign[segment.incidence];
     for (std::uint32_t k = 0; k < segment.degree; ++k) {
         const std::size_t slot = std::size_t(slots[k]) + offset;
-        const __m128 q = _mm_set1_ps(signs[k]);
-        x0 = _mm_add_ps(x0, _mm_mul_ps(_mm_loadu_ps(&ex[slot]), q));
-        x1 = _mm_add_ps(x1, _mm_mul_ps(_mm_loadu_ps(&ex[slot + 4]), q));
-        y0 = _mm_add_ps(y0, _mm_mul_ps(_mm_loadu_ps(&ey[slot]), q));
-        y1 = _mm_add_ps(y1, _mm_mul_ps(_mm_loadu_ps(&ey[slot + 4]), q));
-        z0 = _mm_add_ps(z0, _mm_mul_ps(_mm_loadu_ps(&ez[slot]), q));
-        z1 = _mm_add_ps(z1, _mm_mul_ps(_mm_loadu_ps(&ez[slot + 4]), q));
+        // Adding the negated impulse is subtracting it, bit for bit.
+        if (signs[k] > 0.0f) {
+            x0 = _mm_add_ps(x0, _mm_loadu_ps(&ex[slot]));
+            x1 = _mm_add_ps(x1, _mm_loadu_ps(&ex[slot + 4]));
+            y0 = _mm_add_ps(y0, _mm_loadu_ps(&ey[slot]));
+            y1 = _mm_add_ps(y1, _mm_loadu_ps(&ey[slot + 4]));
+            z0 = _mm_add_ps(z0, _mm_loadu_ps(&ez[slot]));
+            z1 = _mm_add_ps(z1, _mm_loadu_ps(&ez[slot + 4]));
+        } else {
+            x0 = _mm_sub_ps(x0, _mm_loadu_ps(&ex[slot]));
+            x1 = _mm_sub_ps(x1, _mm_loadu_ps(&ex[slot + 4]));
+            y0 = _mm_sub_ps(y0, _mm_loadu_ps(&ey[slot]));
+            y1 = _mm_sub_ps(y1, _mm_loadu_ps(&ey[slot + 4]));
+            z0 = _mm_sub_ps(z0, _mm_loadu_ps(&ez[slot]));
+            z1 = _mm_sub_ps(z1, _mm_loadu_ps(&ez[slot + 4]));
+        }
     }
-    alignas(16) float vx[8], vy[8], vz[8];
-    _mm_store_ps(vx, x0);
-    _mm_store_ps(vx + 4, x1);
-    _mm_store_ps(vy, y0);
-    _mm_store_ps(vy + 4, y1);
-    _mm_store_ps(vz, z0);
-    _mm_store_ps(vz + 4, z1);
-    for (int l = 0; l < 8; ++l)
-        finishWeight(step, w[l], vx[l], vy[l], vz[l]);
+    // Decay and gravity for all eight at once; a fixed weight keeps its sums undamped.
+    const __m128 decay = _mm_set1_ps(step.decay);
+    alignas(16) float v[2][3][8];
+    _mm_store_ps(v[0][0], x0);
+    _mm_store_ps(v[0][0] + 4, x1);
+    _mm_store_ps(v[0][1], y0);
+    _mm_store_ps(v[0][1] + 4, y1);
+    _mm_store_ps(v[0][2], z0);
+    _mm_store_ps(v[0][2] + 4, z1);
+    _mm_store_ps(v[1][0], _mm_add_ps(_mm_mul_ps(x0, decay), _mm_set1_ps(step.g.x)));
+    _mm_store_ps(v[1][0] + 4, _mm_add_ps(_mm_mul_ps(x1, decay), _mm_set1_ps(step.g.x)));
+    _mm_store_ps(v[1][1], _mm_add_ps(_mm_mul_ps(y0, decay), _mm_set1_ps(step.g.y)));
+    _mm_store_ps(v[1][1] + 4, _mm_add_ps(_mm_mul_ps(y1, decay), _mm_set1_ps(step.g.y)));
+    _mm_store_ps(v[1][2], _mm_add_ps(_mm_mul_ps(z0, decay), _mm_set1_ps(step.g.z)));
+    _mm_store_ps(v[1][2] + 4, _mm_add_ps(_mm_mul_ps(z1, decay), _mm_set1_ps(step.g.z)));
+    for (int l = 0; l < 8; ++l) {
+        WeightType& weight = w[l];
+        const int free = weight.fixed ? 0 : 1;
+        weight.velocity = {v[free][0][l], v[free][1][l], v[free][2][l]};
+        if (free && step.callback)
+            step.callback(weight, *step.dt);
+    }
 #else
     for (std::uint32_t l = 0; l < 8; ++l)
         finishOne(step, segment, offset + l);

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace tessera::physics {
 
 // What a relaxator derives from its springs to step them fast in uniform mode, with results bit-identical
@@ -40,14 +44,14 @@ private:
     static constexpr std::uint32_t MAXIMUM_LOOSE_RUN = 64;
 
     // Springs first + sigma·j + c (c < sigma, j < length) join weights firstEnd[c] + j and secondEnd[c] + j;
-    // the impulse of (c, j) sits in slot slot + c·length + j.
+    // the impulse of (c, j) sits in slot slot[c] + j.
     struct Bundle {
         std::uint32_t first;
         std::uint32_t sigma;
         std::uint32_t length;
-        std::uint32_t slot;
         std::uint32_t firstEnd[MAXIMUM_SIGMA];
         std::uint32_t secondEnd[MAXIMUM_SIGMA];
+        std::uint32_t slot[MAXIMUM_SIGMA];
     };
     // A stretch of the spring list: one bundle, or springs begin .. end - 1 computed one by one. After it, the
     // positions of weights below loadEnd are needed and the weights below finishEnd can be finished.
@@ -78,6 +82,7 @@ private:
     bool matches(const RelaxatorType& relaxator) const;
     void build(RelaxatorType& relaxator);
     bool collectSprings(RelaxatorType& relaxator);
+    void assignSlots();
     void findBundles();
     std::uint32_t bundleLength(std::uint32_t first, std::uint32_t sigma) const;
     void buildIncidences();
@@ -87,6 +92,19 @@ private:
     void load(const WeightType* weights, std::uint32_t from, std::uint32_t to);
     void computeBundle(const Bundle& bundle, float dtK);
     void computeLoose(std::uint32_t begin, std::uint32_t end, float dtK);
+#if defined(__SSE2__) || defined(_M_X64)
+    // The arrays a group reads and writes, held apart from the members so that they stay in registers.
+    struct Mirror {
+        const float* px;
+        const float* py;
+        const float* pz;
+        float* ex;
+        float* ey;
+        float* ez;
+    };
+    void computeGroup(const Mirror& mirror, SpringType* const* first, std::uint32_t stride, std::size_t a,
+                      std::size_t b, std::size_t slot, __m128 dtK);
+#endif
     void computeOne(SpringType* spring, std::uint32_t a, std::uint32_t b, std::uint32_t slot, float dtK);
     void finish(const Step& step, std::uint32_t from, std::uint32_t to);
     void finishBlock(const Step& step, const Segment& segment, std::uint32_t offset);
@@ -105,6 +123,7 @@ private:
     std::vector<std::uint32_t> firstEnd;
     std::vector<std::uint32_t> secondEnd;
     std::vector<std::uint32_t> slotOf;
+    std::uint32_t slotCount = 0;
     std::vector<Bundle> bundles;
     std::vector<Unit> units;
     std::vector<std::uint32_t> incidenceStart;
