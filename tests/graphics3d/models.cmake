@@ -3,5 +3,5 @@ tessera_test(graphics3d_models_test LABEL unit
     SOURCES SpringGridTest.cpp ModelTest.cpp
     LIBS tessera_graphics3d)
 tessera_test(graphics3d_models_gl_test LABEL gl
-    SOURCES GeometryGlWindow.cpp SkyModelGlTest.cpp SpringModelGlTest.cpp
+    SOURCES ModelGlWindow.cpp SkyModelGlTest.cpp SpringModelGlTest.cpp
     LIBS tessera_graphics3d)

@@ -403,8 +403,8 @@ void RelaxationPlan::finishOne(const Step& step, const Segment& segment, std::ui
     float x = weight.velocity.x;
     float y = weight.velocity.y;
     float z = weight.velocity.z;
-    const std::uint32_t* slots = &incidenceSlot[segment.incidence];
-    const float* signs = &incidenceSign[segment.incidence];
+    const std::uint32_t* slots = incidenceSlot.data() + segment.incidence;
+    const float* signs = incidenceSign.data() + segment.incidence;
     for (std::uint32_t k = 0; k < segment.degree; ++k) {
         const std::size_t slot = std::size_t(slots[k]) + offset;
         x += ex[slot] * signs[k];
@@ -424,25 +424,25 @@ void RelaxationPlan::finishBlock(const Step& step, const Segment& segment, std::
     __m128 y1 = _mm_setr_ps(w[4].velocity.y, w[5].velocity.y, w[6].velocity.y, w[7].velocity.y);
     __m128 z0 = _mm_setr_ps(w[0].velocity.z, w[1].velocity.z, w[2].velocity.z, w[3].velocity.z);
     __m128 z1 = _mm_setr_ps(w[4].velocity.z, w[5].velocity.z, w[6].velocity.z, w[7].velocity.z);
-    const std::uint32_t* slots = &incidenceSlot[segment.incidence];
-    const float* signs = &incidenceSign[segment.incidence];
+    const std::uint32_t* slots = incidenceSlot.data() + segment.incidence;
+    const float* signs = incidenceSign.data() + segment.incidence;
     for (std::uint32_t k = 0; k < segment.degree; ++k) {
         const std::size_t slot = std::size_t(slots[k]) + offset;
         // Adding the negated impulse is subtracting it, bit for bit.
         if (signs[k] > 0.0f) {
-            x0 = _mm_add_ps(x0, _mm_loadu_ps(&ex[slot]));
-            x1 = _mm_add_ps(x1, _mm_loadu_ps(&ex[slot + 4]));
-            y0 = _mm_add_ps(y0, _mm_loadu_ps(&ey[slot]));
-            y1 = _mm_add_ps(y1, _mm_loadu_ps(&ey[slot + 4]));
-            z0 = _mm_add_ps(z0, _mm_loadu_ps(&ez[slot]));
-            z1 = _mm_add_ps(z1, _mm_loadu_ps(&ez[slot + 4]));
+            x0 = _mm_add_ps(x0, _mm_loadu_ps(ex.data() + slot));
+            x1 = _mm_add_ps(x1, _mm_loadu_ps(ex.data() + slot + 4));
+            y0 = _mm_add_ps(y0, _mm_loadu_ps(ey.data() + slot));
+            y1 = _mm_add_ps(y1, _mm_loadu_ps(ey.data() + slot + 4));
+            z0 = _mm_add_ps(z0, _mm_loadu_ps(ez.data() + slot));
+            z1 = _mm_add_ps(z1, _mm_loadu_ps(ez.data() + slot + 4));
         } else {
-            x0 = _mm_sub_ps(x0, _mm_loadu_ps(&ex[slot]));
-            x1 = _mm_sub_ps(x1, _mm_loadu_ps(&ex[slot + 4]));
-            y0 = _mm_sub_ps(y0, _mm_loadu_ps(&ey[slot]));
-            y1 = _mm_sub_ps(y1, _mm_loadu_ps(&ey[slot + 4]));
-            z0 = _mm_sub_ps(z0, _mm_loadu_ps(&ez[slot]));
-            z1 = _mm_sub_ps(z1, _mm_loadu_ps(&ez[slot + 4]));
+            x0 = _mm_sub_ps(x0, _mm_loadu_ps(ex.data() + slot));
+            x1 = _mm_sub_ps(x1, _mm_loadu_ps(ex.data() + slot + 4));
+            y0 = _mm_sub_ps(y0, _mm_loadu_ps(ey.data() + slot));
+            y1 = _mm_sub_ps(y1, _mm_loadu_ps(ey.data() + slot + 4));
+            z0 = _mm_sub_ps(z0, _mm_loadu_ps(ez.data() + slot));
+            z1 = _mm_sub_ps(z1, _mm_loadu_ps(ez.data() + slot + 4));
         }
     }
     // Decay and gravity for all eight at once; a fixed weight keeps its sums undamped.
