@@ -93,11 +93,12 @@ TEST(Thread, StartAndWaitRunsTheBodyOnItsOwnThread)
     GatedThread thread;
     std::uint32_t before = registryCount();
     EXPECT_TRUE(thread.start(true));
-    EXPECT_EQ(thread.runs, 1);
     EXPECT_TRUE(thread.isRunning());
     EXPECT_TRUE(inRegistry(&thread));
     EXPECT_EQ(registryCount(), before + 1);
+    // start(true) returns once the thread runs, which may be just before the body's first line.
     thread.entered.waitWithoutReset();
+    EXPECT_EQ(thread.runs, 1);
     EXPECT_EQ(thread.seenCurrent, &thread);
     EXPECT_FALSE(thread.joinedSelf);
     EXPECT_NE(thread.getId(), Thread::current()->getId());
