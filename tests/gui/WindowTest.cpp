@@ -2,6 +2,8 @@
 
 #include <tessera/application/Message.h>
 
+#include <functional>
+
 namespace tessera::gui::test {
 namespace {
 
@@ -174,6 +176,11 @@ TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
     server.requestClose(xid(handle));
     EXPECT_TRUE(waitUntil([&] { return !window->isCreated() && !platform::isWindow(handle); }));
     EXPECT_TRUE(waitUntil([&] { return !window->isRunning(); }));
+
+    // It can be opened again: the loop that ended on its own thread is collected first.
+    ASSERT_TRUE(window->open());
+    EXPECT_TRUE(window->isRunning());
+    EXPECT_TRUE(window->close());
 }
 
 TEST_F(WindowTest, InvalidationFromAnotherThreadPaintsOnTheLooperThread)
@@ -253,6 +260,44 @@ TEST_F(WindowTest, RemovingAViewDestroysItsChildWindow)
     EXPECT_EQ(view->getReferenceCount(), 1);
     EXPECT_TRUE(window->getViews().isEmpty());
     window->removeHandler(remover);
+}
+
+// Runs a call on the window's looper thread, where views take their messages.
+class OnLooper : public application::Handler {
+public:
+    explicit OnLooper(std::function<void()> call) : call(std::move(call)) {}
+    bool handle(application::Message*) override
+    {
+        call();
+        finished = true;
+        return true;
+    }
+    std::function<void()> call;
+    std::atomic<bool> finished{false};
+};
+
+TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
+{
+    auto window = make<RecordingWindow>(recorder);
+    auto view = make<RecordingView>(recorder, Rectangle{0, 0, 50, 50});
+    window->addView(view);
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(waitUntil([&] { return view->getHandle() != nullptr; }));
+    platform::LRESULT repeated = 0;
+    platform::LRESULT first = 0;
+    auto probe = make<OnLooper>([&] {
+        repeated = platform::sendMessage(view->getHandle(), platform::WM_KEYDOWN, 'A', 1 | platform::KF_REPEAT_BIT);
+        first = platform::sendMessage(view->getHandle(), platform::WM_KEYDOWN, 'B', 1);
+    });
+    window->addHandler(probe);
+    ASSERT_TRUE(application::post(probe.get(), 1));
+    ASSERT_TRUE(waitUntil([&] { return probe->finished.load(); }));
+    EXPECT_EQ(repeated, -1);
+    EXPECT_EQ(first, 0);
+    std::vector<Event> downs = recorder.named("viewKeyDown");
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].key, 'B');
+    window->removeHandler(probe);
 }
 
 } // namespace

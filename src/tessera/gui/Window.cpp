@@ -225,8 +225,16 @@ bool Window::open()
 {
     if (isRunning() || created)
         return false;
-    start();
-    send(this, WINDOW_CREATE);
+    // A window that closed itself ended its loop on its own thread; the ended thread is collected here.
+    if (getThread())
+        quit();
+    if (!start())
+        return false;
+    // A request that cannot be queued is never answered: nothing to wait for.
+    if (!send(this, WINDOW_CREATE)) {
+        quit();
+        return false;
+    }
     done.wait();
     return created;
 }
@@ -235,8 +243,8 @@ bool Window::close()
 {
     if (!isRunning() || !created)
         return false;
-    send(this, WINDOW_DESTROY);
-    done.wait();
+    if (send(this, WINDOW_DESTROY))
+        done.wait();
     quit();
     return true;
 }
