@@ -5,13 +5,13 @@
 #include <time.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -34,10 +34,14 @@ Matrix viewMatrix()
 
 std::vector<unsigned char> readFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error(std::string("cannot open ") + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        throw std::runtime_error(std::string("cannot read ") + path);
+    return bytes;
 }
 
 std::uint32_t word(const std::vector<unsigned char>& bytes, std::size_t offset)
@@ -90,13 +94,23 @@ struct JpegError {
 
 Scene::Scene(int width, int height)
 {
+    using Clock = std::chrono::steady_clock;
+    auto phase = [last = Clock::now()](double& ms) mutable {
+        const Clock::time_point now = Clock::now();
+        ms = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+    };
     setUpState(width, height);
     loadSky();
+    phase(startup.skyMs);
     loadFilmTexture();
+    phase(startup.filmTextureMs);
     loadShader();
+    phase(startup.shaderMs);
     buildSkyBox();
     buildFilmBuffers();
     film.warmUp();
+    phase(startup.warmUpMs);
     if (glGetError() != GL_NO_ERROR)
         throw std::runtime_error("OpenGL reported an error while setting up the scene");
 }

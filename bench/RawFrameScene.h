@@ -14,6 +14,14 @@ namespace rawframe {
 
 class Scene {
 public:
+    // Where the set-up's time went, in milliseconds of wall time.
+    struct Startup {
+        double skyMs = 0.0;         // reading the cube map, uploading it, generating its mipmaps
+        double filmTextureMs = 0.0; // decoding the JPEG, uploading it, generating its mipmaps
+        double shaderMs = 0.0;      // compiling and linking the environment shader
+        double warmUpMs = 0.0;      // buffers, then the 1000 relaxation steps of the start-up
+    };
+
     // Throws std::runtime_error with the file or GL step that failed.
     Scene(int width, int height);
     ~Scene();
@@ -25,6 +33,7 @@ public:
     void drawFrame(bool filmStep, double seconds);
     // Thread CPU time spent in the film's steps (wire loop and two relaxations), in seconds, over all frames.
     double filmStepSeconds() const { return filmStepTime; }
+    const Startup& getStartup() const { return startup; }
 
 private:
     void setUpState(int width, int height);
@@ -47,6 +56,7 @@ private:
     GLsizei filmIndexCount = 0;
     bool lightSet = false;
     double filmStepTime = 0.0;
+    Startup startup;
 };
 
 } // namespace rawframe
