@@ -3,6 +3,9 @@
 #include <tessera/graphics3d/BufferModes.h>
 #include <tessera/graphics3d/Context.h>
 
+#include <cstring>
+#include <new>
+
 namespace tessera::graphics3d {
 
 bool BufferFunctions::present() const
@@ -88,6 +91,76 @@ GLenum mapAccess(int lockMode)
         return GL_READ_WRITE;
     default:
         return 0;
+    }
+}
+
+bool BufferStorage::allocate(std::size_t size, int usageCode, GLenum usage)
+{
+    BufferFunctions gl = family();
+    if (gl.present() && usageCode != USAGE_CLIENT_MEMORY) {
+        clearErrors();
+        gl.genBuffers(1, &bufferId);
+        if (glGetError() != GL_NO_ERROR) {
+            bufferId = 0;
+            return false;
+        }
+        gl.bindBuffer(target, bufferId);
+        gl.bufferData(target, GLsizeiptr(size), nullptr, usage);
+        return glGetError() == GL_NO_ERROR;
+    }
+    data = new (std::nothrow) unsigned char[size];
+    return data != nullptr;
+}
+
+void BufferStorage::free()
+{
+    if (bufferId != 0) {
+        BufferFunctions gl = family();
+        if (gl.present())
+            gl.deleteBuffers(1, &bufferId);
+        bufferId = 0;
+    } else {
+        delete[] data;
+    }
+    data = nullptr;
+}
+
+void* BufferStorage::lock(int mode)
+{
+    if (bufferId == 0) {
+        locked = true;
+        return data;
+    }
+    GLenum access = mapAccess(mode);
+    // A second lock would fail in the driver and lose track of the mapping its first caller still uses.
+    if (locked || access == 0)
+        return nullptr;
+    BufferFunctions gl = family();
+    gl.bindBuffer(target, bufferId);
+    data = static_cast<unsigned char*>(gl.mapBuffer(target, access));
+    locked = data != nullptr;
+    return data;
+}
+
+void BufferStorage::unlock()
+{
+    if (bufferId != 0 && locked) {
+        BufferFunctions gl = family();
+        gl.bindBuffer(target, bufferId);
+        gl.unmapBuffer(target);
+        data = nullptr;
+    }
+    locked = false;
+}
+
+void BufferStorage::write(std::size_t offset, const void* source, std::size_t size)
+{
+    if (bufferId != 0) {
+        BufferFunctions gl = family();
+        gl.bindBuffer(target, bufferId);
+        gl.bufferSubData(target, GLintptr(offset), GLsizeiptr(size), source);
+    } else if (size != 0) {
+        std::memcpy(data + offset, source, size);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
+
 namespace tessera::graphics3d {
 
 // One complete family of buffer-object entry points, core OpenGL 1.5 or ARB_vertex_buffer_object (the two
@@ -24,6 +26,26 @@ struct BufferFunctions {
 
     static BufferFunctions core();
     static BufferFunctions arb();
+};
+
+// The memory behind a vertex or an index buffer: a buffer object on the buffer's target when the driver
+// has buffer objects and the usage asks for one, else client memory. Every call on a buffer object uses
+// the same family of entry points.
+struct BufferStorage {
+    GLenum target;
+    BufferFunctions (*family)();
+    unsigned char* data = nullptr;
+    bool locked = false;
+    unsigned bufferId = 0;
+
+    // size bytes with the given usage code and hint; false when neither kind of memory can be had.
+    bool allocate(std::size_t size, int usageCode, GLenum usage);
+    void free();
+    // The bytes, or null when the driver cannot map them or the buffer object is already locked.
+    void* lock(int mode);
+    void unlock();
+    // Copies size bytes to offset; the caller has checked the range.
+    void write(std::size_t offset, const void* source, std::size_t size);
 };
 
 // Makes sure the calling thread's render context exists, so that the extension loader has run.

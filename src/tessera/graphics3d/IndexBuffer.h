@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessera/graphics3d/BufferFunctions.h>
 #include <tessera/graphics3d/Resource.h>
 
 namespace tessera::graphics3d {
@@ -23,22 +24,19 @@ public:
     unsigned getElementSize() const { return elementSize; }
     unsigned getCount() const { return count; }
     unsigned getUsage() const { return usage; }
-    unsigned getBufferId() const { return bufferId; }
+    unsigned getBufferId() const { return storage.bufferId; }
     // GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT or GL_UNSIGNED_INT.
     unsigned getGlType() const { return glType; }
-    bool isLocked() const { return locked; }
-    void* getData() const { return data; }
+    bool isLocked() const { return storage.locked; }
+    void* getData() const { return storage.data; }
 
 private:
     IndexBuffer(unsigned elementSize, unsigned count, unsigned usage);
-    bool allocateStorage(int usageCode);
 
     unsigned elementSize = 0;
     unsigned count = 0;
-    unsigned char* data = nullptr;
-    bool locked = false;
+    BufferStorage storage{GL_ELEMENT_ARRAY_BUFFER, &BufferFunctions::forIndices};
     unsigned usage = 0;
-    unsigned bufferId = 0;
     unsigned glType = 0;
 };
 

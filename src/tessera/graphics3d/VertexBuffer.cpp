@@ -6,8 +6,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
-#include <new>
 
 namespace tessera::graphics3d {
 
@@ -44,69 +42,26 @@ VertexBuffer* VertexBuffer::create(const VertexFormat& format, unsigned vertexCo
     if (usageCode != USAGE_CLIENT_MEMORY)
         loadExtensions();
     auto* buffer = new VertexBuffer(format, vertexCount, usageHint(usageCode));
-    if (!buffer->allocateStorage(usageCode)) {
+    if (!buffer->storage.allocate(std::size_t(vertexCount) * format.stride, usageCode, buffer->usage)) {
         buffer->release();
         return nullptr;
     }
     return buffer;
 }
 
-bool VertexBuffer::allocateStorage(int usageCode)
-{
-    std::size_t size = std::size_t(vertexCount) * format.stride;
-    BufferFunctions gl = BufferFunctions::forVertices();
-    if (gl.present() && usageCode != USAGE_CLIENT_MEMORY) {
-        clearErrors();
-        gl.genBuffers(1, &bufferId);
-        if (glGetError() != GL_NO_ERROR) {
-            bufferId = 0;
-            return false;
-        }
-        gl.bindBuffer(GL_ARRAY_BUFFER, bufferId);
-        gl.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, usage);
-        return glGetError() == GL_NO_ERROR;
-    }
-    data = new (std::nothrow) unsigned char[size];
-    return data != nullptr;
-}
-
 VertexBuffer::~VertexBuffer()
 {
-    if (bufferId != 0) {
-        BufferFunctions gl = BufferFunctions::forVertices();
-        if (gl.present())
-            gl.deleteBuffers(1, &bufferId);
-    } else {
-        delete[] data;
-    }
+    storage.free();
 }
 
 void* VertexBuffer::lock(int mode)
 {
-    if (bufferId == 0) {
-        locked = true;
-        return data;
-    }
-    GLenum access = mapAccess(mode);
-    // A second lock would fail in the driver and lose track of the mapping its first caller still uses.
-    if (locked || access == 0)
-        return nullptr;
-    BufferFunctions gl = BufferFunctions::forVertices();
-    gl.bindBuffer(GL_ARRAY_BUFFER, bufferId);
-    data = static_cast<unsigned char*>(gl.mapBuffer(GL_ARRAY_BUFFER, access));
-    locked = data != nullptr;
-    return data;
+    return storage.lock(mode);
 }
 
 void VertexBuffer::unlock()
 {
-    if (bufferId != 0 && locked) {
-        BufferFunctions gl = BufferFunctions::forVertices();
-        gl.bindBuffer(GL_ARRAY_BUFFER, bufferId);
-        gl.unmapBuffer(GL_ARRAY_BUFFER);
-        data = nullptr;
-    }
-    locked = false;
+    storage.unlock();
 }
 
 void VertexBuffer::write(unsigned first, const void* source, unsigned n)
@@ -114,15 +69,7 @@ void VertexBuffer::write(unsigned first, const void* source, unsigned n)
     // Vertices past the end are refused as a whole, as the driver refuses them for a buffer object.
     if (std::uint64_t(first) + n > vertexCount)
         return;
-    std::size_t offset = std::size_t(first) * format.stride;
-    std::size_t size = std::size_t(n) * format.stride;
-    if (bufferId != 0) {
-        BufferFunctions gl = BufferFunctions::forVertices();
-        gl.bindBuffer(GL_ARRAY_BUFFER, bufferId);
-        gl.bufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), source);
-    } else if (size != 0) {
-        std::memcpy(data + offset, source, size);
-    }
+    storage.write(std::size_t(first) * format.stride, source, std::size_t(n) * format.stride);
 }
 
 void VertexBuffer::bind(unsigned mask)
@@ -130,12 +77,12 @@ void VertexBuffer::bind(unsigned mask)
     unsigned m = mask & available;
     BufferFunctions gl = BufferFunctions::forVertices();
     const unsigned char* base = nullptr;
-    if (bufferId != 0) {
-        gl.bindBuffer(GL_ARRAY_BUFFER, bufferId);
+    if (storage.bufferId != 0) {
+        gl.bindBuffer(GL_ARRAY_BUFFER, storage.bufferId);
     } else {
         if (gl.present())
             gl.bindBuffer(GL_ARRAY_BUFFER, 0);
-        base = data;
+        base = storage.data;
     }
     const unsigned order[] = {BINDING_POSITION, BINDING_NORMAL, BINDING_COLOUR, BINDING_WEIGHT,
                               BINDING_FOG_COORDINATE, BINDING_EDGE_FLAG};
@@ -154,7 +101,7 @@ void VertexBuffer::pointArray(unsigned bit, const unsigned char* base)
     if (array.glType == 0)
         return;
     // With a buffer object the base is 0 and the pointer is an offset into the buffer.
-    const void* pointer = bufferId != 0 ? reinterpret_cast<const void*>(std::uintptr_t(array.offset))
+    const void* pointer = storage.bufferId != 0 ? reinterpret_cast<const void*>(std::uintptr_t(array.offset))
                                         : static_cast<const void*>(base + array.offset);
     GLsizei stride = GLsizei(format.stride);
     GLint scalars = GLint(array.scalars);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tessera/graphics3d/Binding.h>
+#include <tessera/graphics3d/BufferFunctions.h>
 #include <tessera/graphics3d/Resource.h>
 #include <tessera/graphics3d/VertexFormat.h>
 
@@ -38,24 +39,21 @@ public:
     unsigned getVertexCount() const { return vertexCount; }
     unsigned getAvailable() const { return available; }
     unsigned getUsage() const { return usage; }
-    unsigned getBufferId() const { return bufferId; }
-    bool isLocked() const { return locked; }
+    unsigned getBufferId() const { return storage.bufferId; }
+    bool isLocked() const { return storage.locked; }
     // Client memory, or the mapped pointer while a buffer object is locked; else null.
-    void* getData() const { return data; }
+    void* getData() const { return storage.data; }
 
 private:
     VertexBuffer(const VertexFormat& format, unsigned vertexCount, unsigned usage);
-    bool allocateStorage(int usageCode);
     void pointArray(unsigned bit, const unsigned char* base);
 
     ArrayPointer arrays[BINDING_ARRAYS];
     VertexFormat format;
-    unsigned char* data = nullptr;
+    BufferStorage storage{GL_ARRAY_BUFFER, &BufferFunctions::forVertices};
     unsigned vertexCount = 0;
-    bool locked = false;
     unsigned available = 0;
     unsigned usage = 0;
-    unsigned bufferId = 0;
 };
 
 } // namespace tessera::graphics3d
