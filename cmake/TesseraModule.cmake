@@ -30,8 +30,23 @@ function(tessera_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # Tests that open windows share the one X screen: without a window manager new windows open on top of
+    # each other and take the pointer from a test that drives input. They run one at a time (unit tests
+    # still run beside them). Deferred, so that locks the test's folder sets later are kept.
+    if(ARG_LABEL MATCHES "gl|e2e")
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL tessera_lock_screen [[${name}]])")
+    endif()
     if(TESSERA_SANITIZE STREQUAL "address")
         set_tests_properties(${name} PROPERTIES ENVIRONMENT
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
     endif()
+endfunction()
+
+function(tessera_lock_screen name)
+    get_test_property(${name} RESOURCE_LOCK locks)
+    if(NOT locks)
+        set(locks "")
+    endif()
+    list(APPEND locks x-screen)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
 endfunction()
