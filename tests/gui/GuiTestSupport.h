@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace tessera::gui::test {
@@ -120,6 +121,19 @@ public:
     {
         std::lock_guard guard(mutex);
         events.clear();
+    }
+
+    // Waits until an event satisfies the predicate.
+    bool waitFor(std::function<bool(const Event&)> predicate, std::chrono::milliseconds limit = 10s) const
+    {
+        std::unique_lock guard(mutex);
+        return changed.wait_for(guard, limit, [&] {
+            for (const Event& event : events) {
+                if (predicate(event))
+                    return true;
+            }
+            return false;
+        });
     }
 
     bool waitFor(const std::string& name, std::size_t times = 1, std::chrono::milliseconds limit = 10s) const

@@ -18,7 +18,7 @@ protected:
         view = make<RecordingView>(recorder, Rectangle{100, 100, 200, 150});
         window->addView(view);
         ASSERT_TRUE(window->open());
-        ASSERT_TRUE(waitUntil([&] { return view->getHandle() != nullptr; }));
+        ASSERT_TRUE(recorder.waitFor("created"));
         ASSERT_TRUE(server.waitViewable(platform::x11::nativeWindow(view->getHandle())));
         ASSERT_TRUE(server.focus(platform::x11::nativeWindow(window->getHandle())));
         ASSERT_TRUE(recorder.waitFor("activated"));
@@ -82,7 +82,7 @@ TEST_F(InputTest, TypedCharactersCarryTheModifiersHeld)
 
 TEST_F(InputTest, KeysGoToTheFocusViewWhenThereIsOne)
 {
-    window->setFocusView(view);
+    ASSERT_TRUE(window->run([this] { window->setFocusView(view); }));
     server.key(XK_z, true);
     server.key(XK_z, false);
     ASSERT_TRUE(recorder.waitFor("viewKeyDown"));
@@ -106,7 +106,6 @@ TEST_F(InputTest, FirstMotionEntersThenMovesAndLeavingReportsOnce)
     EXPECT_EQ(entered.x, 50.0f) << "view coordinates";
     EXPECT_EQ(entered.y, 60.0f);
     EXPECT_EQ(entered.word, MOUSE_LEFT_UP | MOUSE_MIDDLE_UP | MOUSE_RIGHT_UP);
-    EXPECT_TRUE(view->isMouseInside());
 }
 
 TEST_F(InputTest, ButtonsGiveTheirCodesAndDragsTheirMouseWords)

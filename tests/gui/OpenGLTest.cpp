@@ -41,7 +41,7 @@ TEST_F(OpenGLTest, RendersAColourThatTheWindowShows)
         return server.pixel(viewXid(), 300, 250) == 0xFF00FF && server.pixel(viewXid(), 2, 2) == 0xFF00FF;
     })) << std::hex << server.pixel(viewXid(), 300, 250);
 
-    view->colour = {0.0f, 1.0f, 1.0f};
+    view->setColour({0.0f, 1.0f, 1.0f});
     EXPECT_TRUE(waitUntil([&] {
         platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);
         return server.pixel(viewXid(), 599, 499) == 0x00FFFF;
@@ -56,7 +56,7 @@ TEST_F(OpenGLTest, ViewportIsTheFrameAndFollowsTheWindow)
     Event first = recorder.named("render").front();
     EXPECT_EQ(first.width, 600.0f);
     EXPECT_EQ(first.height, 500.0f);
-    EXPECT_EQ(view->getRenderContext()->frameBuffer.width, 600);
+    EXPECT_EQ(recorder.named("frameBuffer").front().width, 600.0f);
 
     window->setSize(Size{700.0f, 560.0f});
     recorder.clear();
@@ -65,8 +65,9 @@ TEST_F(OpenGLTest, ViewportIsTheFrameAndFollowsTheWindow)
         std::vector<Event> renders = recorder.named("render");
         return !renders.empty() && renders.back().width == 700.0f && renders.back().height == 560.0f;
     }));
-    EXPECT_EQ(view->getRenderContext()->frameBuffer.width, 700);
-    EXPECT_EQ(view->getRenderContext()->frameBuffer.height, 560);
+    Event frameBuffer = recorder.named("frameBuffer").back();
+    EXPECT_EQ(frameBuffer.width, 700.0f);
+    EXPECT_EQ(frameBuffer.height, 560.0f);
 }
 
 // The view's six values hold the chosen format's afterwards, as GL itself reports them.
@@ -120,7 +121,7 @@ TEST_F(OpenGLTest, FailedPixelFormatLeavesAViewThatNeverRenders)
     view = openGL;
     window->addView(view);
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(waitUntil([&] { return view->getHandle() != nullptr; }));
+    ASSERT_TRUE(recorder.waitFor("created"));
     ASSERT_TRUE(server.waitViewable(viewXid())) << "the child window stays";
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));

@@ -5,11 +5,14 @@
 #include <tessera/gui/OpenGL.h>
 #include <tessera/gui/View.h>
 #include <tessera/gui/Window.h>
+#include <tessera/application/Message.h>
+#include <tessera/graphics3d/Context.h>
 #include <tessera/object/Pointer.h>
 
 #include <GL/gl.h>
 
 #include <array>
+#include <future>
 
 namespace tessera::gui::test {
 
@@ -21,6 +24,40 @@ public:
         setTitle("Tessera");
         setSize(Size{600.0f, 500.0f});
         minimumSize = Size{256.0f, 256.0f};
+    }
+
+    // The looper thread calls the overrides below: it is stopped while they still exist.
+    ~RecordingWindow() override { close(); }
+
+    static constexpr std::uint32_t RUN = 0x7F000001;
+
+    // Runs a call on the looper thread, where the window and its views live, and waits for it.
+    bool run(std::function<void()> call)
+    {
+        std::promise<void> finished;
+        struct Job {
+            std::function<void()>* call;
+            std::promise<void>* finished;
+        } job{&call, &finished};
+        application::Message* message = application::Message::create(RUN, this);
+        message->addParameter("job", job);
+        if (!application::post(message))
+            return false;
+        return finished.get_future().wait_for(20s) == std::future_status::ready;
+    }
+
+    bool handle(application::Message* message) override
+    {
+        if (message->getWhat() != RUN)
+            return Window::handle(message);
+        struct Job {
+            std::function<void()>* call;
+            std::promise<void>* finished;
+        };
+        Job job = message->find("job")->get<Job>();
+        (*job.call)();
+        job.finished->set_value();
+        return true;
     }
 
     bool closeRequested() override
@@ -79,6 +116,14 @@ public:
 class RecordingView : public View {
 public:
     RecordingView(Recorder& recorder, const Rectangle& frame) : View(frame), recorder(recorder) {}
+
+    // Tests read the view's fields only after this event: the recorder's lock orders them.
+    bool create() override
+    {
+        bool created = View::create();
+        recorder.add({"created"});
+        return created;
+    }
 
     bool draw(Context&, const Rectangle& r) override
     {
@@ -141,18 +186,41 @@ public:
         stencilBits = request[3];
     }
 
+    bool create() override
+    {
+        bool created = OpenGL::create();
+        recorder.add({"created"});
+        return created;
+    }
+
+    // Records the viewport and, as "frameBuffer", the render context's frame-buffer size.
     void render() override
     {
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
-        glClearColor(colour[0], colour[1], colour[2], 1.0f);
+        std::array<float, 3> now = getColour();
+        glClearColor(now[0], now[1], now[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        recorder.add({"frameBuffer", 0, 0, float(renderContext->frameBuffer.width),
+            float(renderContext->frameBuffer.height)});
         recorder.add({"render", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])});
     }
 
-    void setStencilRequest(int bits) { stencilBits = bits; }
+    void setColour(const std::array<float, 3>& value)
+    {
+        std::lock_guard guard(colourLock);
+        colour = value;
+    }
+    std::array<float, 3> getColour()
+    {
+        std::lock_guard guard(colourLock);
+        return colour;
+    }
 
     Recorder& recorder;
+
+private:
+    std::mutex colourLock;
     std::array<float, 3> colour{1.0f, 0.0f, 1.0f};
 };
 

@@ -2,8 +2,6 @@
 
 #include <tessera/application/Message.h>
 
-#include <functional>
-
 namespace tessera::gui::test {
 namespace {
 
@@ -114,11 +112,13 @@ TEST_F(WindowTest, LayoutFollowsTheFlagsOnResize)
     ASSERT_TRUE(window->addView(corner));
     EXPECT_FALSE(window->addView(fixed)) << "a view belongs to one window";
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(waitUntil([&] { return filling->getHandle() && corner->getHandle(); }));
+    ASSERT_TRUE(recorder.waitFor("created", 3));
 
+    // From another thread the size is applied on the looper thread, layout included, before setSize returns.
     window->setSize(Size{700.0f, 650.0f});
-    EXPECT_TRUE(waitUntil([&] { return window->getFrame().width == 700.0f && window->getFrame().height == 650.0f; }));
-    EXPECT_TRUE(waitUntil([&] { return filling->getFrame() == Rectangle{0, 0, 700, 650}; }));
+    EXPECT_EQ(window->getFrame().width, 700.0f);
+    EXPECT_EQ(window->getFrame().height, 650.0f);
+    EXPECT_EQ(filling->getFrame(), (Rectangle{0, 0, 700, 650}));
     EXPECT_EQ(corner->getFrame(), (Rectangle{600, 550, 50, 40}));
     EXPECT_EQ(fixed->getFrame(), (Rectangle{10, 10, 100, 80}));
     EXPECT_EQ(filling->getBounds(), (Rectangle{0, 0, 700, 650}));
@@ -138,7 +138,7 @@ TEST_F(WindowTest, LayoutFollowsTheFlagsOnResize)
     EXPECT_EQ(still.width, 100);
 
     window->setSize(Size{600.0f, 500.0f});
-    EXPECT_TRUE(waitUntil([&] { return filling->getFrame() == Rectangle{0, 0, 600, 500}; }));
+    EXPECT_EQ(filling->getFrame(), (Rectangle{0, 0, 600, 500}));
     EXPECT_EQ(corner->getFrame(), (Rectangle{500, 400, 50, 40}));
     EXPECT_EQ(fixed->getFrame(), (Rectangle{10, 10, 100, 80}));
 }
@@ -153,7 +153,10 @@ TEST_F(WindowTest, ResizeByTheDesktopLaysOutToo)
     ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
     XResizeWindow(server.get(), xid(window->getHandle()), 640, 520);
     XSync(server.get(), False);
-    EXPECT_TRUE(waitUntil([&] { return filling->getFrame() == Rectangle{0, 0, 640, 520}; }));
+    EXPECT_TRUE(recorder.waitFor([](const Event& e) {
+        return e.name == "viewResized" && e.width == 640.0f && e.height == 520.0f;
+    }));
+    EXPECT_EQ(filling->getFrame(), (Rectangle{0, 0, 640, 520}));
 }
 
 TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
@@ -215,10 +218,10 @@ TEST_F(WindowTest, DrawViewRequestPaintsTheViewWithItsBounds)
     View* target = view.get();
     request->addParameter("view", target);
     ASSERT_TRUE(application::post(request));
-    ASSERT_TRUE(recorder.waitFor("viewDraw"));
-    Event drawn = recorder.named("viewDraw").front();
-    EXPECT_EQ(drawn.width, 200.0f);
-    EXPECT_EQ(drawn.height, 100.0f);
+    // Exposure paints pass (0, 0, 201, 101); the request passes the bounds themselves.
+    EXPECT_TRUE(recorder.waitFor([](const Event& e) {
+        return e.name == "viewDraw" && e.x == 0.0f && e.y == 0.0f && e.width == 200.0f && e.height == 100.0f;
+    }));
 
     application::Message* layout = application::Message::create(WINDOW_LAYOUT_VIEW, window.get());
     layout->addParameter("view", target);
@@ -233,48 +236,20 @@ TEST_F(WindowTest, RemovingAViewDestroysItsChildWindow)
     auto view = make<RecordingView>(recorder, Rectangle{0, 0, 50, 50});
     window->addView(view);
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(waitUntil([&] { return view->getHandle() != nullptr; }));
-    window->setFocusView(view);
+    ASSERT_TRUE(recorder.waitFor("created"));
+    ASSERT_TRUE(window->run([&] { window->setFocusView(view); }));
     platform::HWND child = view->getHandle();
-    // Views are laid out and destroyed on the looper thread; a request runs the removal there.
-    struct Remover : application::Handler {
-        Window* window;
-        View* view;
-        std::atomic<bool> removed{false};
-        bool handle(application::Message*) override
-        {
-            removed = window->removeView(view);
-            return true;
-        }
-    };
-    auto remover = make<Remover>();
-    remover->window = window.get();
-    remover->view = view.get();
-    window->addHandler(remover);
-    ASSERT_TRUE(application::post(remover.get(), 1));
-    ASSERT_TRUE(waitUntil([&] { return remover->removed.load(); }));
+    // Views are created and destroyed on the looper thread: the removal runs there.
+    bool removed = false;
+    ASSERT_TRUE(window->run([&] { removed = window->removeView(view); }));
+    EXPECT_TRUE(removed);
     EXPECT_EQ(recorder.count("focusLost"), 1u);
     EXPECT_EQ(window->getFocusView(), nullptr);
     EXPECT_FALSE(platform::isWindow(child));
     EXPECT_EQ(view->getWindow(), nullptr);
     EXPECT_EQ(view->getReferenceCount(), 1);
     EXPECT_TRUE(window->getViews().isEmpty());
-    window->removeHandler(remover);
 }
-
-// Runs a call on the window's looper thread, where views take their messages.
-class OnLooper : public application::Handler {
-public:
-    explicit OnLooper(std::function<void()> call) : call(std::move(call)) {}
-    bool handle(application::Message*) override
-    {
-        call();
-        finished = true;
-        return true;
-    }
-    std::function<void()> call;
-    std::atomic<bool> finished{false};
-};
 
 TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
 {
@@ -282,22 +257,18 @@ TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
     auto view = make<RecordingView>(recorder, Rectangle{0, 0, 50, 50});
     window->addView(view);
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(waitUntil([&] { return view->getHandle() != nullptr; }));
+    ASSERT_TRUE(recorder.waitFor("created"));
     platform::LRESULT repeated = 0;
     platform::LRESULT first = 0;
-    auto probe = make<OnLooper>([&] {
+    ASSERT_TRUE(window->run([&] {
         repeated = platform::sendMessage(view->getHandle(), platform::WM_KEYDOWN, 'A', 1 | platform::KF_REPEAT_BIT);
         first = platform::sendMessage(view->getHandle(), platform::WM_KEYDOWN, 'B', 1);
-    });
-    window->addHandler(probe);
-    ASSERT_TRUE(application::post(probe.get(), 1));
-    ASSERT_TRUE(waitUntil([&] { return probe->finished.load(); }));
+    }));
     EXPECT_EQ(repeated, -1);
     EXPECT_EQ(first, 0);
     std::vector<Event> downs = recorder.named("viewKeyDown");
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].key, 'B');
-    window->removeHandler(probe);
 }
 
 } // namespace

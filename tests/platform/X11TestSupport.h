@@ -143,7 +143,7 @@ private:
 // The test's own connection to the X server, to drive input and look at windows from outside.
 class Server {
 public:
-    Server() : display(XOpenDisplay(nullptr)) {}
+    Server() : display((XInitThreads(), XOpenDisplay(nullptr))) {}
     ~Server()
     {
         if (display)

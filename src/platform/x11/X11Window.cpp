@@ -539,7 +539,8 @@ HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName
     addInvalidArea(*window, nullptr, true);
     if (style & WS_VISIBLE)
         showWindow(handle, SW_SHOW);
-    XFlush(display);
+    // Other connections (other threads, other clients) see the finished window once this returns.
+    XSync(display, False);
     return window->destroyed ? nullptr : handle;
 }
 

@@ -10,6 +10,7 @@
 #include <platform/DeviceContext.h>
 #include <platform/Window.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace tessera::gui {
@@ -74,7 +75,7 @@ public:
     const Size& getMinimumSize() const { return minimumSize; }
     const Size& getMaximumSize() const { return maximumSize; }
     const String& getTitle() const { return title; }
-    bool isCreated() const { return created; }
+    bool isCreated() const { return created.load(); }
     platform::HWND getHandle() const { return handleOfWindow; }
     platform::HDC getDeviceContext() const { return deviceContext; }
     std::uint32_t getStyle() const { return style; }
@@ -90,7 +91,8 @@ protected:
     Size maximumSize{4096.0f, 4096.0f};
     String title;
     View* focusView = nullptr;
-    bool created = false;
+    // Read by the opener and closer on their own threads.
+    std::atomic<bool> created{false};
     system::Signal done;
     Context context;
     platform::HWND handleOfWindow = nullptr;
