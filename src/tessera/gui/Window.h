@@ -30,7 +30,9 @@ constexpr std::uint32_t WINDOW_LAYOUT_VIEW = 0x70000004;
 //
 // Threads: open and close are called from another thread (they block until the looper thread has done
 // the work); setTitle and setSize from any thread; everything else runs on the looper thread. The window
-// and its views are not locked.
+// and its views are not locked. Destroying a window whose thread runs closes it first, but only once the
+// subclass's part is gone: a subclass whose overrides that thread calls closes the window in its own
+// destructor, or its owner closes it before the last release.
 class Window : public application::Looper {
     TESSERA_CLASS(application::Looper, "Window")
 
