@@ -3,7 +3,7 @@
 // as it goes with --unpaced). It counts its own frames and prints, when its window is closed or its time is
 // up, key=value lines that bench/frame-compare reads:
 //   raw.frames, raw.seconds, raw.cpu_ms, raw.first_frame_ms, raw.film_step_ms_per_frame, raw.renderer,
-//   raw.version, raw.startup (where the time before the first frame went)
+//   raw.version, raw.startup_*_ms (where the time before the first frame went)
 // Runs in the demonstration's run folder (it reads the same data files and shaders).
 //
 //   tessera-raw-frame [--unpaced] [--no-film-step] [--seconds N] [--period MS]
@@ -219,8 +219,8 @@ int run(const Options& options)
                 "raw.film_step_ms_per_frame=%.4f\nraw.renderer=%s\nraw.version=%s\n",
                 frames, seconds, processCpuMs(), firstFrameMs, frames ? filmStepMs / double(frames) : 0.0,
                 renderer.c_str(), version.c_str());
-    std::printf("raw.startup=window and context %.0f ms, sky %.0f ms, film texture %.0f ms, shader %.0f ms, "
-                "warm-up %.0f ms\n",
+    std::printf("raw.startup_context_ms=%.1f\nraw.startup_sky_ms=%.1f\nraw.startup_film_texture_ms=%.1f\n"
+                "raw.startup_shader_ms=%.1f\nraw.startup_warm_up_ms=%.1f\n",
                 contextMs, startup.skyMs, startup.filmTextureMs, startup.shaderMs, startup.warmUpMs);
     std::fflush(stdout);
     return 0;
