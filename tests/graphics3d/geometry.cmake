@@ -1,11 +1,11 @@
 # Formats, buffers, bounds, meshes and the mesh builder. The unit tests need no display; the gl tests run
 # against a real Mesa context on the X display.
-tessera_test(graphics3d_formats_test LABEL unit
+tessera_test(tessera-test-graphics3d-formats LABEL unit
     SOURCES VertexFormatTest.cpp ParameterFormatTest.cpp BoundsTest.cpp
     LIBS tessera_graphics3d)
-tessera_test(graphics3d_buffers_test LABEL unit
+tessera_test(tessera-test-graphics3d-buffers LABEL unit
     SOURCES BufferTest.cpp MeshConversionTest.cpp MeshTest.cpp
     LIBS tessera_graphics3d)
-tessera_test(graphics3d_buffers_gl_test LABEL gl
+tessera_test(tessera-test-graphics3d-buffers-gl LABEL gl
     SOURCES GeometryGlWindow.cpp BufferGlTest.cpp MeshDrawGlTest.cpp MeshBuilderGlTest.cpp TexturedMeshGlTest.cpp
     LIBS tessera_graphics3d)

@@ -1,7 +1,7 @@
 # Models: the grid of the spring model without a display; the sky and the film against a real Mesa context.
-tessera_test(graphics3d_models_test LABEL unit
+tessera_test(tessera-test-graphics3d-models LABEL unit
     SOURCES SpringGridTest.cpp ModelTest.cpp
     LIBS tessera_graphics3d)
-tessera_test(graphics3d_models_gl_test LABEL gl
+tessera_test(tessera-test-graphics3d-models-gl LABEL gl
     SOURCES ModelGlWindow.cpp SkyModelGlTest.cpp SpringModelGlTest.cpp
     LIBS tessera_graphics3d)
