@@ -4,6 +4,6 @@ tessera_test(tessera-test-demo-wire LABEL unit
     LIBS tessera_demo
     TIMEOUT 900)
 tessera_test(tessera-test-demo-sky LABEL gl
-    SOURCES ${PROJECT_SOURCE_DIR}/tests/graphics3d/ModelGlWindow.cpp SkyTest.cpp
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/graphics3d/GeometryGlWindow.cpp SkyTest.cpp
     LIBS tessera_demo)
 target_include_directories(tessera-test-demo-sky PRIVATE ${PROJECT_SOURCE_DIR}/tests/graphics3d)

@@ -8,5 +8,6 @@ tessera_test(tessera-test-demo-gui LABEL gl
 tessera_test(tessera-test-demo-mainview LABEL gl
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainViewTest.cpp
     LIBS tessera_demo)
+target_include_directories(tessera-test-demo-gui PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform)
 # These drive the one pointer of the X server: never at the same time as another test that does.
 set_tests_properties(tessera-test-demo-gui tessera-test-demo-mainview PROPERTIES RESOURCE_LOCK "x-input;demo-window")

@@ -3,5 +3,5 @@ tessera_test(tessera-test-graphics3d-models LABEL unit
     SOURCES SpringGridTest.cpp ModelTest.cpp
     LIBS tessera_graphics3d)
 tessera_test(tessera-test-graphics3d-models-gl LABEL gl
-    SOURCES ModelGlWindow.cpp SkyModelGlTest.cpp SpringModelGlTest.cpp
+    SOURCES GeometryGlWindow.cpp SkyModelGlTest.cpp SpringModelGlTest.cpp
     LIBS tessera_graphics3d)
