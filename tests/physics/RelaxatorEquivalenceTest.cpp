@@ -1,5 +1,6 @@
 #include "ReferenceStep.h"
 
+#include <tessera/physics/RelaxationGrid.h>
 #include <tessera/physics/Relaxator.h>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,54 @@ TEST(RelaxatorEquivalence, NetworkChangesBetweenSteps)
         if (HasFatalFailure())
             return;
     }
+}
+
+// Networks that look like a grid but are not one, in the order the grid step expects, go the general way.
+TEST(RelaxatorEquivalence, NearlyGridsMatch)
+{
+    Network swapped = grid(7, 6);
+    std::swap(swapped.springs[3], swapped.springs[4]);
+    Network shortOfOne = grid(7, 6);
+    shortOfOne.springs.pop_back();
+    Network oneMore = grid(7, 6);
+    oneMore.springs.push_back({0, 41});
+    Network reversed = grid(7, 6);
+    std::swap(reversed.springs[10].first, reversed.springs[10].second);
+    Network wrongCount = grid(7, 6);
+    wrongCount.weights += 1;
+    for (const Network& n : {swapped, shortOfOne, oneMore, reversed, wrongCount})
+        runCase({"nearly", n, 7, 60.0f, {0.0f, 0.0f, 0.0f}, movingBorder(7, 6)}, 60);
+}
+
+// The grid step pads missing springs with signed zeros; they must leave -0 velocities as the plain step does,
+// at the corners and edges too.
+TEST(RelaxatorEquivalence, SignedZerosAtTheEdgesOfAGrid)
+{
+    for (bool fixed : {true, false})
+        for (auto [columns, rows] : {std::pair{9u, 5u}, {16u, 3u}, {2u, 2u}})
+            runCase({"zeros", grid(columns, rows), columns, 60.0f, {0.0f, 0.0f, 0.0f},
+                     [fixed](TestRelaxator& r, int step) {
+                         if (step != 0)
+                             return;
+                         r.damping = 0.0f;
+                         for (TestWeight& w : r.weights) {
+                             w.velocity = {-0.0f, -0.0f, -0.0f};
+                             w.fixed = fixed;
+                         }
+                     }},
+                    3);
+}
+
+// The four-lane form of the grid step, which machines without eight lanes take.
+TEST(RelaxatorEquivalence, GridStepInFourLanes)
+{
+    struct Narrow {
+        Narrow() { RelaxationGrid::allowWideLanes(false); }
+        ~Narrow() { RelaxationGrid::allowWideLanes(true); }
+    } narrow;
+    runCase({"film", grid(50, 50), 50, 60.0f, {0.0f, 0.0f, 0.0f}, movingBorder(50, 50)}, 100);
+    for (auto [columns, rows] : {std::pair{2u, 2u}, {3u, 7u}, {9u, 5u}, {8u, 8u}})
+        runCase({"grid", grid(columns, rows), columns, 60.0f, {0.0f, -9.8f, 0.5f}, movingBorder(columns, rows)}, 60);
 }
 
 } // namespace

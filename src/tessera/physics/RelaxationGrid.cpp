@@ -26,7 +26,14 @@ const bool lengthThenImpulse = [] {
            static_cast<std::ptrdiff_t>(sizeof(float));
 }();
 
+bool wideLanesAllowed = true;
+
 } // namespace
+
+void RelaxationGrid::allowWideLanes(bool allowed)
+{
+    wideLanesAllowed = allowed;
+}
 
 bool RelaxationGrid::build(const std::vector<SpringType*>& springs, const std::vector<std::uint32_t>& firstEnd,
                            const std::vector<std::uint32_t>& secondEnd, std::uint32_t weightCount)
@@ -41,7 +48,7 @@ bool RelaxationGrid::build(const std::vector<SpringType*>& springs, const std::v
     if (!matchesGrid(firstEnd, secondEnd))
         return false;
 #ifdef TESSERA_RELAX_WIDE
-    wide = __builtin_cpu_supports("avx");
+    wide = wideLanesAllowed && __builtin_cpu_supports("avx");
 #endif
     const std::uint32_t lanes = wide ? 8 : 4;
     vectorColumns = (columns + lanes - 1) / lanes * lanes;

@@ -27,6 +27,9 @@ public:
     bool build(const std::vector<SpringType*>& springs, const std::vector<std::uint32_t>& firstEnd,
                const std::vector<std::uint32_t>& secondEnd, std::uint32_t weightCount);
     void relax(RelaxatorType& relaxator, WeightCallback callback, float& dt);
+    // Whether grids built from now on may use eight lanes where the processor has them; tests turn it off to
+    // check the four-lane step on the same machine.
+    static void allowWideLanes(bool allowed);
 
 private:
     // Spring classes in the order in which a weight connects them.
