@@ -33,3 +33,7 @@ private:
 };
 
 } // namespace tessera
+
+// unlink() needs the chain it leaves: every member's destructor calls it, so its definition comes with this
+// header.
+#include <tessera/container/Chain.h>
