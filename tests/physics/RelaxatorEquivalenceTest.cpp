@@ -1,6 +1,5 @@
 #include "ReferenceStep.h"
 
-#include <tessera/physics/RelaxationGrid.h>
 #include <tessera/physics/Relaxator.h>
 
 #include <gtest/gtest.h>
@@ -231,7 +230,7 @@ TEST(RelaxatorEquivalence, NetworkChangesBetweenSteps)
     }
 }
 
-// Networks that look like a grid but are not one, in the order the grid step expects, go the general way.
+// Networks that are a grid but for one spring, its order or its weight count.
 TEST(RelaxatorEquivalence, NearlyGridsMatch)
 {
     Network swapped = grid(7, 6);
@@ -248,8 +247,8 @@ TEST(RelaxatorEquivalence, NearlyGridsMatch)
         runCase({"nearly", n, 7, 60.0f, {0.0f, 0.0f, 0.0f}, movingBorder(7, 6)}, 60);
 }
 
-// The grid step pads missing springs with signed zeros; they must leave -0 velocities as the plain step does,
-// at the corners and edges too.
+// Velocities of -0 and impulses of either sign of zero must come out as the plain step leaves them, at the
+// corners and edges of a grid too.
 TEST(RelaxatorEquivalence, SignedZerosAtTheEdgesOfAGrid)
 {
     for (bool fixed : {true, false})
@@ -265,18 +264,6 @@ TEST(RelaxatorEquivalence, SignedZerosAtTheEdgesOfAGrid)
                          }
                      }},
                     3);
-}
-
-// The four-lane form of the grid step, which machines without eight lanes take.
-TEST(RelaxatorEquivalence, GridStepInFourLanes)
-{
-    struct Narrow {
-        Narrow() { RelaxationGrid::allowWideLanes(false); }
-        ~Narrow() { RelaxationGrid::allowWideLanes(true); }
-    } narrow;
-    runCase({"film", grid(50, 50), 50, 60.0f, {0.0f, 0.0f, 0.0f}, movingBorder(50, 50)}, 100);
-    for (auto [columns, rows] : {std::pair{2u, 2u}, {3u, 7u}, {9u, 5u}, {8u, 8u}})
-        runCase({"grid", grid(columns, rows), columns, 60.0f, {0.0f, -9.8f, 0.5f}, movingBorder(columns, rows)}, 60);
 }
 
 } // namespace

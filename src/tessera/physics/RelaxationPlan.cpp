@@ -42,10 +42,6 @@ bool RelaxationPlan::relaxUniform(RelaxatorType& relaxator, WeightCallback callb
         build(relaxator);
     if (!usable)
         return false;
-    if (onGrid) {
-        grid.relax(relaxator, callback, dt);
-        return true;
-    }
 
     WeightType* weights = relaxator.weights.getElements();
     const Vector3<float>& gravity = relaxator.gravity;
@@ -90,9 +86,6 @@ void RelaxationPlan::build(RelaxatorType& relaxator)
     lastItem = relaxator.springs.getLast();
     usable = collectSprings(relaxator);
     if (!usable)
-        return;
-    onGrid = grid.build(springs, firstEnd, secondEnd, weightCount);
-    if (onGrid)
         return;
     assignSlots();
     findBundles();

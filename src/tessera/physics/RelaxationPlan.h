@@ -1,6 +1,5 @@
 #pragma once
 
-#include <tessera/physics/RelaxationGrid.h>
 #include <tessera/physics/Relaxator.h>
 
 #include <cstdint>
@@ -114,9 +113,6 @@ private:
 
     bool built = false;
     bool usable = false;
-    // Set when the springs form a regular grid, which has a step of its own.
-    bool onGrid = false;
-    RelaxationGrid grid;
     const WeightType* weightBase = nullptr;
     std::uint32_t weightCount = 0;
     std::uint32_t springCount = 0;
