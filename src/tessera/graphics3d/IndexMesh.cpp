@@ -103,16 +103,11 @@ void IndexMesh::draw()
         appearance->apply();
 
     auto* pointer = static_cast<const unsigned char*>(context->indexPointer);
-    unsigned count = indices->getCount();
-    if (first == last) {
-        glDrawElements(primitive, GLsizei(count), context->indexType, pointer);
-        return;
-    }
     // A range reaching past the indices would make the driver read past the index data.
-    unsigned end = last < count ? last : count;
-    if (first < end)
-        glDrawElements(primitive, GLsizei(end - first), context->indexType,
-                       pointer + std::size_t(first) * unsigned(context->indexSize));
+    Range range = rangeWithin(indices->getCount());
+    if (range.from < range.to)
+        glDrawElements(primitive, GLsizei(range.to - range.from), context->indexType,
+                       pointer + std::size_t(range.from) * unsigned(context->indexSize));
 }
 
 geometry::TriangleMesh3<float>* IndexMesh::toTriangleMesh()
@@ -134,11 +129,9 @@ geometry::TriangleMesh3<float>* IndexMesh::toTriangleMesh()
         mesh->release();
         return nullptr;
     }
-    unsigned count = indices->getCount();
-    unsigned from = first == last ? 0 : first;
-    unsigned to = first == last ? count : (last < count ? last : count);
-    if (to > from)
-        addIndexedTriangles(primitive, indexData, indices->getElementSize(), from, to, *mesh);
+    Range range = rangeWithin(indices->getCount());
+    if (range.to > range.from)
+        addIndexedTriangles(primitive, indexData, indices->getElementSize(), range.from, range.to, *mesh);
     indices->unlock();
     return mesh;
 }

@@ -127,14 +127,18 @@ void VertexMesh::draw()
     bindBuffers();
     if (appearance)
         appearance->apply();
-    if (first == last) {
-        glDrawArrays(primitive, 0, GLsizei(vertexCount));
-        return;
-    }
     // A range reaching past the vertices would make the driver read past the arrays.
-    unsigned end = last < vertexCount ? last : vertexCount;
-    if (first < end)
-        glDrawArrays(primitive, GLint(first), GLsizei(end - first));
+    Range range = rangeWithin(vertexCount);
+    if (range.from < range.to)
+        glDrawArrays(primitive, GLint(range.from), GLsizei(range.to - range.from));
+}
+
+VertexMesh::Range VertexMesh::rangeWithin(unsigned count) const
+{
+    if (first == last)
+        return {0, count};
+    unsigned to = last < count ? last : count;
+    return {first, first < to ? to : first};
 }
 
 VertexMesh::Positions VertexMesh::findPositions() const
@@ -213,17 +217,13 @@ geometry::TriangleMesh3<float>* VertexMesh::toTriangleMesh()
     auto* data = static_cast<const unsigned char*>(positions.buffer->lock(LOCK_READ));
     if (!data)
         return nullptr;
-    unsigned count = positions.buffer->getVertexCount();
-    unsigned from = first == last ? 0 : first;
     // A range past the buffer is cut to what the buffer holds.
-    unsigned to = first == last ? count : (last < count ? last : count);
-    if (to < from)
-        to = from;
+    Range range = rangeWithin(positions.buffer->getVertexCount());
 
     auto* mesh = new geometry::TriangleMesh3<float>();
-    convertPositions(positions, data, from, to, *mesh);
+    convertPositions(positions, data, range.from, range.to, *mesh);
     positions.buffer->unlock();
-    addSequentialTriangles(primitive, to - from, *mesh);
+    addSequentialTriangles(primitive, range.to - range.from, *mesh);
     return mesh;
 }
 
@@ -235,10 +235,8 @@ bool VertexMesh::computeBounds(Bounds& out)
     auto* data = static_cast<const unsigned char*>(positions.buffer->lock(LOCK_READ));
     if (!data)
         return false;
-    unsigned count = positions.buffer->getVertexCount();
-    unsigned from = first == last ? 0 : first;
-    unsigned to = first == last ? count : (last < count ? last : count);
-    bool found = scanBounds(positions, data, from, to, out);
+    Range range = rangeWithin(positions.buffer->getVertexCount());
+    bool found = scanBounds(positions, data, range.from, range.to, out);
     positions.buffer->unlock();
     return found;
 }

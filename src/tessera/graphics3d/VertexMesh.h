@@ -42,6 +42,14 @@ protected:
         const VertexFormat::Component* component = nullptr;
     };
 
+    // The mesh's range (first .. last, or everything when they are equal) cut to the count elements there
+    // are, so that no draw or conversion reads past the data; empty when first lies beyond them.
+    struct Range {
+        unsigned from;
+        unsigned to;
+    };
+    Range rangeWithin(unsigned count) const;
+
     void bindBuffers();
     Positions findPositions() const;
     // Converts vertices from .. to - 1 of the locked position buffer into mesh's vertex array.
