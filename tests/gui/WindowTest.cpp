@@ -63,6 +63,39 @@ TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
     EXPECT_FALSE(window->close()) << "closing twice";
 }
 
+// The procedure answers the tracking sizes only for a window it knows; before WM_CREATE it leaves them alone.
+TEST_F(WindowTest, TrackingSizesAreAnsweredOnlyForAStoredWindow)
+{
+    auto window = make<RecordingWindow>(recorder);
+    auto view = make<RecordingView>(recorder, Rectangle{0, 0, 50, 50});
+    window->addView(view);
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(recorder.waitFor("created"));
+    platform::MINMAXINFO untouched{};
+    untouched.ptMinTrackSize = platform::POINT{7, 7};
+    untouched.ptMaxTrackSize = platform::POINT{9, 9};
+    platform::MINMAXINFO answered{};
+    platform::LRESULT unknownResult = 0;
+    platform::LRESULT knownResult = -1;
+    ASSERT_TRUE(window->run([&] {
+        auto procedure = reinterpret_cast<platform::WNDPROC>(
+            platform::getWindowLongPtr(window->getHandle(), platform::GWLP_WNDPROC));
+        // The view's child window has no Window in its user data, as a top-level window before WM_CREATE.
+        unknownResult = procedure(view->getHandle(), platform::WM_GETMINMAXINFO, 0,
+            reinterpret_cast<platform::LPARAM>(&untouched));
+        knownResult = procedure(window->getHandle(), platform::WM_GETMINMAXINFO, 0,
+            reinterpret_cast<platform::LPARAM>(&answered));
+    }));
+    EXPECT_EQ(unknownResult, 1);
+    EXPECT_EQ(untouched.ptMinTrackSize.x, 7);
+    EXPECT_EQ(untouched.ptMaxTrackSize.y, 9);
+    EXPECT_EQ(knownResult, 0);
+    EXPECT_EQ(answered.ptMinTrackSize.x, 256);
+    EXPECT_EQ(answered.ptMinTrackSize.y, 256);
+    EXPECT_EQ(answered.ptMaxTrackSize.x, 4096);
+    EXPECT_EQ(answered.ptMaxTrackSize.y, 4096);
+}
+
 TEST_F(WindowTest, ClosingANeverOpenedWindowFails)
 {
     auto window = make<RecordingWindow>(recorder);
