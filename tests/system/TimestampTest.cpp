@@ -70,6 +70,16 @@ TEST(Timestamp, NowCountsMicrosecondsSince1601)
     EXPECT_NEAR(double(timestamp.getValue()), expected, 5e6);
 }
 
+TEST(Timestamp, NowIsInWholeMilliseconds)
+{
+    // Several readings, so that one landing on a whole millisecond by chance does not pass the test.
+    for (int i = 0; i < 5; ++i) {
+        Timestamp timestamp;
+        timestamp.now();
+        EXPECT_EQ(timestamp.getValue() % 1000, 0u) << timestamp.getValue();
+    }
+}
+
 TEST(Timestamp, ToStringInAFixedLocaleAndZone)
 {
     FixedZoneAndLocale fixed("UTC", "C");

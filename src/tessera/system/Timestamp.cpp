@@ -6,9 +6,12 @@
 
 namespace tessera::system {
 
+// The system time is read in whole milliseconds, the resolution the timers are built on.
 void Timestamp::now()
 {
-    value = platform::getSystemTimeAsFileTime() / 10;
+    constexpr std::uint64_t microsecondsPerMillisecond = 1000;
+    std::uint64_t microseconds = platform::getSystemTimeAsFileTime() / 10;
+    value = microseconds - microseconds % microsecondsPerMillisecond;
 }
 
 String Timestamp::toString() const
