@@ -359,3 +359,24 @@ TEST_F(TextureTest, CubeMapFailures)
     Pointer<Image> dxt = Pointer<Image>::adopt(new Bitmap(tessera::graphics::DXT1, 4, 4));
     EXPECT_THROW(CubeTexture::create(dxt, -1), TypeException);
 }
+
+// A refused image is refused before any texture object is made; a creation that fails after binding its
+// name deletes it and leaves unit 0 to the next set, which must reach GL again.
+TEST_F(TextureTest, FailedCreationLeavesUnitZeroToTheTextureStack)
+{
+    Pointer<Texture2D> held = Pointer<Texture2D>::adopt(Texture2D::create(makeRgba(2, 2), -1));
+    context->textureStack.set(0, held);
+
+    Pointer<Image> dxt = Pointer<Image>::adopt(new Bitmap(tessera::graphics::DXT1, 4, 4));
+    EXPECT_THROW(Texture2D::create(dxt, -1), TypeException);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(held->getGlName()));
+    EXPECT_EQ(context->textureStack.textures[0], held.get());
+
+    Pointer<Image> mixed = makeRgba(4, 4);
+    mixed->setNext(makeImage(tessera::graphics::ALPHA8, 2, 2, {1}));
+    EXPECT_THROW(Texture2D::create(mixed, -1), TypeException);
+    EXPECT_EQ(context->textureStack.textures[0], nullptr);
+    context->textureStack.set(0, held);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(held->getGlName()));
+}
