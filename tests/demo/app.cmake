@@ -14,3 +14,5 @@ tessera_test(tessera-test-demo-scene LABEL gl
     LIBS tessera_demo)
 target_compile_definitions(tessera-test-demo-scene PRIVATE TESSERA_RUN_FOLDER="${CMAKE_BINARY_DIR}/demo/run")
 add_dependencies(tessera-test-demo-scene tessera-demo)
+# A drag of another test over this window would turn the view before its first frame is read.
+set_tests_properties(tessera-test-demo-scene PROPERTIES RESOURCE_LOCK "x-input")
