@@ -104,3 +104,19 @@ TEST(ParameterBufferTest, BlockHoldsTotalBytesAndFindsNamedParameters)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer->data()) % alignof(float), 0u);
     buffer->release();
 }
+
+TEST(ParameterBufferTest, AParameterPlacedPastTheBlockHasNoBytes)
+{
+    // Offsets are taken as given: two matrices make a block of 128 bytes, the second placed at 96 would
+    // reach 32 bytes past it.
+    ParameterFormat format;
+    format.add("position", TYPE_MATRIX4, 0);
+    format.add("overlapping", TYPE_MATRIX4, 96);
+    format.add("negative", TYPE_FLOAT3, -4);
+    ParameterBuffer* buffer = format.createBuffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->getParameter("position"), buffer->data());
+    EXPECT_EQ(buffer->getParameter("overlapping"), nullptr);
+    EXPECT_EQ(buffer->getParameter("negative"), nullptr);
+    buffer->release();
+}

@@ -1,6 +1,7 @@
 #include <tessera/graphics3d/ParameterBuffer.h>
 
 #include <tessera/graphics3d/ParameterFormat.h>
+#include <tessera/graphics3d/TypeCode.h>
 
 #include <new>
 
@@ -12,13 +13,17 @@ const std::size_t ParameterBuffer::BLOCK_OFFSET =
 
 ParameterBuffer* ParameterBuffer::create(const ParameterFormat& format)
 {
-    return new (std::size_t(format.total)) ParameterBuffer(&format);
+    return new (std::size_t(format.total)) ParameterBuffer(&format, format.total);
 }
 
 void* ParameterBuffer::getParameter(const char* name)
 {
     const ParameterFormat::Component* component = format->find(name);
-    return component ? data() + component->offset : nullptr;
+    // A component's offset is taken as given when it is added; one reaching past the block has no bytes here.
+    if (!component || component->offset < 0 ||
+        std::size_t(component->offset) + componentSizeOf(component->typeCode) > blockSize)
+        return nullptr;
+    return data() + component->offset;
 }
 
 void* ParameterBuffer::operator new(std::size_t size, std::size_t blockSize)

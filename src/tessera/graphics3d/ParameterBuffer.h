@@ -21,7 +21,8 @@ public:
     unsigned char* data() { return reinterpret_cast<unsigned char*>(this) + BLOCK_OFFSET; }
     const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(this) + BLOCK_OFFSET; }
     const ParameterFormat* getFormat() const { return format; }
-    // The bytes of the named parameter ("position" holds the model-view matrix), or null.
+    // The bytes of the named parameter ("position" holds the model-view matrix), or null, also when the
+    // format places it outside the buffer's block.
     void* getParameter(const char* name);
 
     static void* operator new(std::size_t size, std::size_t blockSize);
@@ -29,9 +30,10 @@ public:
     static void operator delete(void* memory, std::size_t blockSize);
 
 private:
-    explicit ParameterBuffer(const ParameterFormat* format) : format(format) {}
+    ParameterBuffer(const ParameterFormat* format, std::size_t blockSize) : format(format), blockSize(blockSize) {}
 
     const ParameterFormat* format;
+    std::size_t blockSize;
 
     static const std::size_t BLOCK_OFFSET;
 };
