@@ -38,9 +38,9 @@ constexpr unsigned SPRINGS = 9702;
 // --- the moving border, shared by all implementations -------------------------------------------------
 
 struct Scenario {
-    std::vector<unsigned> border;                 // the border weights, in walk order
+    std::vector<unsigned> border;                  // the border weights, in walk order
     std::vector<std::vector<Vector3<float>>> wire; // per frame, the positions of the border weights
-    Pointer<FilmRelaxator> start;                 // the film after the warm-up
+    Pointer<FilmRelaxator> start;                  // the film after the warm-up
 };
 
 Scenario makeScenario()
@@ -144,7 +144,10 @@ struct PlainFilm {
             weights.push_back({w.position, w.velocity, w.fixed});
         const auto* base = start.weights.getElements();
         for (const auto& s : start.springs)
-            springs.push_back({std::uint32_t(s.first - base), std::uint32_t(s.second - base), s.restLength, 0.0f,
+            springs.push_back({std::uint32_t(s.first - base),
+                               std::uint32_t(s.second - base),
+                               s.restLength,
+                               0.0f,
                                {0.0f, 0.0f, 0.0f}});
     }
     void relax(float dt)
@@ -237,8 +240,8 @@ struct SoaFilm {
     void relax(float dt)
     {
         const std::size_t n = a.size();
-        impulses(a.data(), b.data(), px.data(), py.data(), pz.data(), rest.data(), length.data(), ex.data(),
-                 ey.data(), ez.data(), n, dt * FILM_STIFFNESS);
+        impulses(a.data(), b.data(), px.data(), py.data(), pz.data(), rest.data(), length.data(), ex.data(), ey.data(),
+                 ez.data(), n, dt * FILM_STIFFNESS);
         for (std::size_t i = 0; i < n; ++i) {
             vx[a[i]] -= ex[i];
             vy[a[i]] -= ey[i];
@@ -285,8 +288,8 @@ void BM_Relax(benchmark::State& state)
         film.advance();
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_spring"] =
-        benchmark::Counter(double(SPRINGS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_spring"] = benchmark::Counter(
+        double(SPRINGS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_StartWire(benchmark::State& state)
@@ -294,16 +297,16 @@ void BM_StartWire(benchmark::State& state)
     scenario();
     for (auto _ : state) {
         state.PauseTiming();
-        Pointer<FilmRelaxator> grid = Pointer<FilmRelaxator>::adopt(SpringModel::createGrid(FILM_SIDE, FILM_SIDE, 5.0f));
+        Pointer<FilmRelaxator> grid =
+            Pointer<FilmRelaxator>::adopt(SpringModel::createGrid(FILM_SIDE, FILM_SIDE, 5.0f));
         shapeGenerator = Normal();
         state.ResumeTiming();
         startWire(grid.get());
         benchmark::DoNotOptimize(grid->weights[1275].position);
     }
     film = nullptr;
-    state.counters["ns_per_spring_step"] = benchmark::Counter(double(SPRINGS) * WARM_UP_STEPS,
-                                                              benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["ns_per_spring_step"] = benchmark::Counter(
+        double(SPRINGS) * WARM_UP_STEPS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // A window with a legacy GL context made current on this thread, for the model's buffers.
@@ -316,9 +319,9 @@ bool openGlWindow()
     windowClass.lpfnWndProc = platform::defWindowProc;
     windowClass.lpszClassName = "tessera-bench-physics";
     platform::registerClassEx(&windowClass);
-    platform::HWND window = platform::createWindowEx(0, windowClass.lpszClassName, "physics bench",
-                                                     platform::WS_OVERLAPPED, 0, 0, 64, 64, nullptr, nullptr,
-                                                     nullptr, nullptr);
+    platform::HWND window =
+        platform::createWindowEx(0, windowClass.lpszClassName, "physics bench", platform::WS_OVERLAPPED, 0, 0, 64, 64,
+                                 nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return false;
     platform::HDC deviceContext = platform::getDC(window);
@@ -352,9 +355,8 @@ void BM_SpringModelUpdate(benchmark::State& state)
         model->update();
         benchmark::DoNotOptimize(model->getBounds());
     }
-    state.counters["ns_per_weight"] = benchmark::Counter(double(FILM_SIDE * FILM_SIDE),
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_weight"] = benchmark::Counter(
+        double(FILM_SIDE * FILM_SIDE), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_Relax<PlainFilm>)->Name("relax/plain_vector")->Repetitions(5);

@@ -53,7 +53,8 @@ Options parse(int argc, char** argv)
         else if (arg == "--period" && i + 1 < argc)
             options.periodMs = std::strtol(argv[++i], nullptr, 10);
         else
-            throw std::runtime_error("usage: tessera-raw-frame [--unpaced] [--no-film-step] [--seconds N] [--period MS]");
+            throw std::runtime_error(
+                "usage: tessera-raw-frame [--unpaced] [--no-film-step] [--seconds N] [--period MS]");
     }
     if (options.periodMs < 1)
         options.periodMs = 1;
@@ -77,9 +78,26 @@ public:
         display = XOpenDisplay(nullptr);
         if (!display)
             throw std::runtime_error("cannot open the X display");
-        const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
-                                  GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                                  GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8,
+        const int attributes[] = {GLX_X_RENDERABLE,
+                                  True,
+                                  GLX_DRAWABLE_TYPE,
+                                  GLX_WINDOW_BIT,
+                                  GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_DOUBLEBUFFER,
+                                  True,
+                                  GLX_RED_SIZE,
+                                  8,
+                                  GLX_GREEN_SIZE,
+                                  8,
+                                  GLX_BLUE_SIZE,
+                                  8,
+                                  GLX_ALPHA_SIZE,
+                                  8,
+                                  GLX_DEPTH_SIZE,
+                                  24,
+                                  GLX_STENCIL_SIZE,
+                                  8,
                                   None};
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
@@ -158,8 +176,7 @@ public:
         clock_gettime(CLOCK_MONOTONIC, &now);
         while (before(next, now))
             advance(next, period);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {
-        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {}
     }
 
 private:

@@ -78,7 +78,9 @@ Point Loop::evaluate(float t) const
     return p;
 }
 
-Deviates::Deviates(float variance) : deviation(std::sqrt(variance)) {}
+Deviates::Deviates(float variance) : deviation(std::sqrt(variance))
+{
+}
 
 double Deviates::uniform()
 {

@@ -11,7 +11,8 @@
 // Prints key=value lines: meter.first_frame_ms (from the fork), meter.frames, meter.seconds, meter.fps,
 // meter.cpu_ms, meter.cpu_ms_per_frame, meter.worker_cpu_ms_per_frame (the renderer's worker threads),
 // meter.thread_cpu_ms_per_frame (all other threads: the program's own and the GL driver's work on them),
-// meter.server_cpu_ms_per_frame (with --server-pid), meter.rss_kb, meter.total_frames, meter.exit. Exit status 0 when the measurement completed.
+// meter.server_cpu_ms_per_frame (with --server-pid), meter.rss_kb, meter.total_frames, meter.exit. Exit status 0 when
+// the measurement completed.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -210,8 +211,8 @@ private:
     // Until the window's first frame, then the settling time, then the measuring time.
     bool measure()
     {
-        const Clock::time_point deadline = forkTime + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(options.timeout));
+        const Clock::time_point deadline =
+            forkTime + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeout));
         while (!firstFrameSeen) {
             if (!alive() || Clock::now() > deadline) {
                 std::printf("meter.error=%s\n", alive() ? "no frame before the time-out" : "the program ended");

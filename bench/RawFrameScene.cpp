@@ -241,8 +241,8 @@ void Scene::buildSkyBox()
     const float inverseRoot3 = 1.0f / std::sqrt(3.0f);
     for (int i = 0; i < 8; ++i) {
         const float x = (i & 4) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f, z = (i & 1) ? 1.0f : -1.0f;
-        vertices.insert(vertices.end(), {SKY_SIZE * x, SKY_SIZE * y, SKY_SIZE * z, -x * inverseRoot3,
-                                         -y * inverseRoot3, -z * inverseRoot3, x, y, -z});
+        vertices.insert(vertices.end(), {SKY_SIZE * x, SKY_SIZE * y, SKY_SIZE * z, -x * inverseRoot3, -y * inverseRoot3,
+                                         -z * inverseRoot3, x, y, -z});
     }
     const GLushort indices[36] = {2, 3, 1, 1, 0, 2, 4, 5, 7, 7, 6, 4, 0, 1, 5, 5, 4, 0,
                                   6, 7, 3, 3, 2, 6, 4, 6, 2, 2, 0, 4, 1, 3, 7, 7, 5, 1};

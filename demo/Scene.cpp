@@ -48,7 +48,8 @@ Texture2D* loadFilmTexture()
     Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open("data/pellicle.jpg", 1));
     Pointer<graphics::Image> image;
     {
-        Pointer<graphics::TranslatorJPG> translator = Pointer<graphics::TranslatorJPG>::adopt(new graphics::TranslatorJPG());
+        Pointer<graphics::TranslatorJPG> translator =
+            Pointer<graphics::TranslatorJPG>::adopt(new graphics::TranslatorJPG());
         image = Pointer<graphics::Image>::adopt(translator->read(file->getInputStream(), -1));
     }
     Texture2D* texture = Texture2D::create(image, -2);

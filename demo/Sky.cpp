@@ -26,7 +26,8 @@ CubeTexture* loadCubeTexture(const char* path)
     Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, 1));
     Pointer<graphics::Image> chain;
     {
-        Pointer<graphics::TranslatorDDS> translator = Pointer<graphics::TranslatorDDS>::adopt(new graphics::TranslatorDDS());
+        Pointer<graphics::TranslatorDDS> translator =
+            Pointer<graphics::TranslatorDDS>::adopt(new graphics::TranslatorDDS());
         chain = Pointer<graphics::Image>::adopt(translator->read(file->getInputStream(), -1));
     }
     CubeTexture* texture = CubeTexture::create(chain, -2);

@@ -30,7 +30,9 @@ struct Peek {
     std::longjmp(static_cast<Peek*>(info->client_data)->jump, 1);
 }
 
-void quiet(j_common_ptr) {}
+void quiet(j_common_ptr)
+{
+}
 
 // The size the header announces, or 0 when libjpeg cannot read a header from the bytes.
 unsigned long long announcedPixels(const std::uint8_t* data, std::size_t size)

@@ -83,8 +83,8 @@ double thickness(const Noise& noise, double u, double v)
     const float wu = static_cast<float>(u * 3), wv = static_cast<float>(v * 3);
     const double warpU = noise.fractal(wu, wv, 0.3f, 4) - 0.5;
     const double warpV = noise.fractal(wu + 9.2f, wv + 4.1f, 0.7f, 4) - 0.5;
-    const double swirl = noise.fractal(static_cast<float>(u * 2.5 + warpU * 1.8),
-                                       static_cast<float>(v * 2.5 + warpV * 1.8), 2.0f, 5);
+    const double swirl =
+        noise.fractal(static_cast<float>(u * 2.5 + warpU * 1.8), static_cast<float>(v * 2.5 + warpV * 1.8), 2.0f, 5);
     return 180 + 620 * v + 420 * (swirl - 0.5);
 }
 

@@ -23,8 +23,10 @@ public:
                 for (int i = 0; i < 2; ++i)
                     corners[k][j][i] = lattice(ix + i, iy + j, iz + k);
         auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
-        const float y0 = mix(mix(corners[0][0][0], corners[0][0][1], tx), mix(corners[0][1][0], corners[0][1][1], tx), ty);
-        const float y1 = mix(mix(corners[1][0][0], corners[1][0][1], tx), mix(corners[1][1][0], corners[1][1][1], tx), ty);
+        const float y0 =
+            mix(mix(corners[0][0][0], corners[0][0][1], tx), mix(corners[0][1][0], corners[0][1][1], tx), ty);
+        const float y1 =
+            mix(mix(corners[1][0][0], corners[1][0][1], tx), mix(corners[1][1][0], corners[1][1][1], tx), ty);
         return mix(y0, y1, tz);
     }
 

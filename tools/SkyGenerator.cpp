@@ -22,12 +22,30 @@ struct Vec3 {
     float x, y, z;
 };
 
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 normalize(Vec3 v) { return v * (1.0f / std::sqrt(dot(v, v))); }
-Vec3 mix(Vec3 a, Vec3 b, float t) { return a + (b + a * -1.0f) * t; }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator*(Vec3 a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+float dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 normalize(Vec3 v)
+{
+    return v * (1.0f / std::sqrt(dot(v, v)));
+}
+Vec3 mix(Vec3 a, Vec3 b, float t)
+{
+    return a + (b + a * -1.0f) * t;
+}
+float clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
 float smoothstep(float a, float b, float v)
 {
     const float t = clamp01((v - a) / (b - a));
@@ -72,7 +90,8 @@ private:
 
         // Warm glow around the sun, brighter towards the horizon.
         const float toSun = dot(d, sun);
-        sky = sky + Vec3{1.0f, 0.75f, 0.45f} * (0.30f * std::pow(clamp01(toSun), 8.0f) + 0.6f * std::pow(clamp01(toSun), 300.0f));
+        sky = sky + Vec3{1.0f, 0.75f, 0.45f} *
+                        (0.30f * std::pow(clamp01(toSun), 8.0f) + 0.6f * std::pow(clamp01(toSun), 300.0f));
 
         // Clouds on a flat layer overhead: looked up where the ray meets the layer.
         if (d.y > 0.01f) {
@@ -81,7 +100,8 @@ private:
             const float density = clouds.fractal(u, v, 0.5f, 6);
             const float cover = smoothstep(0.50f, 0.72f, density) * smoothstep(0.02f, 0.25f, d.y);
             const float shade = 0.80f + 0.20f * clouds.fractal(u * 2 + 3, v * 2 + 7, 1.5f, 3);
-            const Vec3 cloud = Vec3{1.0f, 0.98f, 0.96f} * shade + Vec3{0.25f, 0.18f, 0.08f} * std::pow(clamp01(toSun), 6.0f);
+            const Vec3 cloud =
+                Vec3{1.0f, 0.98f, 0.96f} * shade + Vec3{0.25f, 0.18f, 0.08f} * std::pow(clamp01(toSun), 6.0f);
             sky = mix(sky, cloud, cover * 0.9f);
         }
 
@@ -127,22 +147,22 @@ void putWord(std::vector<unsigned char>& out, std::size_t offset, std::uint32_t 
 std::vector<unsigned char> header(std::uint32_t size)
 {
     std::vector<unsigned char> out(128, 0);
-    putWord(out, 0, 0x20534444);                 // "DDS "
-    putWord(out, 4, 124);                        // header size
+    putWord(out, 0, 0x20534444);                     // "DDS "
+    putWord(out, 4, 124);                            // header size
     putWord(out, 8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000); // caps, height, width, pitch, pixel format
     putWord(out, 12, size);
     putWord(out, 16, size);
     putWord(out, 20, size * 4);
-    putWord(out, 76, 32);                        // pixel-format size
-    putWord(out, 80, 0x40 | 0x1);                // RGB with alpha
-    putWord(out, 84, 21);                        // D3DFMT_A8R8G8B8
+    putWord(out, 76, 32);         // pixel-format size
+    putWord(out, 80, 0x40 | 0x1); // RGB with alpha
+    putWord(out, 84, 21);         // D3DFMT_A8R8G8B8
     putWord(out, 88, 32);
     putWord(out, 92, 0x00FF0000);
     putWord(out, 96, 0x0000FF00);
     putWord(out, 100, 0x000000FF);
     putWord(out, 104, 0xFF000000);
-    putWord(out, 108, 0x8 | 0x1000);             // complex, texture
-    putWord(out, 112, 0x200 | 0xFC00);           // cube map with all six faces
+    putWord(out, 108, 0x8 | 0x1000);   // complex, texture
+    putWord(out, 112, 0x200 | 0xFC00); // cube map with all six faces
     return out;
 }
 

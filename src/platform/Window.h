@@ -119,8 +119,8 @@ HCURSOR loadCursor(HINSTANCE instance, int id);
 // WM_GETMINMAXINFO (top-level windows), WM_CREATE (returning -1 fails the creation), WM_SIZE and WM_MOVE.
 // A top-level window's x and y may be CW_USEDEFAULT; the window has no frame of its own, so its size is its
 // client size. The new window's whole client area is invalid.
-HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-    int width, int height, HWND parent, void* menu, HINSTANCE instance, void* parameter);
+HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, void* menu, HINSTANCE instance, void* parameter);
 // Sends WM_DESTROY to the window and then to its descendants, and destroys them all.
 BOOL destroyWindow(HWND window);
 // Any thread.

@@ -1,5 +1,5 @@
-#include "Gui.h"
 #include "MainView.h"
+#include "Gui.h"
 
 #include <tessera/graphics3d/Context.h>
 #include <tessera/gui/Window.h>

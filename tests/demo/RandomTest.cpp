@@ -1,5 +1,5 @@
-#include "Normal.h"
 #include "Random.h"
+#include "Normal.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,8 @@ using ShaderFilesTest = GeometryGlFixture;
 
 TEST_F(ShaderFilesTest, LinkWithFilmOnUnit0AndSkyOnUnit1)
 {
-    Pointer<VertexProgram> vertex = Pointer<VertexProgram>::adopt(VertexProgram::create(load("envshader.vp").getText()));
+    Pointer<VertexProgram> vertex =
+        Pointer<VertexProgram>::adopt(VertexProgram::create(load("envshader.vp").getText()));
     Pointer<PixelProgram> pixel = Pointer<PixelProgram>::adopt(PixelProgram::create(load("envshader.pp").getText()));
     Pointer<ProgrammableShader> shader = Pointer<ProgrammableShader>::adopt(new ProgrammableShader());
     ASSERT_TRUE(shader->attach(vertex));

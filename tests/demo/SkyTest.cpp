@@ -1,7 +1,7 @@
 // The sky cube map read from a DDS file, its shader and drawing, against real GL.
 
-#include "CubeTextureShader.h"
 #include "Sky.h"
+#include "CubeTextureShader.h"
 
 #include "GeometryGlFixture.h"
 
@@ -31,8 +31,8 @@ using namespace tessera::graphics3d;
 namespace {
 
 // Face colours in the order +X, -X, +Y, -Y, +Z, -Z (red, green, blue).
-constexpr unsigned char FACE_COLOURS[6][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200},
-                                               {200, 200, 0}, {0, 200, 200}, {200, 0, 200}};
+constexpr unsigned char FACE_COLOURS[6][3] = {{200, 0, 0},   {0, 200, 0},   {0, 0, 200},
+                                              {200, 200, 0}, {0, 200, 200}, {200, 0, 200}};
 
 // A DDS file of 32-bit BGRA pixels (Direct3D format 21): a cube map of six solid faces, or one plain image.
 std::vector<unsigned char> ddsFile(unsigned size, bool cube)
@@ -124,7 +124,7 @@ TEST_F(SkyTest, CreateSkyPutsTheCubeMapIntoTheSkysAppearance)
     EXPECT_EQ(sky->getBounds().axes[0].x, 1000.0f);
     Appearance* appearance = sky->getMesh()->getAppearance();
     ASSERT_NE(appearance, nullptr);
-    EXPECT_NE(appearance, sky->getAppearance()); // the sky's own appearance is replaced
+    EXPECT_NE(appearance, sky->getAppearance());   // the sky's own appearance is replaced
     EXPECT_EQ(appearance->getReferenceCount(), 1); // held by the mesh only
     ASSERT_NE(appearance->getShader(), nullptr);
     EXPECT_EQ(appearance->getShader()->getClassName(), String("Object:Resource:Shader:FixedShader:CubeTextureShader"));
@@ -170,9 +170,7 @@ TEST_F(SkyTest, BindingTheSkyEnablesTheCubeMapUntilAnotherShaderTakesOver)
 TEST_F(SkyTest, DrawnSkyShowsTheCubeFaces)
 {
     SkyModel* sky = createSky(write("sky.dds", ddsFile(4, true)).c_str());
-    auto colour = [](int face) {
-        return std::vector<unsigned char>(FACE_COLOURS[face], FACE_COLOURS[face] + 3);
-    };
+    auto colour = [](int face) { return std::vector<unsigned char>(FACE_COLOURS[face], FACE_COLOURS[face] + 3); };
     EXPECT_EQ(centreSeen(*sky, 0.0f), colour(4));
     EXPECT_EQ(centreSeen(*sky, 3.14159265f), colour(5));
     EXPECT_EQ(centreSeen(*sky, -1.57079633f), colour(1));

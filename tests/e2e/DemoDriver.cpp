@@ -22,8 +22,14 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
-std::string demoPath() { return TESSERA_DEMO_PATH; }
-std::string runFolder() { return TESSERA_RUN_FOLDER; }
+std::string demoPath()
+{
+    return TESSERA_DEMO_PATH;
+}
+std::string runFolder()
+{
+    return TESSERA_RUN_FOLDER;
+}
 
 double Screenshot::difference(const Screenshot& other, int x0, int y0, int x1, int y1) const
 {
@@ -49,7 +55,10 @@ double Screenshot::standardDeviation() const
 }
 
 namespace {
-int ignoreErrors(::Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(::Display*, XErrorEvent*)
+{
+    return 0;
+}
 } // namespace
 
 Display::Display() : display(XOpenDisplay(nullptr))
@@ -59,7 +68,10 @@ Display::Display() : display(XOpenDisplay(nullptr))
     XSetErrorHandler(ignoreErrors);
 }
 
-Display::~Display() { XCloseDisplay(display); }
+Display::~Display()
+{
+    XCloseDisplay(display);
+}
 
 std::optional<WindowId> Display::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const
 {

@@ -99,7 +99,8 @@ TEST(DemoTest, TheViewFollowsAResize)
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     demo.display.resize(demo.window, 800, 600);
     auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (demo.display.childSize(demo.window) != std::make_pair(800, 600) && std::chrono::steady_clock::now() < deadline)
+    while (demo.display.childSize(demo.window) != std::make_pair(800, 600) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     EXPECT_EQ(demo.display.childSize(demo.window), std::make_pair(800, 600));
     std::this_thread::sleep_for(500ms);

@@ -154,23 +154,31 @@ INSTANTIATE_TEST_SUITE_P(
     FontFactory, FontMatching,
     ::testing::Values(
         // Letter case is ignored on both sides.
-        MatchCase{"DEJAVU SANS", "BOLD", {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "LiberationSans-Bold.ttf"},
+        MatchCase{"DEJAVU SANS",
+                  "BOLD",
+                  {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "LiberationSans-Bold.ttf"},
                   "DejaVu Sans/Bold"},
         MatchCase{"dejavu sans", "book", {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}, "DejaVu Sans/Book"},
         // The family with the wrong style (100) beats the style of another family (50), listed before or after.
         MatchCase{"DejaVu Sans", "Regular", {"DejaVuSans-Bold.ttf", "LiberationSans-Regular.ttf"}, "DejaVu Sans/Bold"},
         MatchCase{"DejaVu Sans", "Regular", {"LiberationSans-Regular.ttf", "DejaVuSans-Bold.ttf"}, "DejaVu Sans/Bold"},
         // Family and style together beat the family alone.
-        MatchCase{"Liberation Sans", "Bold", {"LiberationSans-Bold.ttf", "LiberationSans-Regular.ttf"},
+        MatchCase{"Liberation Sans",
+                  "Bold",
+                  {"LiberationSans-Bold.ttf", "LiberationSans-Regular.ttf"},
                   "Liberation Sans/Bold"},
         // Equal scores: the last listed wins.
-        MatchCase{"Nothing Like It", "Bold", {"DejaVuSans-Bold.ttf", "LiberationSans-Bold.ttf"}, "Liberation Sans/Bold"},
+        MatchCase{
+            "Nothing Like It", "Bold", {"DejaVuSans-Bold.ttf", "LiberationSans-Bold.ttf"}, "Liberation Sans/Bold"},
         MatchCase{"Nothing Like It", "Bold", {"LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf"}, "DejaVu Sans/Bold"},
         MatchCase{"DejaVu Sans", "Italic", {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"}, "DejaVu Sans/Book"},
         // The demonstration's request: no such family, so the last "regular" font, else the last font.
-        MatchCase{"Accidental Presidency", "regular",
-                  {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "DejaVuSerif.ttf"}, "Liberation Sans/Regular"},
-        MatchCase{"Accidental Presidency", "regular", {"DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"}, "DejaVu Serif/Book"}));
+        MatchCase{"Accidental Presidency",
+                  "regular",
+                  {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "DejaVuSerif.ttf"},
+                  "Liberation Sans/Regular"},
+        MatchCase{
+            "Accidental Presidency", "regular", {"DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"}, "DejaVu Serif/Book"}));
 
 TEST(FontFactory, OneReadableFontAnswersEveryRequest)
 {

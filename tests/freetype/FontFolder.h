@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <random>
+#include <string>
 #include <system_error>
 
 // A temporary folder filled with copies of installed font files and whatever else a test puts there.
@@ -50,7 +50,10 @@ public:
     const std::filesystem::path& getPath() const { return path; }
     tessera::String getName() const { return tessera::String(path.string().c_str()); }
     // The path as the factory opens it: the folder, the separator and the file name.
-    tessera::String fileName(const std::string& name) const { return tessera::String((path.string() + "/" + name).c_str()); }
+    tessera::String fileName(const std::string& name) const
+    {
+        return tessera::String((path.string() + "/" + name).c_str());
+    }
 
 private:
     std::filesystem::path path;

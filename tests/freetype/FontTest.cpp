@@ -115,8 +115,8 @@ TEST_P(FontAtlas, HasSixteenCellsPerRowAndOneCellPerDistinctGlyph)
     ASSERT_GT(expected.count, 1);
 
     const tessera::graphics::Bitmap& atlas = font->getAtlas();
-    std::printf("%s at 24 x 24: %d glyphs, cell %d x %d, atlas %d x %d\n", c.file, expected.count,
-                expected.cellWidth, expected.cellHeight, atlas.getWidth(), atlas.getHeight());
+    std::printf("%s at 24 x 24: %d glyphs, cell %d x %d, atlas %d x %d\n", c.file, expected.count, expected.cellWidth,
+                expected.cellHeight, atlas.getWidth(), atlas.getHeight());
     EXPECT_EQ(atlas.getFormat(), tessera::graphics::ALPHA8);
     EXPECT_EQ(atlas.getWidth(), 16 * expected.cellWidth);
     EXPECT_EQ(atlas.getHeight(), expected.cellHeight * ((expected.count + 15) / 16));
@@ -144,13 +144,12 @@ TEST_P(FontAtlas, HasSixteenCellsPerRowAndOneCellPerDistinctGlyph)
     EXPECT_GT(int(usedCells.size()), expected.count / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Font, FontAtlas,
-                         ::testing::Values(AtlasCase{FontFolder::DEJAVU, "DejaVuSans.ttf", "DejaVu Sans", "Book"},
-                                           AtlasCase{FontFolder::DEJAVU, "DejaVuSerif-Bold.ttf", "DejaVu Serif", "Bold"},
-                                           AtlasCase{FontFolder::LIBERATION, "LiberationSans-Regular.ttf",
-                                                     "Liberation Sans", "Regular"},
-                                           AtlasCase{FontFolder::LIBERATION, "LiberationMono-Regular.ttf",
-                                                     "Liberation Mono", "Regular"}));
+INSTANTIATE_TEST_SUITE_P(
+    Font, FontAtlas,
+    ::testing::Values(AtlasCase{FontFolder::DEJAVU, "DejaVuSans.ttf", "DejaVu Sans", "Book"},
+                      AtlasCase{FontFolder::DEJAVU, "DejaVuSerif-Bold.ttf", "DejaVu Serif", "Bold"},
+                      AtlasCase{FontFolder::LIBERATION, "LiberationSans-Regular.ttf", "Liberation Sans", "Regular"},
+                      AtlasCase{FontFolder::LIBERATION, "LiberationMono-Regular.ttf", "Liberation Mono", "Regular"}));
 
 TEST(Font, GlyphRecordsCarryTheMetricsAndTheInkOfEachCharacter)
 {
@@ -320,14 +319,15 @@ TEST_P(PixelConversion, MapsEveryModeToEightBitAlpha)
     EXPECT_EQ(target, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FontBuilder, PixelConversion,
-    ::testing::Values(
-        ConversionCase{FT_PIXEL_MODE_MONO, {0xA0, 0x01}, 2, {255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255}},
-        ConversionCase{FT_PIXEL_MODE_GRAY, {255, 128, 1, 0}, 256, {254, 127, 0, 0}},
-        ConversionCase{FT_PIXEL_MODE_GRAY, {3, 2, 1, 0}, 4, {191, 127, 63, 0}},
-        ConversionCase{FT_PIXEL_MODE_GRAY2, {0xE4, 0x40}, 4, {255, 170, 85, 0, 85}},
-        ConversionCase{FT_PIXEL_MODE_GRAY4, {0x4F, 0x0A}, 16, {255, 68, 170}},
-        // Modes without a conversion copy nothing.
-        ConversionCase{FT_PIXEL_MODE_LCD, {255, 255, 255}, 256, {0xAA, 0xAA, 0xAA}},
-        ConversionCase{FT_PIXEL_MODE_BGRA, {255, 255, 255, 255}, 256, {0xAA}}));
+INSTANTIATE_TEST_SUITE_P(FontBuilder, PixelConversion,
+                         ::testing::Values(ConversionCase{FT_PIXEL_MODE_MONO,
+                                                          {0xA0, 0x01},
+                                                          2,
+                                                          {255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255}},
+                                           ConversionCase{FT_PIXEL_MODE_GRAY, {255, 128, 1, 0}, 256, {254, 127, 0, 0}},
+                                           ConversionCase{FT_PIXEL_MODE_GRAY, {3, 2, 1, 0}, 4, {191, 127, 63, 0}},
+                                           ConversionCase{FT_PIXEL_MODE_GRAY2, {0xE4, 0x40}, 4, {255, 170, 85, 0, 85}},
+                                           ConversionCase{FT_PIXEL_MODE_GRAY4, {0x4F, 0x0A}, 16, {255, 68, 170}},
+                                           // Modes without a conversion copy nothing.
+                                           ConversionCase{FT_PIXEL_MODE_LCD, {255, 255, 255}, 256, {0xAA, 0xAA, 0xAA}},
+                                           ConversionCase{FT_PIXEL_MODE_BGRA, {255, 255, 255, 255}, 256, {0xAA}}));

@@ -87,8 +87,8 @@ int difference(const unsigned char* p, const unsigned char* q)
 TEST(DemoImagesTest, SkyIsASeamlessCubeMap)
 {
     test::TemporaryFolder folder;
-    ASSERT_TRUE(test::run(std::string(TESSERA_SKY_GENERATOR) + " " + folder.file("sky.dds") + " " +
-                          std::to_string(FACE_SIZE)));
+    ASSERT_TRUE(
+        test::run(std::string(TESSERA_SKY_GENERATOR) + " " + folder.file("sky.dds") + " " + std::to_string(FACE_SIZE)));
     TranslatorDDS translator;
     Pointer<Image> chain = readWith(translator, folder.file("sky.dds"));
     std::vector<Image*> faces;
@@ -112,8 +112,7 @@ TEST(DemoImagesTest, SkyIsASeamlessCubeMap)
             // The four edges of the face and the texel one step beyond each, on the neighbouring face.
             const std::array<std::array<double, 2>, 4> beyond = {
                 {{-1 - step / 2, along}, {1 + step / 2, along}, {along, -1 - step / 2}, {along, 1 + step / 2}}};
-            const std::array<std::array<int, 2>, 4> edge = {
-                {{0, i}, {FACE_SIZE - 1, i}, {i, 0}, {i, FACE_SIZE - 1}}};
+            const std::array<std::array<int, 2>, 4> edge = {{{0, i}, {FACE_SIZE - 1, i}, {i, 0}, {i, FACE_SIZE - 1}}};
             for (int e = 0; e < 4; ++e) {
                 const auto other = lookup(direction(face, beyond[e][0], beyond[e][1]));
                 ASSERT_NE(other[0], face);

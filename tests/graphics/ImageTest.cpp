@@ -15,11 +15,17 @@ struct FormatCase {
 };
 
 const FormatCase formatCases[] = {
-    {INDEX8, 1},   {ALPHA8, 1},    {RGB5A1, 2},   {RGB565, 2},   {RGB16, 6},     {BGR16, 6},    {ALPHA16, 2},
-    {FORMAT_0F, 2}, {DUDV8, 2},    {RGB8, 3},     {BGR8, 3},     {RGBA8, 4},     {BGRA8, 4},    {FORMAT_10, 4},
-    {FORMAT_12, 4}, {FORMAT_05, 5}, {RGBA16, 8},  {BGRA16, 8},   {HALF1, 2},     {HALF2, 4},    {HALF3, 6},
-    {HALF3_B, 6},  {HALF4, 8},     {HALF4_B, 8},  {FLOAT3, 12},  {FLOAT3_B, 12}, {FLOAT4, 16},  {FLOAT4_B, 16},
-    {DXT1, 0},     {DXT3, 0},      {DXT5, 0},     {FORMAT_NONE, 0}, {PixelFormat(0x12345678), 0},
+    {INDEX8, 1},    {ALPHA8, 1},      {RGB5A1, 2},
+    {RGB565, 2},    {RGB16, 6},       {BGR16, 6},
+    {ALPHA16, 2},   {FORMAT_0F, 2},   {DUDV8, 2},
+    {RGB8, 3},      {BGR8, 3},        {RGBA8, 4},
+    {BGRA8, 4},     {FORMAT_10, 4},   {FORMAT_12, 4},
+    {FORMAT_05, 5}, {RGBA16, 8},      {BGRA16, 8},
+    {HALF1, 2},     {HALF2, 4},       {HALF3, 6},
+    {HALF3_B, 6},   {HALF4, 8},       {HALF4_B, 8},
+    {FLOAT3, 12},   {FLOAT3_B, 12},   {FLOAT4, 16},
+    {FLOAT4_B, 16}, {DXT1, 0},        {DXT3, 0},
+    {DXT5, 0},      {FORMAT_NONE, 0}, {PixelFormat(0x12345678), 0},
 };
 
 } // namespace

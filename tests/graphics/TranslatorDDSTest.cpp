@@ -175,10 +175,9 @@ TEST(TranslatorDDSTest, FormatSelection)
         PixelFormat format;
     };
     const Case cases[] = {
-        {20, 0, BGR8},          {21, 0, BGRA8},        {22, 0, BGRA8},        {23, 0, RGB565},
-        {24, 0, RGB5A1},        {36, 0, BGRA16},       {41, 0, INDEX8},       {0x31545844, 0, DXT1},
-        {0x33545844, 0, DXT3},  {0x35545844, 0, DXT5}, {0, 16, RGB565},       {0, 24, BGR8},
-        {0, 32, BGRA8},         {99, 24, BGR8},        {20, 32, BGR8},
+        {20, 0, BGR8},   {21, 0, BGRA8},  {22, 0, BGRA8},        {23, 0, RGB565},       {24, 0, RGB5A1},
+        {36, 0, BGRA16}, {41, 0, INDEX8}, {0x31545844, 0, DXT1}, {0x33545844, 0, DXT3}, {0x35545844, 0, DXT5},
+        {0, 16, RGB565}, {0, 24, BGR8},   {0, 32, BGRA8},        {99, 24, BGR8},        {20, 32, BGR8},
     };
     for (const Case& c : cases) {
         DdsFile file;

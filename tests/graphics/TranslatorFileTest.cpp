@@ -91,7 +91,7 @@ TEST(TranslatorFileTest, IdentifyKeepsThePosition)
         bool jpg;
     };
     const Case cases[] = {
-        {"a.dds", 0, true, false}, {"a.jpg", 0, false, true},  {"short", 0, false, false},
+        {"a.dds", 0, true, false},  {"a.jpg", 0, false, true},   {"short", 0, false, false},
         {"empty", 0, false, false}, {"shifted", 3, true, false}, {"shifted", 0, false, false},
         {"a.jpg", 1, false, false},
     };

@@ -117,8 +117,8 @@ std::vector<unsigned char> viaImageMagick(const test::TemporaryFolder& folder, c
     source.assign(header.begin(), header.end());
     source.insert(source.end(), picture.pixels.begin(), picture.pixels.end());
     test::writeBytes(folder.file("source.pnm"), source);
-    EXPECT_TRUE(test::run("/usr/bin/convert " + folder.file("source.pnm") + " " + options + " " +
-                          folder.file("magick.jpg")));
+    EXPECT_TRUE(
+        test::run("/usr/bin/convert " + folder.file("source.pnm") + " " + options + " " + folder.file("magick.jpg")));
     return test::readBytes(folder.file("magick.jpg"));
 }
 
@@ -143,13 +143,11 @@ TEST(TranslatorJPGTest, DecodesLikeDjpeg)
     expectSameAsDjpeg(translator, folder, compress(grey, false), "libjpeg greyscale");
     expectSameAsDjpeg(translator, folder, compress(grey, true), "libjpeg progressive greyscale");
     expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-quality 90"), "ImageMagick baseline");
-    expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-interlace JPEG"),
-                      "ImageMagick progressive");
-    expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-colorspace Gray"),
-                      "ImageMagick greyscale");
-    expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-sampling-factor 1x1"),
-                      "ImageMagick 4:4:4");
-    expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-sampling-factor 2x2 -define jpeg:restart-interval=1"),
+    expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-interlace JPEG"), "ImageMagick progressive");
+    expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-colorspace Gray"), "ImageMagick greyscale");
+    expectSameAsDjpeg(translator, folder, viaImageMagick(folder, colour, "-sampling-factor 1x1"), "ImageMagick 4:4:4");
+    expectSameAsDjpeg(translator, folder,
+                      viaImageMagick(folder, colour, "-sampling-factor 2x2 -define jpeg:restart-interval=1"),
                       "ImageMagick 4:2:0 with restart markers");
 }
 
@@ -217,8 +215,8 @@ TEST(TranslatorJPGTest, TruncatedInsideAMarker)
     for (unsigned char lengthLow : {0xFF, 0xFE, 0x10}) {
         std::vector<unsigned char> cut(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(scan));
         cut.insert(cut.end(), {0xFF, 0xFE, 0x7F, lengthLow, 'a', 'b', 'c'});
-        expectSameAsDjpeg(translator, folder, cut, "comment cut between scans, length low byte " +
-                                                       std::to_string(lengthLow));
+        expectSameAsDjpeg(translator, folder, cut,
+                          "comment cut between scans, length low byte " + std::to_string(lengthLow));
     }
     const std::vector<unsigned char> baseline = compress(testPicture(40, 40, 3), false);
     std::vector<unsigned char> trailing(baseline.begin(), baseline.end() - 2);

@@ -61,8 +61,11 @@ TEST_F(FixedShaderTest, EveryArrayBitSwitchesItsArray)
         std::uint32_t bit;
         GLenum array;
     };
-    const Case cases[] = {{0x1, GL_VERTEX_ARRAY}, {0x4, GL_NORMAL_ARRAY}, {0x10, GL_COLOR_ARRAY},
-                          {0x80, GL_FOG_COORDINATE_ARRAY}, {0x100, GL_EDGE_FLAG_ARRAY}};
+    const Case cases[] = {{0x1, GL_VERTEX_ARRAY},
+                          {0x4, GL_NORMAL_ARRAY},
+                          {0x10, GL_COLOR_ARRAY},
+                          {0x80, GL_FOG_COORDINATE_ARRAY},
+                          {0x100, GL_EDGE_FLAG_ARRAY}};
     Pointer<FixedShader> none = shaderWithMask(0);
     for (const Case& c : cases) {
         Pointer<FixedShader> one = shaderWithMask(c.bit);

@@ -24,8 +24,7 @@ protected:
         ASSERT_TRUE(openGeometryGlWindow(WIDTH, HEIGHT)) << "no X display with GLX (DISPLAY unset or no Xvfb?)";
         // The render context of this thread runs the extension loader.
         ASSERT_NE(tessera::graphics3d::Context::current(), nullptr);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
 
     // The frame's pixels, bottom row first, RGBA.

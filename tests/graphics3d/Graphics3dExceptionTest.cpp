@@ -42,7 +42,9 @@ TEST(Graphics3dExceptionTest, FamilyIsCaughtByItsBase)
 
 namespace {
 
-void threeArguments(int, float, const void*) {}
+void threeArguments(int, float, const void*)
+{
+}
 
 } // namespace
 

@@ -203,8 +203,10 @@ TEST(MeshConversionTest, IndicesOfEverySizeAreRead)
         const std::uint32_t wide[] = {0, 255, 299};
         const std::uint16_t half[] = {0, 255, 299};
         const std::uint8_t narrow[] = {0, 255, 43};
-        indices->write(0, size == 4 ? static_cast<const void*>(wide) : size == 2 ? static_cast<const void*>(half)
-                                                                                  : narrow,
+        indices->write(0,
+                       size == 4   ? static_cast<const void*>(wide)
+                       : size == 2 ? static_cast<const void*>(half)
+                                   : narrow,
                        3);
         mesh.setIndices(indices);
         indices->release();

@@ -27,7 +27,8 @@ inline std::vector<float> placement(float a, float b, float tx, float ty, float 
 inline tessera::Pointer<tessera::graphics3d::ParameterBuffer> parametersFor(const tessera::graphics3d::Model& model,
                                                                             const std::vector<float>& matrix)
 {
-    auto buffer = tessera::Pointer<tessera::graphics3d::ParameterBuffer>::adopt(model.getParameterFormat()->createBuffer());
+    auto buffer =
+        tessera::Pointer<tessera::graphics3d::ParameterBuffer>::adopt(model.getParameterFormat()->createBuffer());
     std::memcpy(buffer->data(), matrix.data(), 16 * sizeof(float));
     return buffer;
 }

@@ -97,8 +97,8 @@ TEST_F(ProgrammableShaderTest, SamplersGetUnitsInTheOrderGlListsThem)
 
 TEST_F(ProgrammableShaderTest, AttachingTwiceAttachesOnce)
 {
-    Pointer<VertexProgram> vertex = Pointer<VertexProgram>::adopt(VertexProgram::create(
-        "void main() { gl_Position = gl_Vertex; }\n"));
+    Pointer<VertexProgram> vertex =
+        Pointer<VertexProgram>::adopt(VertexProgram::create("void main() { gl_Position = gl_Vertex; }\n"));
     Pointer<ProgrammableShader> shader = Pointer<ProgrammableShader>::adopt(new ProgrammableShader);
     EXPECT_TRUE(shader->attach(vertex));
     EXPECT_TRUE(shader->attach(vertex));
@@ -128,8 +128,8 @@ TEST_F(ProgrammableShaderTest, SyntaxErrorThrowsTheCompilersLog)
 // A program whose link fails raises no GL error; it must not pass for a usable shader.
 TEST_F(ProgrammableShaderTest, FailedLinkThrowsTheLinkersLog)
 {
-    Pointer<VertexProgram> vertex = Pointer<VertexProgram>::adopt(VertexProgram::create(
-        "void helper();\nvoid main() { helper(); gl_Position = gl_Vertex; }\n"));
+    Pointer<VertexProgram> vertex = Pointer<VertexProgram>::adopt(
+        VertexProgram::create("void helper();\nvoid main() { helper(); gl_Position = gl_Vertex; }\n"));
     Pointer<ProgrammableShader> shader = Pointer<ProgrammableShader>::adopt(new ProgrammableShader);
     ASSERT_TRUE(shader->attach(vertex));
     try {
@@ -171,8 +171,8 @@ TEST_F(ProgrammableShaderTest, DestroyedWhileCurrentLeavesTheProgram)
 
 TEST_F(ProgrammableShaderTest, ProgramsKeepTheirClassNames)
 {
-    Pointer<VertexProgram> vertex = Pointer<VertexProgram>::adopt(VertexProgram::create(
-        "void main() { gl_Position = gl_Vertex; }\n"));
+    Pointer<VertexProgram> vertex =
+        Pointer<VertexProgram>::adopt(VertexProgram::create("void main() { gl_Position = gl_Vertex; }\n"));
     Pointer<PixelProgram> pixel = Pointer<PixelProgram>::adopt(PixelProgram::create(PLAIN_FRAGMENT));
     EXPECT_EQ(vertex->getClassName(), "Object:Resource:ShaderProgram:VertexProgram");
     EXPECT_EQ(pixel->getClassName(), "Object:Resource:ShaderProgram:PixelProgram");

@@ -33,8 +33,8 @@ void RenderGlFixture::SetUpTestSuite()
     windowClass.lpfnWndProc = platform::defWindowProc;
     windowClass.lpszClassName = CLASS_NAME;
     platform::registerClassEx(&windowClass);
-    window = platform::createWindowEx(0, CLASS_NAME, "render test", platform::WS_OVERLAPPED | platform::WS_VISIBLE,
-                                      0, 0, WIDTH, HEIGHT, nullptr, nullptr, nullptr, nullptr);
+    window = platform::createWindowEx(0, CLASS_NAME, "render test", platform::WS_OVERLAPPED | platform::WS_VISIBLE, 0,
+                                      0, WIDTH, HEIGHT, nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return;
     deviceContext = platform::getDC(window);
@@ -43,7 +43,9 @@ void RenderGlFixture::SetUpTestSuite()
     ready = format != 0 && platform::setPixelFormat(deviceContext, format, &descriptor);
 }
 
-void RenderGlFixture::TearDownTestSuite() {}
+void RenderGlFixture::TearDownTestSuite()
+{
+}
 
 platform::HGLRC RenderGlFixture::createGlContext()
 {
@@ -64,8 +66,7 @@ void RenderGlFixture::SetUp()
     ASSERT_TRUE(platform::makeCurrent(deviceContext, gl));
     context = tessera::graphics3d::Context::current();
     ASSERT_NE(context, nullptr);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
 }
 
 void RenderGlFixture::TearDown()

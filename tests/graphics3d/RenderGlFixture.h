@@ -6,9 +6,9 @@
 
 #include <tessera/graphics3d/Context.h>
 
-#include <platform/Messages.h>
 #include <platform/GlContext.h>
 #include <platform/Handles.h>
+#include <platform/Messages.h>
 #include <platform/PixelFormat.h>
 #include <platform/Window.h>
 

@@ -220,8 +220,8 @@ TEST_F(StackTest, ShaderStackUnbindsThenSwitchesArraysThenBinds)
     context->shaderStack.set(first);
     context->shaderStack.set(second);
     context->shaderStack.set(second);
-    EXPECT_EQ(journal, (std::vector<std::string>{"first bind vertex-off", "first unbind vertex-off",
-                                                 "second bind vertex-on"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"first bind vertex-off", "first unbind vertex-off", "second bind vertex-on"}));
     EXPECT_EQ(context->shaderStack.arrayMask, 0x1u);
 }
 

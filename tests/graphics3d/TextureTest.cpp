@@ -98,8 +98,8 @@ TEST_F(TextureTest, SidesAreRoundedUpToPowersOfTwo)
 
 TEST_F(TextureTest, PowerOfTwo)
 {
-    const std::pair<std::int64_t, std::int64_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {255, 256}, {256, 256},
-                                                           {257, 512}, {300, 512}, {2147483647, 2147483648}};
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {0, 1}, {1, 1}, {2, 2}, {3, 4}, {255, 256}, {256, 256}, {257, 512}, {300, 512}, {2147483647, 2147483648}};
     for (auto [side, expected] : cases)
         EXPECT_EQ(Texture::powerOfTwo(side), expected) << side;
 }
@@ -176,7 +176,10 @@ TEST_F(TextureTest, FormatsReachGlWithTheirTriples)
         // X1R5G5B5 as DDS stores it: 0x7C00 is red, 0x001F blue.
         {tessera::graphics::RGB5A1, {0x00, 0x7C}, tessera::graphics::FORMAT_NONE, GL_RGB, {255, 0, 0}},
         {tessera::graphics::RGB5A1, {0x1F, 0x00}, tessera::graphics::FORMAT_NONE, GL_RGB, {0, 0, 255}},
-        {tessera::graphics::RGBA16, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, tessera::graphics::FORMAT_NONE, GL_RGBA,
+        {tessera::graphics::RGBA16,
+         {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+         tessera::graphics::FORMAT_NONE,
+         GL_RGBA,
          {0, 0, 255, 255}},
     };
     for (const Case& c : cases) {
@@ -195,7 +198,7 @@ TEST_F(TextureTest, FormatsReachGlWithTheirTriples)
 
 TEST_F(TextureTest, FormatsWithoutATripleAreRejected)
 {
-    const PixelFormat formats[] = {tessera::graphics::DXT1, tessera::graphics::DXT5, tessera::graphics::FORMAT_0F,
+    const PixelFormat formats[] = {tessera::graphics::DXT1,  tessera::graphics::DXT5,   tessera::graphics::FORMAT_0F,
                                    tessera::graphics::HALF4, tessera::graphics::FLOAT4, tessera::graphics::DUDV8};
     for (PixelFormat format : formats) {
         Pointer<Image> image = Pointer<Image>::adopt(new Bitmap(format, 4, 4));

@@ -15,10 +15,8 @@ TEST(TypeCodeTest, CodesInUseDecodeToTheirScalarsAndSizes)
         unsigned size;
     };
     const Case cases[] = {
-        {TYPE_FLOAT3, SCALAR_FLOAT32, 3, 12},
-        {TYPE_FLOAT2, SCALAR_FLOAT32, 2, 8},
-        {TYPE_MATRIX4, SCALAR_FLOAT32, 16, 64},
-        {0x30301, SCALAR_INT8, 3, 3},
+        {TYPE_FLOAT3, SCALAR_FLOAT32, 3, 12},   {TYPE_FLOAT2, SCALAR_FLOAT32, 2, 8},
+        {TYPE_MATRIX4, SCALAR_FLOAT32, 16, 64}, {0x30301, SCALAR_INT8, 3, 3},
         {0x200428, SCALAR_FLOAT64, 4, 32},
     };
     for (const Case& c : cases) {

@@ -25,8 +25,8 @@ public:
               std::unique_lock guard(mutex);
               if (!finished.wait_for(guard, limit, [this] { return done; })) {
                   std::fprintf(stderr, "watchdog: %s did not finish within %lld s\n",
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                      static_cast<long long>(limit.count()));
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                               static_cast<long long>(limit.count()));
                   std::fflush(stderr);
                   std::_Exit(3);
               }

@@ -101,7 +101,7 @@ TEST_F(InputTest, FirstMotionEntersThenMovesAndLeavingReportsOnce)
     server.movePointer(120, 120);
     ASSERT_TRUE(recorder.waitFor("mouseMoved", 3));
     EXPECT_EQ(pointerNames(), (std::vector<std::string>{"mouseEntered", "mouseMoved", "mouseMoved", "mouseLeft",
-                                  "mouseEntered", "mouseMoved"}));
+                                                        "mouseEntered", "mouseMoved"}));
     Event entered = recorder.named("mouseEntered")[0];
     EXPECT_EQ(entered.x, 50.0f) << "view coordinates";
     EXPECT_EQ(entered.y, 60.0f);

@@ -20,7 +20,7 @@ TEST(InputWordTest, MouseWordHasOneBitPerButtonAndTheModifiers)
         {MK_SHIFT, MOUSE_LEFT_UP | MOUSE_MIDDLE_UP | MOUSE_RIGHT_UP | MOUSE_SHIFT},
         {MK_CONTROL | MK_LBUTTON, MOUSE_LEFT | MOUSE_MIDDLE_UP | MOUSE_RIGHT_UP | MOUSE_CONTROL},
         {MK_LBUTTON | MK_MBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL,
-            MOUSE_LEFT | MOUSE_MIDDLE | MOUSE_RIGHT | MOUSE_SHIFT | MOUSE_CONTROL},
+         MOUSE_LEFT | MOUSE_MIDDLE | MOUSE_RIGHT | MOUSE_SHIFT | MOUSE_CONTROL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mouseWord(c.flags), c.word) << std::hex << c.flags;

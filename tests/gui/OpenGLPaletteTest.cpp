@@ -63,8 +63,8 @@ TEST(OpenGLPaletteTest, RgbaPaletteIsTheRampOfTheChannelBits)
         BYTE red, green, blue;
     };
     const Case cases[] = {
-        {0, 0, 0, 0}, {7, 255, 0, 0}, {0x38, 0, 255, 0}, {0xC0, 0, 0, 255}, {0xFF, 255, 255, 255},
-        {1, 36, 0, 0}, {0x40, 0, 0, 85},
+        {0, 0, 0, 0},          {7, 255, 0, 0}, {0x38, 0, 255, 0}, {0xC0, 0, 0, 255},
+        {0xFF, 255, 255, 255}, {1, 36, 0, 0},  {0x40, 0, 0, 85},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

@@ -39,7 +39,8 @@ TEST_F(OpenGLTest, RendersAColourThatTheWindowShows)
     EXPECT_TRUE(waitUntil([&] {
         platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);
         return server.pixel(viewXid(), 300, 250) == 0xFF00FF && server.pixel(viewXid(), 2, 2) == 0xFF00FF;
-    })) << std::hex << server.pixel(viewXid(), 300, 250);
+    })) << std::hex
+        << server.pixel(viewXid(), 300, 250);
 
     view->setColour({0.0f, 1.0f, 1.0f});
     EXPECT_TRUE(waitUntil([&] {

@@ -2,11 +2,11 @@
 
 #include "GuiTestSupport.h"
 
+#include <tessera/application/Message.h>
+#include <tessera/graphics3d/Context.h>
 #include <tessera/gui/OpenGL.h>
 #include <tessera/gui/View.h>
 #include <tessera/gui/Window.h>
-#include <tessera/application/Message.h>
-#include <tessera/graphics3d/Context.h>
 #include <tessera/object/Pointer.h>
 
 #include <GL/gl.h>
@@ -201,8 +201,8 @@ public:
         std::array<float, 3> now = getColour();
         glClearColor(now[0], now[1], now[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        recorder.add({"frameBuffer", 0, 0, float(renderContext->frameBuffer.width),
-            float(renderContext->frameBuffer.height)});
+        recorder.add(
+            {"frameBuffer", 0, 0, float(renderContext->frameBuffer.width), float(renderContext->frameBuffer.height)});
         recorder.add({"render", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])});
     }
 

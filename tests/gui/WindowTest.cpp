@@ -81,10 +81,10 @@ TEST_F(WindowTest, TrackingSizesAreAnsweredOnlyForAStoredWindow)
         auto procedure = reinterpret_cast<platform::WNDPROC>(
             platform::getWindowLongPtr(window->getHandle(), platform::GWLP_WNDPROC));
         // The view's child window has no Window in its user data, as a top-level window before WM_CREATE.
-        unknownResult = procedure(view->getHandle(), platform::WM_GETMINMAXINFO, 0,
-            reinterpret_cast<platform::LPARAM>(&untouched));
+        unknownResult =
+            procedure(view->getHandle(), platform::WM_GETMINMAXINFO, 0, reinterpret_cast<platform::LPARAM>(&untouched));
         knownResult = procedure(window->getHandle(), platform::WM_GETMINMAXINFO, 0,
-            reinterpret_cast<platform::LPARAM>(&answered));
+                                reinterpret_cast<platform::LPARAM>(&answered));
     }));
     EXPECT_EQ(unknownResult, 1);
     EXPECT_EQ(untouched.ptMinTrackSize.x, 7);
@@ -186,9 +186,8 @@ TEST_F(WindowTest, ResizeByTheDesktopLaysOutToo)
     ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
     XResizeWindow(server.get(), xid(window->getHandle()), 640, 520);
     XSync(server.get(), False);
-    EXPECT_TRUE(recorder.waitFor([](const Event& e) {
-        return e.name == "viewResized" && e.width == 640.0f && e.height == 520.0f;
-    }));
+    EXPECT_TRUE(recorder.waitFor(
+        [](const Event& e) { return e.name == "viewResized" && e.width == 640.0f && e.height == 520.0f; }));
     EXPECT_EQ(filling->getFrame(), (Rectangle{0, 0, 640, 520}));
 }
 

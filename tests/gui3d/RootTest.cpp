@@ -31,7 +31,8 @@ public:
     bool keyUp(int key) override { return note("keyUp", {}, std::uint32_t(key), Root::keyUp(key)); }
     bool keyTyped(int character, std::uint32_t modifiers) override
     {
-        return note("keyTyped", {float(modifiers), 0.0f}, std::uint32_t(character), Root::keyTyped(character, modifiers));
+        return note("keyTyped", {float(modifiers), 0.0f}, std::uint32_t(character),
+                    Root::keyTyped(character, modifiers));
     }
     bool mouseMoved(const Point<float>& p, std::uint32_t word) override
     {

@@ -60,7 +60,7 @@ TEST_F(FileStreamTest, SeparateStreamsHoldAReferenceUntilClosed)
     EXPECT_EQ(file->getReferenceCount(), 2);
     file->release(); // the output stream keeps the file alive
     EXPECT_EQ(out->getFile()->getReferenceCount(), 1);
-    out->release();  // and destroys it
+    out->release(); // and destroys it
     in->release();
 }
 

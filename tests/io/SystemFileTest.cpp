@@ -104,7 +104,7 @@ TEST_F(SystemFileTest, SeekPositionAndSize)
         std::uint32_t position;
     };
     const Move moves[] = {
-        {10, SEEK_BEGIN, 10}, {5, SEEK_CURRENT, 15}, {-15, SEEK_CURRENT, 0},
+        {10, SEEK_BEGIN, 10},    {5, SEEK_CURRENT, 15},   {-15, SEEK_CURRENT, 0},
         {0, SEEK_FROM_END, 100}, {-1, SEEK_FROM_END, 99}, {150, SEEK_BEGIN, 150},
     };
     for (const Move& move : moves) {

@@ -149,7 +149,11 @@ TEST(RelaxatorEquivalence, DemoFilmWithMovingBorder)
 TEST(RelaxatorEquivalence, SmallAndOddGrids)
 {
     for (auto [columns, rows] : {std::pair{2u, 2u}, {3u, 7u}, {9u, 5u}, {17u, 13u}, {1u, 6u}, {6u, 1u}})
-        runCase({"grid", grid(columns, rows), columns, 60.0f, {0.0f, -9.8f, 0.5f},
+        runCase({"grid",
+                 grid(columns, rows),
+                 columns,
+                 60.0f,
+                 {0.0f, -9.8f, 0.5f},
                  [columns, rows](TestRelaxator& r, int step) {
                      r.weights[0].fixed = true;
                      r.weights[0].position.z = std::sin(0.1f * float(step));
@@ -166,14 +170,22 @@ TEST(RelaxatorEquivalence, IrregularNetworksWithSelfAndDuplicateSprings)
     n.springs.push_back({9, 10});
     n.springs.push_back({9, 10});
     n.springs.push_back({10, 9});
-    runCase({"random", n, 20, -60.0f, {0.1f, 0.0f, 0.0f},
+    runCase({"random",
+             n,
+             20,
+             -60.0f,
+             {0.1f, 0.0f, 0.0f},
              [](TestRelaxator& r, int step) { r.weights[step % 300].position.y += 0.5f; }},
             150);
 }
 
 TEST(RelaxatorEquivalence, DirectWritesBetweenStepsAreSeen)
 {
-    runCase({"writes", grid(12, 12), 12, 60.0f, {0.0f, 0.0f, 0.0f},
+    runCase({"writes",
+             grid(12, 12),
+             12,
+             60.0f,
+             {0.0f, 0.0f, 0.0f},
              [](TestRelaxator& r, int step) {
                  auto it = r.springs.begin();
                  for (int i = 0; i < step % 37; ++i)
@@ -189,7 +201,11 @@ TEST(RelaxatorEquivalence, DirectWritesBetweenStepsAreSeen)
 
 TEST(RelaxatorEquivalence, PerSpringModeMatches)
 {
-    runCase({"per-spring", grid(10, 10), 10, 0.0f, {0.0f, -1.0f, 0.0f},
+    runCase({"per-spring",
+             grid(10, 10),
+             10,
+             0.0f,
+             {0.0f, -1.0f, 0.0f},
              [](TestRelaxator& r, int step) {
                  if (step == 0)
                      for (unsigned w = 0; w < 100; ++w)
@@ -253,7 +269,11 @@ TEST(RelaxatorEquivalence, SignedZerosAtTheEdgesOfAGrid)
 {
     for (bool fixed : {true, false})
         for (auto [columns, rows] : {std::pair{9u, 5u}, {16u, 3u}, {2u, 2u}})
-            runCase({"zeros", grid(columns, rows), columns, 60.0f, {0.0f, 0.0f, 0.0f},
+            runCase({"zeros",
+                     grid(columns, rows),
+                     columns,
+                     60.0f,
+                     {0.0f, 0.0f, 0.0f},
                      [fixed](TestRelaxator& r, int step) {
                          if (step != 0)
                              return;

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <atomic>
-#include <filesystem>
-#include <thread>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tessera::platform;

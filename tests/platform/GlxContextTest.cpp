@@ -44,15 +44,15 @@ protected:
         }();
         ASSERT_TRUE(registered);
         window = thread.call([] {
-            HWND top = createWindowEx(0, className, "gl", WS_CAPTION, 0, 0, 200, 150, nullptr, nullptr, nullptr,
-                nullptr);
+            HWND top =
+                createWindowEx(0, className, "gl", WS_CAPTION, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
             showWindow(top, SW_SHOW);
             return top;
         });
         ASSERT_NE(window, nullptr);
         child = thread.call([this] {
-            return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, window, nullptr,
-                nullptr, nullptr);
+            return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, window, nullptr, nullptr,
+                                  nullptr);
         });
         dc = getDC(child);
     }

@@ -14,9 +14,8 @@ public:
     {
         static std::atomic<int> serial{0};
         auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        root = std::filesystem::temp_directory_path() /
-               ("tessera-platform-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" +
-                std::to_string(serial++));
+        root = std::filesystem::temp_directory_path() / ("tessera-platform-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(stamp) + "-" + std::to_string(serial++));
         std::filesystem::create_directories(root);
     }
     ~TempFolder()

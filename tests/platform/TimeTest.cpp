@@ -56,7 +56,8 @@ private:
 TEST(PlatformTime, SystemTimeCountsFrom1601)
 {
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::uint64_t expected = unixEpochTicks + std::chrono::duration_cast<std::chrono::seconds>(now).count() * ticksPerSecond;
+    std::uint64_t expected =
+        unixEpochTicks + std::chrono::duration_cast<std::chrono::seconds>(now).count() * ticksPerSecond;
     std::uint64_t ticks = getSystemTimeAsFileTime();
     EXPECT_NEAR(double(ticks), double(expected), 5.0 * ticksPerSecond);
 }

@@ -28,7 +28,7 @@ LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CHAR: {
         std::lock_guard guard(keyStateLock);
         keyStatesAtCharacters.push_back(KeyStates{getKeyState(VK_SHIFT) < 0, getKeyState(VK_LSHIFT) < 0,
-            getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
+                                                  getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
         return 0;
     }
     default:
@@ -55,10 +55,10 @@ protected:
         ASSERT_NE(server.get(), nullptr);
         server.movePointer(900, 700);
         thread.call([this] {
-            window = createWindowEx(0, className, "input", WS_CAPTION, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                nullptr);
+            window =
+                createWindowEx(0, className, "input", WS_CAPTION, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
             child = createWindowEx(0, className, "child", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, window, nullptr,
-                nullptr, nullptr);
+                                   nullptr, nullptr);
             return showWindow(window, SW_SHOW);
         });
         ASSERT_TRUE(server.focus(x11::nativeWindow(window)));
@@ -150,8 +150,9 @@ TEST_F(X11InputTest, ButtonsCarryTheStateAfterThemAndTheModifiers)
         UINT message;
         WPARAM held;
     };
-    const Expected expected[] = {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_MBUTTONDOWN, MK_MBUTTON},
-        {WM_MBUTTONUP, 0}, {WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}};
+    const Expected expected[] = {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0},
+                                 {WM_MBUTTONDOWN, MK_MBUTTON}, {WM_MBUTTONUP, 0},
+                                 {WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}};
     ASSERT_EQ(buttons.size(), std::size(expected));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE(i);
@@ -170,9 +171,8 @@ TEST_F(X11InputTest, WheelNotchesGiveSignedDistances)
     server.button(4, false);
     server.button(5, true);
     server.button(5, false);
-    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) {
-        return e.message == WM_MOUSEWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) < 0;
-    }));
+    ASSERT_TRUE(inputLog.waitFor(
+        [](const Logged& e) { return e.message == WM_MOUSEWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) < 0; }));
     std::vector<Logged> wheel = messages(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
     ASSERT_EQ(wheel.size(), 2u);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), WHEEL_DELTA);

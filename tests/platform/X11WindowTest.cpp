@@ -15,7 +15,7 @@ LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_CREATE:
         setWindowLongPtr(window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+                         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
         windowLog.add(entry);
         return 0;
     case WM_GETMINMAXINFO:
@@ -77,7 +77,7 @@ protected:
     {
         window = thread.call([this, show] {
             return createWindowEx(WS_EX_CLIENTEDGE, className, "Tessera", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                CW_USEDEFAULT, 600, 500, nullptr, nullptr, nullptr, &creationParameter);
+                                  CW_USEDEFAULT, 600, 500, nullptr, nullptr, nullptr, &creationParameter);
         });
         if (window && show)
             thread.call([this] { return showWindow(window, SW_SHOW); });
@@ -247,7 +247,7 @@ TEST_F(X11WindowTest, DestroyedHandleIsStaleEverywhere)
     ASSERT_NE(open(), nullptr);
     HWND child = thread.call([this] {
         return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, window, nullptr, nullptr,
-            nullptr);
+                              nullptr);
     });
     ASSERT_NE(child, nullptr);
     ASSERT_TRUE(thread.call([this] { return destroyWindow(window); }));
@@ -299,8 +299,8 @@ TEST_F(X11WindowTest, ChildWindowsPlaceInTheirParentAndKeepTheirText)
 {
     ASSERT_NE(open(), nullptr);
     HWND child = thread.call([this] {
-        return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 30, 40, 200, 100, window, nullptr,
-            nullptr, nullptr);
+        return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 30, 40, 200, 100, window, nullptr, nullptr,
+                              nullptr);
     });
     ASSERT_NE(child, nullptr);
     POINT origin{0, 0};

@@ -64,8 +64,8 @@ TEST(Timestamp, NowCountsMicrosecondsSince1601)
 {
     Timestamp timestamp;
     timestamp.now();
-    auto since1970 = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    auto since1970 =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
     double expected = double(microsecondsTo1970 + since1970.count());
     EXPECT_NEAR(double(timestamp.getValue()), expected, 5e6);
 }

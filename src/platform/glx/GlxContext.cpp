@@ -171,8 +171,8 @@ BOOL makeCurrent(HDC deviceContext, HGLRC context)
     }
     ContextRecord* record = ContextRegistry::instance().find(context);
     x11::WindowPointer window = x11::findWindow(deviceContext);
-    if (!record || !window || window->destroyed || window->pixelFormat != record->format
-        || window->connection.lock() != record->connection)
+    if (!record || !window || window->destroyed || window->pixelFormat != record->format ||
+        window->connection.lock() != record->connection)
         return FALSE;
     const Binding& bound = currentBinding();
     if (bound.context == context && bound.deviceContext == deviceContext && bound.drawable == window->xid)

@@ -67,9 +67,9 @@ PIXELFORMATDESCRIPTOR describe(Display* display, GLXFBConfig config, const XVisu
 
 bool isUsable(Display* display, GLXFBConfig config)
 {
-    return (attribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT)
-        && (attribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) && attribute(display, config, GLX_X_RENDERABLE)
-        && attribute(display, config, GLX_LEVEL) == 0;
+    return (attribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) &&
+           (attribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) &&
+           attribute(display, config, GLX_X_RENDERABLE) && attribute(display, config, GLX_LEVEL) == 0;
 }
 
 std::shared_ptr<FormatTable> load(x11::Connection& connection)
@@ -107,10 +107,10 @@ bool meetsMinimums(const PIXELFORMATDESCRIPTOR& d, const PIXELFORMATDESCRIPTOR& 
 {
     bool wantsDouble = request.dwFlags & PFD_DOUBLEBUFFER;
     bool wantsStereo = request.dwFlags & PFD_STEREO;
-    return (!wantsDouble || (d.dwFlags & PFD_DOUBLEBUFFER)) && (!wantsStereo || (d.dwFlags & PFD_STEREO))
-        && d.cAlphaBits >= request.cAlphaBits && d.cDepthBits >= request.cDepthBits
-        && d.cStencilBits >= request.cStencilBits && d.cAccumBits >= request.cAccumBits
-        && d.cAuxBuffers >= request.cAuxBuffers;
+    return (!wantsDouble || (d.dwFlags & PFD_DOUBLEBUFFER)) && (!wantsStereo || (d.dwFlags & PFD_STEREO)) &&
+           d.cAlphaBits >= request.cAlphaBits && d.cDepthBits >= request.cDepthBits &&
+           d.cStencilBits >= request.cStencilBits && d.cAccumBits >= request.cAccumBits &&
+           d.cAuxBuffers >= request.cAuxBuffers;
 }
 
 // Lower is better: colour bits as close as possible (a shortfall weighs much more than an excess), then as
@@ -120,9 +120,9 @@ int distance(const Format& format, const PIXELFORMATDESCRIPTOR& request)
     const PIXELFORMATDESCRIPTOR& d = format.descriptor;
     int score = d.cColorBits >= request.cColorBits ? (d.cColorBits - request.cColorBits) * 4
                                                    : (request.cColorBits - d.cColorBits) * 64;
-    score += (d.cAlphaBits - request.cAlphaBits) + (d.cDepthBits - request.cDepthBits)
-        + (d.cStencilBits - request.cStencilBits) + (d.cAccumBits - request.cAccumBits)
-        + (d.cAuxBuffers - request.cAuxBuffers) * 8;
+    score += (d.cAlphaBits - request.cAlphaBits) + (d.cDepthBits - request.cDepthBits) +
+             (d.cStencilBits - request.cStencilBits) + (d.cAccumBits - request.cAccumBits) +
+             (d.cAuxBuffers - request.cAuxBuffers) * 8;
     if (!(request.dwFlags & PFD_DOUBLEBUFFER) && (d.dwFlags & PFD_DOUBLEBUFFER))
         score += 16;
     if (!(request.dwFlags & PFD_STEREO) && (d.dwFlags & PFD_STEREO))
@@ -216,8 +216,8 @@ BOOL setPixelFormat(HDC deviceContext, int number, const PIXELFORMATDESCRIPTOR*)
         return target.window->pixelFormat == number ? TRUE : FALSE;
     // NOTE: X fixes a window's visual when the window is created, so a format with another visual needs a
     // new window, which takes over the handle.
-    if (format->visualId != target.window->visualId
-        && !x11::recreateWithVisual(*target.window, format->visual, format->depth))
+    if (format->visualId != target.window->visualId &&
+        !x11::recreateWithVisual(*target.window, format->visual, format->depth))
         return FALSE;
     target.window->pixelFormat = number;
     return TRUE;

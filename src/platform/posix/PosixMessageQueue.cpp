@@ -76,8 +76,7 @@ public:
         }
         pollfd entries[2] = {{wakeUp, POLLIN, 0}, {source.fd, POLLIN, 0}};
         nfds_t count = source.fd >= 0 ? 2 : 1;
-        while (poll(entries, count, -1) < 0 && errno == EINTR) {
-        }
+        while (poll(entries, count, -1) < 0 && errno == EINTR) {}
         drainWakeUp();
         return true;
     }
@@ -85,8 +84,7 @@ public:
     void signalWakeUp()
     {
         std::uint64_t one = 1;
-        while (write(wakeUp, &one, sizeof one) < 0 && errno == EINTR) {
-        }
+        while (write(wakeUp, &one, sizeof one) < 0 && errno == EINTR) {}
     }
 
     WindowEventSource source;
@@ -95,8 +93,7 @@ private:
     void drainWakeUp()
     {
         std::uint64_t count = 0;
-        while (read(wakeUp, &count, sizeof count) < 0 && errno == EINTR) {
-        }
+        while (read(wakeUp, &count, sizeof count) < 0 && errno == EINTR) {}
     }
 
     int wakeUp;

@@ -39,7 +39,8 @@ private:
 
 bool toLocalTime(std::uint64_t fileTime, struct tm& local)
 {
-    std::time_t seconds = static_cast<std::time_t>(static_cast<std::int64_t>(fileTime / ticksPerSecond) - epochDifference);
+    std::time_t seconds =
+        static_cast<std::time_t>(static_cast<std::int64_t>(fileTime / ticksPerSecond) - epochDifference);
     // NOTE: localtime_r need not read TZ again; tzset makes a changed zone take effect.
     ::tzset();
     return ::localtime_r(&seconds, &local) != nullptr;

@@ -18,7 +18,9 @@ timespec fromMilliseconds(std::uint32_t milliseconds)
 
 } // namespace
 
-WaitableTimer::WaitableTimer() : descriptor(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+WaitableTimer::WaitableTimer() : descriptor(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+{
+}
 
 WaitableTimer::~WaitableTimer()
 {

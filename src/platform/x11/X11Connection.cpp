@@ -131,8 +131,8 @@ void Connection::removeWindow(const WindowState& window)
 {
     byXid.erase(window.xid);
     windows.erase(std::remove_if(windows.begin(), windows.end(),
-                      [&](const WindowPointer& each) { return each.get() == &window; }),
-        windows.end());
+                                 [&](const WindowPointer& each) { return each.get() == &window; }),
+                  windows.end());
 }
 
 void Connection::rekeyWindow(::Window previous, const WindowPointer& window)
@@ -270,7 +270,7 @@ LRESULT Connection::dispatch(const MSG& message)
 void Connection::applyInputOf(const MSG& message)
 {
     auto found = std::find_if(postedInput.begin(), postedInput.end(),
-        [&](const PostedInput& posted) { return sameMessage(posted.message, message); });
+                              [&](const PostedInput& posted) { return sameMessage(posted.message, message); });
     if (found == postedInput.end())
         return;
     handledInput = found->state;

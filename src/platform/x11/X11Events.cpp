@@ -41,8 +41,8 @@ Geometry configuredGeometry(Connection& connection, const WindowState& window, c
     // synthetic events carry screen coordinates.
     if (window.isTopLevel() && window.reparented && !event.send_event) {
         ::Window child = 0;
-        XTranslateCoordinates(connection.display(), event.window, connection.root(), 0, 0, &geometry.x,
-            &geometry.y, &child);
+        XTranslateCoordinates(connection.display(), event.window, connection.root(), 0, 0, &geometry.x, &geometry.y,
+                              &child);
     }
     return geometry;
 }
@@ -189,7 +189,7 @@ void onWheel(Connection& connection, const WindowState& window, const XButtonEve
 {
     int distance = event.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
     connection.postInput(window, WM_MOUSEWHEEL, MAKEWPARAM(int(mouseKeyFlags(event.state)), distance),
-        MAKELPARAM(event.x_root, event.y_root));
+                         MAKELPARAM(event.x_root, event.y_root));
 }
 
 void onButton(Connection& connection, const XButtonEvent& event)
@@ -211,7 +211,7 @@ void onButton(Connection& connection, const XButtonEvent& event)
     unsigned int mask = pressed ? event.state | messages.mask : event.state & ~messages.mask;
     connection.liveInput.pointerMask = mask;
     connection.postInput(*window, pressed ? messages.down : messages.up, mouseKeyFlags(mask),
-        MAKELPARAM(event.x, event.y));
+                         MAKELPARAM(event.x, event.y));
 }
 
 // Only the latest of several queued movements in the same window counts, as the desktop's own queue

@@ -18,11 +18,12 @@ namespace tessera::platform::x11 {
 
 namespace {
 
-constexpr long topLevelEvents = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask
-    | KeymapStateMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr long topLevelEvents = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask |
+                                KeymapStateMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                EnterWindowMask | LeaveWindowMask;
 // Key events are not selected on child windows: they reach the top-level window, which holds the focus.
-constexpr long childEvents = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask
-    | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr long childEvents = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                             PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 
 constexpr int largestExtent = 32767;
 
@@ -78,7 +79,7 @@ bool redrawsOnSize(const WindowState& window)
 }
 
 ::Window createServerWindow(Connection& connection, ::Window parent, const Geometry& geometry, Visual* visual,
-    int depth, Colormap colormap, const WindowState& window)
+                            int depth, Colormap colormap, const WindowState& window)
 {
     XSetWindowAttributes attributes{};
     // No background: the server never clears the window, as the classes never erase theirs.
@@ -89,9 +90,9 @@ bool redrawsOnSize(const WindowState& window)
     attributes.event_mask = window.isTopLevel() ? topLevelEvents : childEvents;
     unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask;
     ErrorTrap trap(connection.display());
-    ::Window xid = XCreateWindow(connection.display(), parent, geometry.x, geometry.y,
-        static_cast<unsigned>(serverExtent(geometry.width)), static_cast<unsigned>(serverExtent(geometry.height)), 0,
-        depth, InputOutput, visual, mask, &attributes);
+    ::Window xid = XCreateWindow(
+        connection.display(), parent, geometry.x, geometry.y, static_cast<unsigned>(serverExtent(geometry.width)),
+        static_cast<unsigned>(serverExtent(geometry.height)), 0, depth, InputOutput, visual, mask, &attributes);
     if (trap.sync())
         return 0;
     return xid;
@@ -117,7 +118,7 @@ void storeTitle(Connection& connection, const WindowState& window, const std::st
     XStoreName(display, window.xid, title.c_str());
     std::string utf8 = latin1ToUtf8(title);
     XChangeProperty(display, window.xid, connection.netWmName, connection.utf8String, 8, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
 void setTopLevelProperties(Connection& connection, const WindowState& window)
@@ -416,7 +417,8 @@ bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
     WindowPointer parent = window.parent.lock();
     ::Window parentXid = parent ? parent->xid : connection->root();
     Colormap colormap = XCreateColormap(display, connection->root(), visual, AllocNone);
-    ::Window xid = createServerWindow(*connection, parentXid, window.currentGeometry(), visual, depth, colormap, window);
+    ::Window xid =
+        createServerWindow(*connection, parentXid, window.currentGeometry(), visual, depth, colormap, window);
     if (!xid) {
         XFreeColormap(display, colormap);
         return false;
@@ -471,8 +473,8 @@ HCURSOR loadCursor(HINSTANCE, int id)
     return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(id));
 }
 
-HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-    int width, int height, HWND parent, void* menu, HINSTANCE instance, void* parameter)
+HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, void* menu, HINSTANCE instance, void* parameter)
 {
     const WindowClass* windowClass = ClassRegistry::instance().find(className);
     if (!windowClass)
@@ -497,8 +499,9 @@ HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName
     window->procedure = windowClass->procedure;
     window->extraBytes.assign(static_cast<std::size_t>(windowClass->extraBytes), 0);
     window->title = windowName ? windowName : "";
-    window->geometry = Geometry{x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
-        width == CW_USEDEFAULT ? 0 : std::max(0, width), height == CW_USEDEFAULT ? 0 : std::max(0, height)};
+    window->geometry =
+        Geometry{x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
+                 width == CW_USEDEFAULT ? 0 : std::max(0, width), height == CW_USEDEFAULT ? 0 : std::max(0, height)};
     WindowRegistry::instance().add(window);
     HWND handle = window->handle();
 
@@ -511,7 +514,7 @@ HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName
     int depth = DefaultDepth(display, connection->screen());
     ::Window parentXid = parentWindow ? parentWindow->xid : connection->root();
     window->xid = createServerWindow(*connection, parentXid, window->geometry, visual, depth,
-        DefaultColormap(display, connection->screen()), *window);
+                                     DefaultColormap(display, connection->screen()), *window);
     if (!window->xid) {
         WindowRegistry::instance().remove(window->id);
         Connection::releaseCurrentIfIdle();
@@ -525,8 +528,18 @@ HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (window->isTopLevel())
         setTopLevelProperties(*connection, *window);
 
-    CREATESTRUCTA creation{parameter, instance, menu, parent, window->geometry.height, window->geometry.width,
-        window->geometry.y, window->geometry.x, style, windowName, className, exStyle};
+    CREATESTRUCTA creation{parameter,
+                           instance,
+                           menu,
+                           parent,
+                           window->geometry.height,
+                           window->geometry.width,
+                           window->geometry.y,
+                           window->geometry.x,
+                           style,
+                           windowName,
+                           className,
+                           exStyle};
     if (callProcedure(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&creation)) == -1) {
         destroyWindow(handle);
         return nullptr;

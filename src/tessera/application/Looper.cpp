@@ -66,8 +66,8 @@ bool Looper::postMessage(Message* message)
 bool Looper::queueMessage(Message* message)
 {
     system::Thread* thread = getThread();
-    if (thread && platform::postThreadMessage(thread->getId(), LOOPER_MESSAGE,
-                                              reinterpret_cast<platform::WPARAM>(message), 0))
+    if (thread &&
+        platform::postThreadMessage(thread->getId(), LOOPER_MESSAGE, reinterpret_cast<platform::WPARAM>(message), 0))
         return true;
     Message::destroy(message);
     return false;

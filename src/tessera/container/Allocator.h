@@ -69,14 +69,12 @@ private:
         Block* next;
     };
 
-    static constexpr std::size_t recordAlignment =
-        alignof(T) > alignof(FreeRecord) ? alignof(T) : alignof(FreeRecord);
+    static constexpr std::size_t recordAlignment = alignof(T) > alignof(FreeRecord) ? alignof(T) : alignof(FreeRecord);
     static constexpr std::size_t recordSize =
-        ((sizeof(T) > sizeof(FreeRecord) ? sizeof(T) : sizeof(FreeRecord)) + recordAlignment - 1) /
-        recordAlignment * recordAlignment;
+        ((sizeof(T) > sizeof(FreeRecord) ? sizeof(T) : sizeof(FreeRecord)) + recordAlignment - 1) / recordAlignment *
+        recordAlignment;
     static constexpr std::size_t headerSize = (sizeof(Block) + recordAlignment - 1) / recordAlignment * recordAlignment;
-    static constexpr std::size_t blockAlignment =
-        recordAlignment > alignof(Block) ? recordAlignment : alignof(Block);
+    static constexpr std::size_t blockAlignment = recordAlignment > alignof(Block) ? recordAlignment : alignof(Block);
 
     // Links a new block behind the last one and threads its records in address order; the last record
     // points to the former free-list head, which is always null here.

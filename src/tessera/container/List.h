@@ -84,7 +84,11 @@ private:
         union {
             Item item;
         };
-        Sentinel() { item.next = nullptr; item.previous = nullptr; }
+        Sentinel()
+        {
+            item.next = nullptr;
+            item.previous = nullptr;
+        }
         ~Sentinel() {}
     };
 

@@ -1,6 +1,6 @@
 #include <tessera/freetype/Descriptor.h>
-#include <tessera/freetype/FontFactory.h>
 #include <tessera/freetype/Font.h>
+#include <tessera/freetype/FontFactory.h>
 #include <tessera/freetype/FormatException.h>
 #include <tessera/freetype/FreetypeFace.h>
 #include <tessera/freetype/FreetypeLibrary.h>

@@ -23,7 +23,9 @@ Bitmap::Bitmap(PixelFormat format, std::int32_t width, std::int32_t height)
         palette = new Palette<unsigned char>();
 }
 
-Bitmap::Bitmap(PixelFormat format, const std::array<std::int32_t, 2>& size) : Bitmap(format, size[0], size[1]) {}
+Bitmap::Bitmap(PixelFormat format, const std::array<std::int32_t, 2>& size) : Bitmap(format, size[0], size[1])
+{
+}
 
 Bitmap::~Bitmap()
 {

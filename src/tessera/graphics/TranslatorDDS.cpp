@@ -19,8 +19,8 @@ constexpr std::int64_t MAXIMUM_COUNT = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::uint32_t fourCC(char a, char b, char c, char d)
 {
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
-           std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
+    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
+           std::uint32_t(std::uint8_t(d)) << 24;
 }
 
 [[noreturn]] void reject()

@@ -11,10 +11,10 @@
 #include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
-#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -118,7 +118,9 @@ void skipInputData(j_decompress_ptr info, long count)
     source->manager.bytes_in_buffer -= count;
 }
 
-void termSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr)
+{
+}
 
 // The libjpeg part of a read. It holds no object with a destructor, because a fatal error jumps back
 // into it; what it creates is kept in the decoder so that read() can free it.
@@ -135,8 +137,8 @@ void termSource(j_decompress_ptr) {}
     const std::uint64_t rowBytes = std::uint64_t{info.output_width} * info.output_components;
     if (info.output_components != 3 || rowBytes * info.output_height > std::numeric_limits<std::int32_t>::max())
         return false;
-    Bitmap* bitmap = decoder.bitmap = new Bitmap(RGB8, static_cast<std::int32_t>(info.output_width),
-                                                 static_cast<std::int32_t>(info.output_height));
+    Bitmap* bitmap = decoder.bitmap =
+        new Bitmap(RGB8, static_cast<std::int32_t>(info.output_width), static_cast<std::int32_t>(info.output_height));
     unsigned char* pixels = bitmap->lock();
     bitmap->setLocked(true);
     JSAMPROW* rows = decoder.rows = new JSAMPROW[info.output_height];

@@ -61,8 +61,7 @@ void loadExtensions()
 void clearErrors()
 {
     // Each call clears one flag; a context has only a handful.
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
 GLenum usageHint(int usageCode)

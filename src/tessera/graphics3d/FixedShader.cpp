@@ -6,7 +6,9 @@
 
 namespace tessera::graphics3d {
 
-FixedShader::FixedShader(int flags) : flags(flags) {}
+FixedShader::FixedShader(int flags) : flags(flags)
+{
+}
 
 FixedShader::~FixedShader()
 {

@@ -5,9 +5,7 @@
 
 namespace tessera::graphics3d {
 
-FrameBuffer::FrameBuffer()
-    : deviceContext(platform::getCurrentDC()),
-      window(platform::windowFromDC(deviceContext))
+FrameBuffer::FrameBuffer() : deviceContext(platform::getCurrentDC()), window(platform::windowFromDC(deviceContext))
 {
     readSize();
 }

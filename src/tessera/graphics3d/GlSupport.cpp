@@ -11,8 +11,7 @@ constexpr int MAXIMUM_ERROR_FLAGS = 16;
 
 void GlSupport::clearErrors()
 {
-    for (int i = 0; i < MAXIMUM_ERROR_FLAGS && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < MAXIMUM_ERROR_FLAGS && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
 bool GlSupport::hasError()
@@ -27,8 +26,8 @@ bool GlSupport::hasProgramObjects()
 {
     return glCreateShader && glShaderSource && glCompileShader && glGetShaderiv && glGetShaderInfoLog &&
            glDeleteShader && glCreateProgram && glAttachShader && glLinkProgram && glGetProgramiv &&
-           glGetProgramInfoLog && glGetActiveAttrib && glGetActiveUniform && glGetUniformLocation &&
-           glUniform1i && glUseProgram && glValidateProgram && glDeleteProgram;
+           glGetProgramInfoLog && glGetActiveAttrib && glGetActiveUniform && glGetUniformLocation && glUniform1i &&
+           glUseProgram && glValidateProgram && glDeleteProgram;
 }
 
 } // namespace tessera::graphics3d

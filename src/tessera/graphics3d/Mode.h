@@ -34,8 +34,8 @@ public:
     std::int32_t stencilRef = 0;
     std::uint32_t stencilMask = 0xFFFFFFFF;
     std::uint32_t stencilWriteMask = 0;
-    std::uint32_t blendSrc = 1;          // GL_ONE
-    std::uint32_t blendDst = 0;          // GL_ZERO
+    std::uint32_t blendSrc = 1;           // GL_ONE
+    std::uint32_t blendDst = 0;           // GL_ZERO
     std::uint32_t blendEquation = 0x8006; // GL_FUNC_ADD
     Vector4<float> blendColour{0.0f, 0.0f, 0.0f, 0.0f};
     bool colourMask[4] = {true, true, true, true};

@@ -95,9 +95,8 @@ void SkyModel::buildBox(float size)
     const float inverseRoot3 = 1.0f / std::sqrt(3.0f);
     for (unsigned i = 0; i < 8; ++i, v += 9) {
         const float x = sign(i, 4), y = sign(i, 2), z = sign(i, 1);
-        const float values[9] = {size * x, size * y, size * z,
-                                 -x * inverseRoot3, -y * inverseRoot3, -z * inverseRoot3,
-                                 x, y, -z};
+        const float values[9] = {size * x, size * y, size * z, -x * inverseRoot3, -y * inverseRoot3, -z * inverseRoot3,
+                                 x,        y,        -z};
         std::memcpy(v, values, sizeof values);
     }
     vertices->unlock();

@@ -36,13 +36,8 @@ GLenum bindingOf(GLenum target)
 } // namespace
 
 Texture::Texture(std::uint32_t glName, std::uint32_t target)
-    : magFilter(GL_NEAREST),
-      minFilter(GL_NEAREST),
-      wrapS(GL_REPEAT),
-      wrapT(GL_REPEAT),
-      wrapR(GL_REPEAT),
-      glName(glName),
-      target(target)
+    : magFilter(GL_NEAREST), minFilter(GL_NEAREST), wrapS(GL_REPEAT), wrapT(GL_REPEAT), wrapR(GL_REPEAT),
+      glName(glName), target(target)
 {
     if (glActiveTexture)
         glActiveTexture(GL_TEXTURE0);

@@ -86,9 +86,7 @@ GLint maximumSize(GLenum target)
 
 } // namespace
 
-TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels)
-    : target(target),
-      levels(requestedLevels)
+TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels) : target(target), levels(requestedLevels)
 {
     // The render context also makes sure the extension loader has run before its flags are read.
     if (!chain || !Context::current())

@@ -84,8 +84,8 @@ void VertexBuffer::bind(unsigned mask)
             gl.bindBuffer(GL_ARRAY_BUFFER, 0);
         base = storage.data;
     }
-    const unsigned order[] = {BINDING_POSITION, BINDING_NORMAL, BINDING_COLOUR, BINDING_WEIGHT,
-                              BINDING_FOG_COORDINATE, BINDING_EDGE_FLAG};
+    const unsigned order[] = {BINDING_POSITION, BINDING_NORMAL,         BINDING_COLOUR,
+                              BINDING_WEIGHT,   BINDING_FOG_COORDINATE, BINDING_EDGE_FLAG};
     for (unsigned bit : order)
         if (m & bit)
             pointArray(bit, base);
@@ -102,7 +102,7 @@ void VertexBuffer::pointArray(unsigned bit, const unsigned char* base)
         return;
     // With a buffer object the base is 0 and the pointer is an offset into the buffer.
     const void* pointer = storage.bufferId != 0 ? reinterpret_cast<const void*>(std::uintptr_t(array.offset))
-                                        : static_cast<const void*>(base + array.offset);
+                                                : static_cast<const void*>(base + array.offset);
     GLsizei stride = GLsizei(format.stride);
     GLint scalars = GLint(array.scalars);
     switch (bit) {

@@ -162,8 +162,8 @@ VertexMesh::Positions VertexMesh::findPositions() const
     return positions;
 }
 
-void VertexMesh::convertPositions(const Positions& positions, const unsigned char* data, unsigned from,
-                                  unsigned to, geometry::TriangleMesh3<float>& mesh)
+void VertexMesh::convertPositions(const Positions& positions, const unsigned char* data, unsigned from, unsigned to,
+                                  geometry::TriangleMesh3<float>& mesh)
 {
     int scalarType = scalarTypeOf(positions.component->typeCode);
     if (!isKnownScalarType(scalarType) || to <= from)

@@ -20,9 +20,9 @@ bool isDown(int virtualKey)
 
 std::uint32_t mouseWord(platform::WPARAM keyFlags)
 {
-    std::uint32_t word = buttonBits(keyFlags & platform::MK_LBUTTON, MOUSE_LEFT, MOUSE_LEFT_UP)
-        | buttonBits(keyFlags & platform::MK_MBUTTON, MOUSE_MIDDLE, MOUSE_MIDDLE_UP)
-        | buttonBits(keyFlags & platform::MK_RBUTTON, MOUSE_RIGHT, MOUSE_RIGHT_UP);
+    std::uint32_t word = buttonBits(keyFlags & platform::MK_LBUTTON, MOUSE_LEFT, MOUSE_LEFT_UP) |
+                         buttonBits(keyFlags & platform::MK_MBUTTON, MOUSE_MIDDLE, MOUSE_MIDDLE_UP) |
+                         buttonBits(keyFlags & platform::MK_RBUTTON, MOUSE_RIGHT, MOUSE_RIGHT_UP);
     if (keyFlags & platform::MK_SHIFT)
         word |= MOUSE_SHIFT;
     if (keyFlags & platform::MK_CONTROL)

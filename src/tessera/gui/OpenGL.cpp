@@ -21,7 +21,9 @@ BYTE lowByte(std::int32_t value)
 
 } // namespace
 
-OpenGL::OpenGL(const Rectangle& frame) : View(frame) {}
+OpenGL::OpenGL(const Rectangle& frame) : View(frame)
+{
+}
 
 // Removed here, not in the View part, so that the removal still destroys the OpenGL context.
 OpenGL::~OpenGL()
@@ -30,7 +32,9 @@ OpenGL::~OpenGL()
         window->removeView(this);
 }
 
-void OpenGL::render() {}
+void OpenGL::render()
+{
+}
 
 bool OpenGL::create()
 {
@@ -92,7 +96,7 @@ void OpenGL::setViewport()
 {
     const graphics::Transform<float>& t = windowTransform;
     glViewport(0, 0, static_cast<GLsizei>(bounds.width * t.m00 + bounds.height * t.m01),
-        static_cast<GLsizei>(bounds.width * t.m10 + bounds.height * t.m11));
+               static_cast<GLsizei>(bounds.width * t.m10 + bounds.height * t.m11));
 }
 
 bool OpenGL::destroy()

@@ -54,7 +54,7 @@ protected:
 
 private:
     static platform::LRESULT openGLProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
-        platform::LPARAM lParam);
+                                             platform::LPARAM lParam);
     platform::LRESULT onPaint(platform::HWND window);
     platform::LRESULT onPalette();
     bool setUpPixelFormat();

@@ -39,14 +39,17 @@ LOGPALETTE makePalette(const PIXELFORMATDESCRIPTOR& format, const PALETTEENTRY* 
     palette.palNumEntries = static_cast<WORD>(n);
     std::copy_n(systemEntries, std::min(n, systemEntries ? systemCount : 0), palette.palPalEntry);
     if (format.iPixelType == PFD_TYPE_COLORINDEX) {
-        const PALETTEENTRY first[] = {{0, 0, 0, PC_NOCOLLAPSE}, {255, 0, 0, PC_NOCOLLAPSE}, {0, 255, 0, PC_NOCOLLAPSE},
-            {0, 0, 255, PC_NOCOLLAPSE}};
+        const PALETTEENTRY first[] = {{0, 0, 0, PC_NOCOLLAPSE},
+                                      {255, 0, 0, PC_NOCOLLAPSE},
+                                      {0, 255, 0, PC_NOCOLLAPSE},
+                                      {0, 0, 255, PC_NOCOLLAPSE}};
         std::copy_n(first, std::min<std::size_t>(n, 4), palette.palPalEntry);
         return palette;
     }
     for (std::size_t i = 0; i < n; ++i) {
         palette.palPalEntry[i] = PALETTEENTRY{channel(i, format.cRedShift, format.cRedBits),
-            channel(i, format.cGreenShift, format.cGreenBits), channel(i, format.cBlueShift, format.cBlueBits), 0};
+                                              channel(i, format.cGreenShift, format.cGreenBits),
+                                              channel(i, format.cBlueShift, format.cBlueBits), 0};
     }
     return palette;
 }

@@ -16,6 +16,6 @@ bool needsPalette(const platform::PIXELFORMATDESCRIPTOR& format);
 // gets black, red, green and blue first; an RGBA format gets the colour ramp of its channel bits and
 // shifts (a channel without bits stays 0).
 platform::LOGPALETTE makePalette(const platform::PIXELFORMATDESCRIPTOR& format,
-    const platform::PALETTEENTRY* systemEntries, std::size_t systemCount);
+                                 const platform::PALETTEENTRY* systemEntries, std::size_t systemCount);
 
 } // namespace tessera::gui

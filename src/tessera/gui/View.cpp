@@ -85,7 +85,8 @@ bool View::create()
     HWND parent = parentView ? parentView->handleOfView : (window ? window->getHandle() : nullptr);
     registerViewClass(&View::viewProcedure);
     handleOfView = createWindowEx(0, CLASS_NAME, "view", WS_CHILD | WS_VISIBLE, static_cast<int>(frame.x + x0),
-        static_cast<int>(frame.y + y0), static_cast<int>(w), static_cast<int>(h), parent, nullptr, getInstance(), this);
+                                  static_cast<int>(frame.y + y0), static_cast<int>(w), static_cast<int>(h), parent,
+                                  nullptr, getInstance(), this);
     deviceContext = getDC(handleOfView);
     setMapMode(deviceContext, MM_TEXT);
     setGraphicsMode(deviceContext, GM_ADVANCED);
@@ -181,15 +182,14 @@ bool View::updateTransform()
 
 void View::updateFrame()
 {
-    bounds = localTransform.inverseMapRectangle(
-        graphics::Transform<float>::offset(frame, Point{frame.x, frame.y}));
+    bounds = localTransform.inverseMapRectangle(graphics::Transform<float>::offset(frame, Point{frame.x, frame.y}));
     updateTransform();
     if (!window || !window->isRunning()) {
         resized(Size{frame.width, frame.height});
         return;
     }
     setWindowPos(handleOfView, nullptr, static_cast<int>(frame.x), static_cast<int>(frame.y),
-        static_cast<int>(frame.width), static_cast<int>(frame.height), SWP_NOZORDER | SWP_NOCOPYBITS);
+                 static_cast<int>(frame.width), static_cast<int>(frame.height), SWP_NOZORDER | SWP_NOCOPYBITS);
 }
 
 View* View::fromHandle(HWND window)
@@ -278,8 +278,9 @@ LRESULT View::onPaint(HWND window)
     PAINTSTRUCT paint{};
     beginPaint(window, &paint);
     const RECT& area = paint.rcPaint;
-    draw(context, Rectangle{static_cast<float>(area.left), static_cast<float>(area.top),
-        static_cast<float>(area.right - area.left + 1), static_cast<float>(area.bottom - area.top + 1)});
+    draw(context,
+         Rectangle{static_cast<float>(area.left), static_cast<float>(area.top),
+                   static_cast<float>(area.right - area.left + 1), static_cast<float>(area.bottom - area.top + 1)});
     endPaint(window, &paint);
     return 0;
 }

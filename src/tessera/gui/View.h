@@ -79,7 +79,7 @@ public:
 protected:
     // The view window procedure; the OpenGL view hands it what it does not handle itself.
     static platform::LRESULT viewProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
-        platform::LPARAM lParam);
+                                           platform::LPARAM lParam);
     static View* fromHandle(platform::HWND window);
 
     Window* window = nullptr;
@@ -99,7 +99,7 @@ private:
     friend class Window;
 
     platform::LRESULT onMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
-        platform::LPARAM lParam);
+                                platform::LPARAM lParam);
     platform::LRESULT onMouseMove(platform::HWND window, platform::WPARAM wParam, platform::LPARAM lParam);
     platform::LRESULT onPaint(platform::HWND window);
 };

@@ -295,7 +295,7 @@ void Window::setSize(const Size& size)
     }
     RECT outer = outerRectangle(frame, style);
     setWindowPos(handleOfWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-        SWP_NOMOVE | SWP_NOZORDER | SWP_NOCOPYBITS);
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOCOPYBITS);
 }
 
 void Window::setFocusView(View* view)
@@ -312,8 +312,9 @@ bool Window::createWindow()
     registerWindowClass(&Window::windowProcedure);
     style = STYLE;
     RECT outer = outerRectangle(frame, style);
-    HWND window = createWindowEx(WS_EX_CLIENTEDGE, CLASS_NAME, title.getText(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, getInstance(), this);
+    HWND window =
+        createWindowEx(WS_EX_CLIENTEDGE, CLASS_NAME, title.getText(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                       outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, getInstance(), this);
     if (!window)
         return false;
     handleOfWindow = window;
@@ -332,7 +333,7 @@ bool Window::createWindow()
     POINT origin{client.left, client.top};
     clientToScreen(window, &origin);
     frame = Rectangle{static_cast<float>(origin.x), static_cast<float>(origin.y),
-        static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
+                      static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
     context = Context(window, deviceContext);
     return true;
 }
@@ -471,8 +472,9 @@ LRESULT Window::onPaint(HWND window)
     PAINTSTRUCT paint{};
     beginPaint(window, &paint);
     const RECT& area = paint.rcPaint;
-    draw(context, Rectangle{static_cast<float>(area.left), static_cast<float>(area.top),
-        static_cast<float>(area.right - area.left + 1), static_cast<float>(area.bottom - area.top + 1)});
+    draw(context,
+         Rectangle{static_cast<float>(area.left), static_cast<float>(area.top),
+                   static_cast<float>(area.right - area.left + 1), static_cast<float>(area.bottom - area.top + 1)});
     XFORM identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     setWorldTransform(context.deviceContext, &identity);
     endPaint(window, &paint);

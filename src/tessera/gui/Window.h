@@ -105,10 +105,10 @@ protected:
 
 private:
     static platform::LRESULT windowProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
-        platform::LPARAM lParam);
+                                             platform::LPARAM lParam);
     static Window* fromHandle(platform::HWND window);
     platform::LRESULT onMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
-        platform::LPARAM lParam);
+                                platform::LPARAM lParam);
     platform::LRESULT onMinMaxInfo(platform::LPARAM lParam);
     platform::LRESULT onMove(platform::HWND window);
     platform::LRESULT onSize(platform::HWND window);

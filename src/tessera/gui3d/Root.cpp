@@ -19,7 +19,8 @@ Point<float> pointOf(LPARAM lParam)
 
 gui::Size frameBufferSize(graphics3d::Context* renderContext)
 {
-    return {static_cast<float>(renderContext->frameBuffer.width), static_cast<float>(renderContext->frameBuffer.height)};
+    return {static_cast<float>(renderContext->frameBuffer.width),
+            static_cast<float>(renderContext->frameBuffer.height)};
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <tessera/application/Messenger.h>
 #include <tessera/application/MessageQueue.h>
+#include <tessera/application/Messenger.h>
 #include <tessera/container/Chain.h>
-#include <tessera/gui3d/Context.h>
 #include <tessera/gui/Geometry.h>
+#include <tessera/gui3d/Context.h>
 #include <tessera/gui3d/View.h>
 #include <tessera/math/Rectangle.h>
 #include <tessera/system/Mutex.h>

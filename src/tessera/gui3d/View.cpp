@@ -18,8 +18,7 @@ void View::updateFrame()
 
 bool View::hits(const Point<float>& p) const
 {
-    return visible && p.x >= frame.x && p.y >= frame.y && p.x <= frame.x + frame.width &&
-           p.y <= frame.y + frame.height;
+    return visible && p.x >= frame.x && p.y >= frame.y && p.x <= frame.x + frame.width && p.y <= frame.y + frame.height;
 }
 
 Point<float> View::toLocal(const Point<float>& p) const

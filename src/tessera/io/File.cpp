@@ -4,7 +4,9 @@ namespace tessera::io {
 
 // The streams ask getInputStream()/getOutputStream() whether they are this file's own; during this
 // constructor those calls reach File's versions, which answer the members being built.
-File::File() : inputStream(this), outputStream(this) {}
+File::File() : inputStream(this), outputStream(this)
+{
+}
 
 File::~File()
 {

@@ -36,7 +36,7 @@ protected:
         explicit Name(const ::tessera::String& text) : Base(text) {}                                                   \
         explicit Name(const char* text) : Base(text) {}                                                                \
         Name(const Name& other) = default;                                                                             \
-        ::tessera::String getName() const override { return #Name; }                                                  \
+        ::tessera::String getName() const override { return #Name; }                                                   \
                                                                                                                        \
     protected:                                                                                                         \
         Name(Named named, const char* bareName) : Base(named, bareName) {}                                             \

@@ -40,6 +40,8 @@ String Object::staticClassName()
     return String("Object");
 }
 
-Class::Class(const Object& object) : name(object.getClassName()) {}
+Class::Class(const Object& object) : name(object.getClassName())
+{
+}
 
 } // namespace tessera

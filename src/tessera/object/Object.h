@@ -9,8 +9,14 @@ class String;
 // Declares a class's name chain: the base's chain, ":" and the class's own name. Written once per class.
 #define TESSERA_CLASS(Base, name)                                                                                      \
 public:                                                                                                                \
-    static ::tessera::String staticClassName() { return Base::staticClassName() + (":" name); }                        \
-    ::tessera::String getClassName() const override { return staticClassName(); }
+    static ::tessera::String staticClassName()                                                                         \
+    {                                                                                                                  \
+        return Base::staticClassName() + (":" name);                                                                   \
+    }                                                                                                                  \
+    ::tessera::String getClassName() const override                                                                    \
+    {                                                                                                                  \
+        return staticClassName();                                                                                      \
+    }
 
 // Root of every framework class: a non-atomic reference count under which the last release destroys the
 // object, and five virtual operations every class keeps in this order.

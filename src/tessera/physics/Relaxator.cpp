@@ -21,7 +21,9 @@ float distance(const WeightType& a, const WeightType& b)
 
 } // namespace
 
-Relaxator<float, 3>::Relaxator() : plan(std::make_unique<RelaxationPlan>()) {}
+Relaxator<float, 3>::Relaxator() : plan(std::make_unique<RelaxationPlan>())
+{
+}
 
 Relaxator<float, 3>::~Relaxator()
 {

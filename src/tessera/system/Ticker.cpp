@@ -2,7 +2,9 @@
 
 namespace tessera::system {
 
-Ticker::Ticker() : thread(this) {}
+Ticker::Ticker() : thread(this)
+{
+}
 
 Ticker::~Ticker()
 {

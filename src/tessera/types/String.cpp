@@ -40,9 +40,7 @@ String::String(const String& other) : Object()
 }
 
 String::String(String&& other) noexcept
-    : Object(),
-      text(std::exchange(other.text, nullptr)),
-      capacity(std::exchange(other.capacity, 0)),
+    : Object(), text(std::exchange(other.text, nullptr)), capacity(std::exchange(other.capacity, 0)),
       length(std::exchange(other.length, 0))
 {
 }
