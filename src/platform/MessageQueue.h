@@ -49,13 +49,11 @@ bool peekMessage(MSG& message);
 // - drain: called by getMessage before it takes a message and before every wait. It reads every window
 //   event that is already pending (also those the connection has buffered, which no poll reports) and
 //   turns them into messages with postThreadMessage(currentThreadId(), ...).
-// - translate: optional; called by translateMessage for a window message (key messages may queue WM_CHAR).
 // - dispatch: delivers a window message (hwnd not null) to its window procedure; dispatchMessage calls it.
-// - context: handed to the three callbacks.
+// - context: handed to the two callbacks.
 struct WindowEventSource {
     int fd = -1;
     void (*drain)(void* context) = nullptr;
-    void (*translate)(void* context, const MSG& message) = nullptr;
     LRESULT (*dispatch)(void* context, const MSG& message) = nullptr;
     void* context = nullptr;
 };
@@ -64,7 +62,8 @@ struct WindowEventSource {
 bool setWindowEventSource(const WindowEventSource& source);
 void clearWindowEventSource();
 
-// For a window message: the source's translate. Answers whether there was one to call.
+// For a window message: queues the characters of a key message, where the back end leaves that to the
+// loop. Answers whether it did; the X11 back end posts WM_CHAR itself as it reads a key event.
 bool translateMessage(const MSG& message);
 // For a window message: the source's dispatch and its result; 0 when nothing could take it.
 LRESULT dispatchMessage(const MSG& message);

@@ -258,13 +258,10 @@ void clearWindowEventSource()
         queue->source = WindowEventSource{};
 }
 
+// Key events come with their characters: the window back end posts WM_CHAR as it reads them.
 bool translateMessage(const MSG& message)
 {
-    ThreadQueue* queue = currentQueue();
-    if (!queue || !message.hwnd || !queue->source.translate)
-        return false;
-    queue->source.translate(queue->source.context, message);
-    return true;
+    return false;
 }
 
 LRESULT dispatchMessage(const MSG& message)

@@ -1,7 +1,6 @@
 #include <tessera/graphics3d/BufferFunctions.h>
 
 #include <tessera/graphics3d/BufferModes.h>
-#include <tessera/graphics3d/Context.h>
 
 #include <cstring>
 #include <new>
@@ -51,11 +50,6 @@ BufferFunctions BufferFunctions::forIndices()
 {
     BufferFunctions f = arb();
     return f.present() ? f : core();
-}
-
-void loadExtensions()
-{
-    Context::current();
 }
 
 void clearErrors()
