@@ -3,7 +3,7 @@
 #include <tessera/system/Signal.h>
 #include <tessera/system/Thread.h>
 
-#include "../platform/Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 

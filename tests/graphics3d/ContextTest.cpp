@@ -1,4 +1,4 @@
-#include "RenderGlFixture.h"
+#include "support/RenderGlFixture.h"
 
 #include <tessera/graphics3d/Context.h>
 
@@ -154,8 +154,9 @@ TEST_F(ContextTest, MakeCurrentRefreshesTheSize)
 // The device context of a window that is gone cannot take the rendering context.
 TEST_F(ContextTest, FailedMakeCurrentLeavesTheSizeUnchanged)
 {
-    platform::HWND gone = platform::createWindowEx(0, "tessera-render-test", "gone", platform::WS_OVERLAPPED, 0, 0, 32,
-                                                   16, nullptr, nullptr, nullptr, nullptr);
+    platform::HWND gone =
+        platform::createWindowEx(0, tessera::test::GlWindow::CLASS_NAME, "gone", platform::WS_OVERLAPPED, 0, 0, 32, 16,
+                                 nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(gone, nullptr);
     platform::HDC staleDeviceContext = platform::getDC(gone);
     platform::destroyWindow(gone);

@@ -12,13 +12,13 @@ protected:
     XWindowAttributes attributesOf(platform::HWND window)
     {
         XWindowAttributes attributes{};
-        XGetWindowAttributes(server.get(), xid(window), &attributes);
+        XGetWindowAttributes(x11Display(input), xid(window), &attributes);
         return attributes;
     }
 
-    Watchdog watchdog;
+    Watchdog watchdog{120s};
     Recorder recorder;
-    Server server;
+    InputDriver input;
 };
 
 TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
@@ -34,17 +34,17 @@ TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
     EXPECT_EQ(window->getFrame().height, 500.0f);
     EXPECT_EQ(window->getName(), "Tessera");
 
-    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
+    ASSERT_TRUE(input.waitViewable(window->getHandle()));
     XWindowAttributes attributes = attributesOf(window->getHandle());
     EXPECT_EQ(attributes.width, 600);
     EXPECT_EQ(attributes.height, 500);
     char* name = nullptr;
-    ASSERT_TRUE(XFetchName(server.get(), xid(window->getHandle()), &name));
+    ASSERT_TRUE(XFetchName(x11Display(input), xid(window->getHandle()), &name));
     EXPECT_STREQ(name, "Tessera");
     XFree(name);
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(server.get(), xid(window->getHandle()), &hints, &supplied));
+    ASSERT_TRUE(XGetWMNormalHints(x11Display(input), xid(window->getHandle()), &hints, &supplied));
     EXPECT_EQ(hints.min_width, 256);
     EXPECT_EQ(hints.min_height, 256);
     EXPECT_EQ(hints.max_width, 4096);
@@ -156,8 +156,8 @@ TEST_F(WindowTest, LayoutFollowsTheFlagsOnResize)
     EXPECT_EQ(fixed->getFrame(), (Rectangle{10, 10, 100, 80}));
     EXPECT_EQ(filling->getBounds(), (Rectangle{0, 0, 700, 650}));
 
-    // The child windows went along on the server.
-    XSync(server.get(), False);
+    // The child windows went along on the input.
+    XSync(x11Display(input), False);
     EXPECT_TRUE(waitUntil([&] {
         XWindowAttributes a = attributesOf(filling->getHandle());
         return a.width == 700 && a.height == 650;
@@ -183,9 +183,9 @@ TEST_F(WindowTest, ResizeByTheDesktopLaysOutToo)
     filling->setResizeFlags(0x33);
     window->addView(filling);
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
-    XResizeWindow(server.get(), xid(window->getHandle()), 640, 520);
-    XSync(server.get(), False);
+    ASSERT_TRUE(input.waitViewable(window->getHandle()));
+    XResizeWindow(x11Display(input), xid(window->getHandle()), 640, 520);
+    XSync(x11Display(input), False);
     EXPECT_TRUE(recorder.waitFor(
         [](const Event& e) { return e.name == "viewResized" && e.width == 640.0f && e.height == 520.0f; }));
     EXPECT_EQ(filling->getFrame(), (Rectangle{0, 0, 640, 520}));
@@ -196,8 +196,8 @@ TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
     auto window = make<RecordingWindow>(recorder);
     window->keepOpenOnClose = true;
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
-    server.requestClose(xid(window->getHandle()));
+    ASSERT_TRUE(input.waitViewable(window->getHandle()));
+    input.requestClose(window->getHandle());
     ASSERT_TRUE(recorder.waitFor("closeRequested"));
     EXPECT_EQ(recorder.named("closeRequested").front().thread, window->getThread());
     std::this_thread::sleep_for(100ms);
@@ -208,7 +208,7 @@ TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
     // By default closeRequested closes the window, on the looper thread itself.
     window->keepOpenOnClose = false;
     platform::HWND handle = window->getHandle();
-    server.requestClose(xid(handle));
+    input.requestClose(handle);
     EXPECT_TRUE(waitUntil([&] { return !window->isCreated() && !platform::isWindow(handle); }));
     EXPECT_TRUE(waitUntil([&] { return !window->isRunning(); }));
 

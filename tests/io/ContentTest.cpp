@@ -3,12 +3,14 @@
 #include <tessera/io/SystemFile.h>
 #include <tessera/object/Pointer.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+
+using tessera::test::TempFolder;
 
 using namespace tessera;
 using namespace tessera::io;

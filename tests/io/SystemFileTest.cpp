@@ -6,12 +6,14 @@
 #include <tessera/object/Pointer.h>
 #include <tessera/system/Timestamp.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <unistd.h>
+
+using tessera::test::TempFolder;
 
 using namespace tessera;
 using namespace tessera::io;

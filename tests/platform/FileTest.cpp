@@ -2,7 +2,7 @@
 #include <platform/LastError.h>
 #include <platform/Time.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+using tessera::test::TempFolder;
 
 using namespace tessera::platform;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// A window and a GL context of the platform layer made current on the test's thread. Tests that need GL
-// derive their fixture from this.
+// A window and a GL context of the platform layer made current on the test's thread once for the whole
+// test binary and torn down when it exits, so that leak checking sees nothing left over. Tests that draw
+// without caring for GL's initial state derive their fixture from this.
 
 #include <tessera/graphics3d/Context.h>
 
@@ -28,13 +29,7 @@ protected:
     }
 
     // The frame's pixels, bottom row first, RGBA.
-    static std::vector<unsigned char> readPixels()
-    {
-        std::vector<unsigned char> pixels(WIDTH * HEIGHT * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
+    static std::vector<unsigned char> readPixels();
     static const unsigned char* pixelAt(const std::vector<unsigned char>& pixels, int x, int y)
     {
         return &pixels[(y * WIDTH + x) * 4];

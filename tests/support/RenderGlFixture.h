@@ -4,6 +4,8 @@
 // current on the test's thread through the platform layer, so that each test starts from a new render
 // context with empty caches and GL's initial state.
 
+#include "GlWindow.h"
+
 #include <tessera/graphics3d/Context.h>
 
 #include <platform/GlContext.h>
@@ -24,7 +26,6 @@ protected:
     static constexpr int HEIGHT = 64;
 
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
