@@ -1,6 +1,9 @@
 #include "RecordingWindows.h"
 
 #include <tessera/application/Message.h>
+#include <tessera/object/Exception.h>
+
+#include <thread>
 
 namespace tessera::gui::test {
 namespace {
@@ -215,6 +218,34 @@ TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
     // It can be opened again: the loop that ended on its own thread is collected first.
     ASSERT_TRUE(window->open());
     EXPECT_TRUE(window->isRunning());
+    EXPECT_TRUE(window->close());
+}
+
+// A ticker starts invalidating views as soon as open() returns: their child windows must exist by then,
+// however long a view takes to create its own.
+TEST_F(WindowTest, ViewsHaveTheirWindowsWhenOpenReturns)
+{
+    class SlowView : public RecordingView {
+    public:
+        using RecordingView::RecordingView;
+        bool create() override
+        {
+            std::this_thread::sleep_for(100ms);
+            return RecordingView::create();
+        }
+    };
+    auto window = make<RecordingWindow>(recorder);
+    auto first = make<SlowView>(recorder, Rectangle{0, 0, 100, 100});
+    auto second = make<SlowView>(recorder, Rectangle{100, 0, 100, 100});
+    window->addView(first);
+    window->addView(second);
+    ASSERT_TRUE(window->open());
+    for (View* view : {static_cast<View*>(first.get()), static_cast<View*>(second.get())}) {
+        ASSERT_NE(view->getHandle(), nullptr);
+        EXPECT_TRUE(platform::isWindow(view->getHandle()));
+        EXPECT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));
+    }
+    EXPECT_EQ(recorder.named("created").size(), 2u);
     EXPECT_TRUE(window->close());
 }
 
