@@ -334,5 +334,28 @@ TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
     EXPECT_EQ(downs[0].key, 'B');
 }
 
+// An exception on the looper thread ends the process while another thread still invalidates the window's
+// view: the end must not pull the window system's state from under that thread.
+TEST_F(WindowTest, AnEscapedExceptionEndsTheProcessWhileAnotherThreadInvalidates)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto window = make<RecordingWindow>(recorder);
+            auto view = make<RecordingView>(recorder, Rectangle{0, 0, 100, 100});
+            window->addView(view);
+            if (!window->open())
+                std::_Exit(1);
+            std::thread([handle = view->getHandle()] {
+                for (;;)
+                    platform::invalidateRect(handle, nullptr, platform::TRUE);
+            }).detach();
+            std::this_thread::sleep_for(50ms);
+            window->run([] { throw Exception("escaped"); });
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(255), "");
+}
+
 } // namespace
 } // namespace tessera::gui::test
