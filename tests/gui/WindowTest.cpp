@@ -1,6 +1,9 @@
 #include "RecordingWindows.h"
 
 #include <tessera/application/Message.h>
+#include <tessera/object/Exception.h>
+
+#include <thread>
 
 namespace tessera::gui::test {
 namespace {
@@ -218,6 +221,34 @@ TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
     EXPECT_TRUE(window->close());
 }
 
+// A ticker starts invalidating views as soon as open() returns: their child windows must exist by then,
+// however long a view takes to create its own.
+TEST_F(WindowTest, ViewsHaveTheirWindowsWhenOpenReturns)
+{
+    class SlowView : public RecordingView {
+    public:
+        using RecordingView::RecordingView;
+        bool create() override
+        {
+            std::this_thread::sleep_for(100ms);
+            return RecordingView::create();
+        }
+    };
+    auto window = make<RecordingWindow>(recorder);
+    auto first = make<SlowView>(recorder, Rectangle{0, 0, 100, 100});
+    auto second = make<SlowView>(recorder, Rectangle{100, 0, 100, 100});
+    window->addView(first);
+    window->addView(second);
+    ASSERT_TRUE(window->open());
+    for (View* view : {static_cast<View*>(first.get()), static_cast<View*>(second.get())}) {
+        ASSERT_NE(view->getHandle(), nullptr);
+        EXPECT_TRUE(platform::isWindow(view->getHandle()));
+        EXPECT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));
+    }
+    EXPECT_EQ(recorder.named("created").size(), 2u);
+    EXPECT_TRUE(window->close());
+}
+
 TEST_F(WindowTest, InvalidationFromAnotherThreadPaintsOnTheLooperThread)
 {
     auto window = make<RecordingWindow>(recorder);
@@ -301,6 +332,29 @@ TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
     std::vector<Event> downs = recorder.named("viewKeyDown");
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].key, 'B');
+}
+
+// An exception on the looper thread ends the process while another thread still invalidates the window's
+// view: the end must not pull the window system's state from under that thread.
+TEST_F(WindowTest, AnEscapedExceptionEndsTheProcessWhileAnotherThreadInvalidates)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto window = make<RecordingWindow>(recorder);
+            auto view = make<RecordingView>(recorder, Rectangle{0, 0, 100, 100});
+            window->addView(view);
+            if (!window->open())
+                std::_Exit(1);
+            std::thread([handle = view->getHandle()] {
+                for (;;)
+                    platform::invalidateRect(handle, nullptr, platform::TRUE);
+            }).detach();
+            std::this_thread::sleep_for(50ms);
+            window->run([] { throw Exception("escaped"); });
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(255), "");
 }
 
 } // namespace

@@ -168,13 +168,17 @@ TEST(Thread, FinishedThreadCanBeStartedAgain)
 TEST(Thread, BodyReferenceKeepsTheThreadAliveUntilItEnds)
 {
     test::Watchdog watchdog;
-    static std::atomic<bool> destroyed{false};
     class Tracked : public GatedThread {
     public:
+        explicit Tracked(std::atomic<bool>& destroyed) : destroyed(destroyed) {}
         ~Tracked() override { destroyed = true; }
+
+    private:
+        std::atomic<bool>& destroyed;
     };
+    std::atomic<bool> destroyed{false};
     std::uint32_t before = registryCount();
-    Tracked* thread = new Tracked;
+    Tracked* thread = new Tracked(destroyed);
     thread->start(true);
     Signal* gate = &thread->gate;
     thread->release();

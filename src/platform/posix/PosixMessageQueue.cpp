@@ -131,10 +131,12 @@ private:
     std::unordered_map<ThreadId, std::shared_ptr<ThreadQueue>> queues;
 };
 
+// Never destroyed: a thread whose owner let go of it without a join may still be giving back its queue
+// while the process ends.
 QueueRegistry& registry()
 {
-    static QueueRegistry instance;
-    return instance;
+    static QueueRegistry* const instance = new QueueRegistry;
+    return *instance;
 }
 
 // The calling thread's own queue. Its destructor covers threads the platform did not start.

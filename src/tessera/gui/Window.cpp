@@ -81,10 +81,12 @@ bool Window::onCreateRequest()
     }
     created = true;
     focusView = nullptr;
-    done.signal();
+    // The opener is released only once the views have their windows: it may hand their handles to other
+    // threads (a ticker) as soon as open() returns.
     createViews();
     showWindow(handleOfWindow, SW_SHOW);
     updateWindow(handleOfWindow);
+    done.signal();
     return true;
 }
 
