@@ -37,6 +37,9 @@ public:
     static std::shared_ptr<Connection> forCurrentThread();
     // Lets the calling thread's connection go once its last window is gone.
     static void releaseCurrentIfIdle();
+    // A new connection to the display DISPLAY names, with Xlib set up for threads and errors first; null,
+    // after a line on standard output naming the display (once per process), when it cannot be reached.
+    static Display* openDisplay();
 
     Connection(Display* display, ThreadId owner);
     ~Connection();

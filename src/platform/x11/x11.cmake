@@ -2,6 +2,7 @@
 add_library(tessera_platform_x11 STATIC
     ${CMAKE_CURRENT_LIST_DIR}/X11Connection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11DeviceContext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/X11DisplayLoss.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11ErrorTrap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11Events.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11Keyboard.cpp
