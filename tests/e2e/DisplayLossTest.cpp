@@ -161,22 +161,34 @@ TEST(NoDisplayTest, EndsAtOnceWithExitCode255NamingTheDisplay)
     }
 }
 
-// Another client destroys the demo's window without asking it to close: the demo takes it as the window
-// closing and ends as after a close, with exit code 1. The moments vary so that paints are caught midway.
+// Another client destroys the demo's window without asking it to close (as `xdotool windowclose` does), or
+// kills the demo's connection with the window (as `xdotool windowkill` does): the demo takes it as the
+// window closing and ends as after a close, with exit code 1. The moments vary so that paints are caught
+// midway.
 TEST(WindowDestroyedTest, EndsWithExitCode1)
 {
     e2e::Display display;
-    for (auto delay : {0ms, 130ms, 1000ms, 2500ms}) {
-        SCOPED_TRACE("destroyed " + std::to_string(delay.count()) + " ms after it was shown");
-        e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder());
-        auto window = display.waitForWindow("Tessera", 20s);
-        ASSERT_TRUE(window.has_value()) << process.output();
-        std::this_thread::sleep_for(delay);
-        XDestroyWindow(display.get(), *window);
-        XSync(display.get(), False);
-        std::optional<int> code = process.waitForExit(5s);
-        ASSERT_TRUE(code.has_value()) << "still running 5 s after its window was destroyed";
-        EXPECT_EQ(*code, 1) << process.output();
+    struct Way {
+        const char* name;
+        void (*destroy)(::Display*, e2e::WindowId);
+    };
+    const Way ways[] = {
+        {"XDestroyWindow", [](::Display* d, e2e::WindowId w) { XDestroyWindow(d, w); }},
+        {"XKillClient", [](::Display* d, e2e::WindowId w) { XKillClient(d, w); }},
+    };
+    for (const Way& way : ways) {
+        for (auto delay : {0ms, 130ms, 1000ms, 2500ms}) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(delay.count()) + " ms after it was shown");
+            e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder());
+            auto window = display.waitForWindow("Tessera", 20s);
+            ASSERT_TRUE(window.has_value()) << process.output();
+            std::this_thread::sleep_for(delay);
+            way.destroy(display.get(), *window);
+            XSync(display.get(), False);
+            std::optional<int> code = process.waitForExit(5s);
+            ASSERT_TRUE(code.has_value()) << "still running 5 s after its window was destroyed";
+            EXPECT_EQ(*code, 1) << process.output();
+        }
     }
 }
 

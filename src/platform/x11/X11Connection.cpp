@@ -124,11 +124,13 @@ Connection::Connection(Display* display, ThreadId owner)
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
     keyboard.load(display);
+    DisplayLoss::watch(display, &broken);
 }
 
 Connection::~Connection()
 {
     formats.reset();
+    DisplayLoss::unwatch(xDisplay);
     XCloseDisplay(xDisplay);
 }
 
@@ -275,7 +277,27 @@ void Connection::drain()
         XNextEvent(xDisplay, &event);
         translateEvent(*this, event);
     }
+    if (broken && !carriedOn)
+        carryOnWithoutServer();
     postPaints();
+}
+
+// Another client killed the connection, and the server with it destroyed every window of it: the windows
+// go as if that client had destroyed them one by one. The socket reads its end for ever: it is no longer
+// polled.
+void Connection::carryOnWithoutServer()
+{
+    carriedOn = true;
+    WindowEventSource source;
+    source.drain = &Connection::drainSource;
+    source.dispatch = &Connection::dispatchSource;
+    source.context = this;
+    setWindowEventSource(source);
+    for (const WindowPointer& window : windows) {
+        bool wasLost = window->lost.exchange(true);
+        if (window->isTopLevel() && !wasLost)
+            post(*window, WM_CLOSE, 0, 0);
+    }
 }
 
 LRESULT Connection::dispatch(const MSG& message)

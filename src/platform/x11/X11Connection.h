@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -101,6 +102,7 @@ private:
     void postPaints();
     void runCalls();
     void failCalls();
+    void carryOnWithoutServer();
 
     Display* xDisplay;
     int xScreen;
@@ -110,6 +112,11 @@ private:
     std::unordered_map<::Window, WindowPointer> byXid;
     std::vector<WindowPointer> windows;
     std::deque<PostedInput> postedInput;
+
+    // Set when another client killed this connection while the server stays; then carriedOn once its
+    // windows count as destroyed.
+    std::atomic<bool> broken{false};
+    bool carriedOn = false;
 
     std::mutex callLock;
     std::condition_variable callDone;

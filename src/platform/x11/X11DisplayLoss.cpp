@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace tessera::platform::x11 {
 
@@ -37,11 +39,47 @@ bool isBroken(Display* display)
     return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
-// NOTE: Xlib ends the process with exit(1) once this returns: the code of a window closed by the user, and
-// the static destructors then run under the other threads (the GL driver's among them) and crash.
+struct Watched {
+    std::mutex lock;
+    std::unordered_map<Display*, std::atomic<bool>*> connections;
+
+    static Watched& instance()
+    {
+        static Watched watched;
+        return watched;
+    }
+};
+
+// A new connection tells a server that still serves from one that has gone (or is going).
+bool serverAnswers(Display* display)
+{
+    Display* probe = XOpenDisplay(DisplayString(display));
+    if (!probe)
+        return false;
+    XCloseDisplay(probe);
+    return true;
+}
+
+// NOTE: by default Xlib ends the process with exit(1) once the handler returns: the code of a window closed
+// by the user, and the static destructors then run under the other threads (the GL driver's among them)
+// and crash. Every call on a broken connection comes here again.
 int onBrokenConnection(Display* display)
 {
+    {
+        Watched& watched = Watched::instance();
+        std::lock_guard guard(watched.lock);
+        auto found = watched.connections.find(display);
+        if (found != watched.connections.end() && (found->second->load() || serverAnswers(display))) {
+            found->second->store(true);
+            return 0;
+        }
+    }
     DisplayLoss::end(display);
+}
+
+// Xlib's end of a broken connection, after the handler: a watched connection simply stays broken.
+void carryOn(Display*, void*)
+{
 }
 
 void onSegmentationFault(int signal, siginfo_t* information, void* context)
@@ -72,6 +110,21 @@ void DisplayLoss::installHandlers()
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     sigaction(SIGSEGV, &action, &previousSegvAction);
+}
+
+void DisplayLoss::watch(Display* display, std::atomic<bool>* broken)
+{
+    Watched& watched = Watched::instance();
+    std::lock_guard guard(watched.lock);
+    watched.connections[display] = broken;
+    XSetIOErrorExitHandler(display, &carryOn, nullptr);
+}
+
+void DisplayLoss::unwatch(Display* display)
+{
+    Watched& watched = Watched::instance();
+    std::lock_guard guard(watched.lock);
+    watched.connections.erase(display);
 }
 
 // Every connection of the process breaks when the server goes: the first thread to learn of it says so and
