@@ -18,7 +18,14 @@ bool SampleApplication::started()
     view = new MainView({0.0f, 0.0f, 600.0f, 500.0f});
     view->setResizeFlags(gui::FOLLOW_LEFT | gui::FOLLOW_RIGHT | gui::FOLLOW_TOP | gui::FOLLOW_BOTTOM);
     window->addView(view);
-    window->open();
+    // Without its window (no display, for one) there is nothing to show: the application does not start.
+    if (!window->open()) {
+        window->release();
+        window = nullptr;
+        view->release();
+        view = nullptr;
+        return false;
+    }
     ticker = new OpenGLTicker(view);
     ticker->setPeriod(framePeriod);
     ticker->start();

@@ -163,7 +163,7 @@ void destroyTree(Connection& connection, const WindowPointer& window, bool destr
     }
     glx::releaseIfBoundTo(*window);
     // The server destroys the descendants with the window.
-    if (destroyOnServer)
+    if (destroyOnServer && !window->lost)
         XDestroyWindow(connection.display(), window->xid);
     if (window->colormap)
         XFreeColormap(connection.display(), window->colormap);
@@ -590,7 +590,7 @@ BOOL updateWindow(HWND handle)
     WindowPointer window = findOwnWindow(handle);
     if (!window)
         return FALSE;
-    if (isEffectivelyVisible(*window))
+    if (!window->lost && isEffectivelyVisible(*window))
         sendPaint(window);
     return TRUE;
 }
