@@ -54,7 +54,7 @@ void checkFont(tessera::freetype::Font& font, float pixels)
     tessera::graphics::Bitmap& atlas = font.getAtlas();
     const std::int64_t width = atlas.getWidth();
     const std::int64_t height = atlas.getHeight();
-    if (width * height > (64 << 20) || width > 16 * 4 * std::int64_t(pixels))
+    if (width * height > (64 << 20) || width > 16 * (4 * std::int64_t(pixels) + 8))
         std::abort();
     for (int code = 0; code < tessera::freetype::Font::GLYPH_COUNT; ++code) {
         const tessera::freetype::Font::Glyph& glyph = font.getGlyph(static_cast<std::uint8_t>(code));

@@ -13,8 +13,10 @@ namespace {
 
 constexpr int CELLS_PER_ROW = 16;
 // Glyph metrics come from the font file: a cell may be at most this many times the pixel size asked for,
-// and the atlas at most this large, whatever the file claims.
+// plus what hinting adds at the smallest sizes (a 1-pixel request gives glyphs of up to 5 pixels), and the
+// atlas at most this large, whatever the file claims.
 constexpr std::int64_t MAXIMUM_CELL_SCALE = 4;
+constexpr std::int64_t HINTING_SLACK = 8;
 constexpr std::int64_t MAXIMUM_ATLAS_BYTES = 64 << 20;
 
 // The float-to-int conversion of a pixel size, without the undefined cases (NaN, out of range).
@@ -101,8 +103,8 @@ bool FontBuilder::sizeAtlas()
     std::int64_t width = ((static_cast<std::int64_t>(maximumWidth) + 63) >> 6) + 1;
     std::int64_t height = ((static_cast<std::int64_t>(maximumHeight) + 63) >> 6) + 1;
     std::int64_t rows = (cellCount + CELLS_PER_ROW - 1) / CELLS_PER_ROW;
-    if (width > MAXIMUM_CELL_SCALE * effectiveSize(askedWidth, askedHeight) ||
-        height > MAXIMUM_CELL_SCALE * effectiveSize(askedHeight, askedWidth))
+    if (width > MAXIMUM_CELL_SCALE * effectiveSize(askedWidth, askedHeight) + HINTING_SLACK ||
+        height > MAXIMUM_CELL_SCALE * effectiveSize(askedHeight, askedWidth) + HINTING_SLACK)
         return false;
     if (CELLS_PER_ROW * width * height * rows > MAXIMUM_ATLAS_BYTES)
         return false;

@@ -26,7 +26,7 @@ public:
     FontBuilder& operator=(const FontBuilder&) = delete;
 
     // A new font (count 1), or null when the glyph metrics ask for a cell over four times the pixel size
-    // or an atlas over 64 MiB.
+    // (and 8 pixels) or an atlas over 64 MiB.
     Font* build();
 
     // Converts one row of a FreeType bitmap of the given pixel mode to 8-bit alpha: mono bits to 0/255,
