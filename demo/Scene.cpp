@@ -33,6 +33,9 @@ using namespace graphics3d;
 
 namespace {
 
+// Data files are read only when they are regular files: a pipe or a device could block the reading for good.
+constexpr std::uint32_t DATA_FILE = io::SystemFile::READ | io::SystemFile::REGULAR;
+
 // The scene lives on the view's thread from setUpScene to tearDownScene; the camera, the modes, the light
 // and the parameter buffer stay until the process ends.
 Camera* camera = nullptr;
@@ -45,7 +48,7 @@ ParameterBuffer* parameters = nullptr;
 
 Texture2D* loadFilmTexture()
 {
-    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open("data/pellicle.jpg", 1));
+    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open("data/pellicle.jpg", DATA_FILE));
     Pointer<graphics::Image> image;
     {
         Pointer<graphics::TranslatorJPG> translator =
@@ -60,9 +63,10 @@ Texture2D* loadFilmTexture()
 template <typename Program>
 Program* loadProgram(const char* path)
 {
-    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, 1));
+    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, DATA_FILE));
     io::Content content;
-    content.load(file->getInputStream());
+    // One byte past the limit is enough for the program to refuse the source.
+    content.load(file->getInputStream(), ShaderProgram::MAX_SOURCE_LENGTH + 1);
     return Program::create(content.getData());
 }
 
