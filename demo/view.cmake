@@ -1,7 +1,9 @@
-# The demo view and its camera control.
+# The demo view, its camera control and its help overlay.
 list(APPEND demo_sources
     ${CMAKE_CURRENT_LIST_DIR}/MainView.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Gui.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Gui.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HelpOverlay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextShader.cpp)
 
 # The camera control loads a TrueType font from the run folder at start-up; the build copies one that the
 # system has installed (no font is kept in the sources).

@@ -4,6 +4,7 @@ add_library(tessera_platform_x11 STATIC
     ${CMAKE_CURRENT_LIST_DIR}/X11DeviceContext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11ErrorTrap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11Events.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/X11FullScreen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11Keyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11Native.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11Paint.cpp
