@@ -6,7 +6,7 @@ target_include_directories(tessera-test-demo-shaders PRIVATE ${PROJECT_SOURCE_DI
 target_compile_definitions(tessera-test-demo-shaders PRIVATE TESSERA_SHADER_FOLDER="${PROJECT_SOURCE_DIR}/demo/data")
 # The application, its main window and the ticker before anything opens.
 tessera_test(tessera-test-demo-app LABEL unit
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppTest.cpp ${CMAKE_CURRENT_LIST_DIR}/OptionsTest.cpp
     LIBS tessera_demo)
 # The scene's set-up and first frame, with the run folder's data files.
 tessera_test(tessera-test-demo-scene LABEL gl
