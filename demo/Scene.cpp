@@ -2,6 +2,7 @@
 
 #include "Sky.h"
 #include "Wire.h"
+#include "WireTube.h"
 
 #include <tessera/graphics/Image.h>
 #include <tessera/graphics/TranslatorJPG.h>
@@ -25,7 +26,9 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace tessera::demo {
 
@@ -45,6 +48,13 @@ PointLight* light = nullptr;
 SkyModel* sky = nullptr;
 SpringModel* membrane = nullptr;
 ParameterBuffer* parameters = nullptr;
+
+// Made when the wire is first shown.
+std::unique_ptr<WireTube> wire;
+bool wireShown = false;
+bool paused = false;
+// The shape clock's reading when the film was paused.
+std::int64_t pausedClock = 0;
 
 Texture2D* loadFilmTexture()
 {
@@ -157,15 +167,26 @@ void renderScene(const Matrix4<float>& viewMatrix)
     glLoadIdentity();
     context->lightStack.set(0, light);
     glDisable(GL_CULL_FACE);
+    // The wire writes depth before the film is drawn, so that the film, which writes none, still passes
+    // behind it where it should.
+    if (wireShown) {
+        if (!wire)
+            wire = std::make_unique<WireTube>();
+        wire->update();
+        wire->draw(viewMatrix);
+        context->modeStack.set(filmMode);
+    }
     storeViewMatrix(viewMatrix);
     membrane->update();
     membrane->draw(parameters);
 
-    advanceWire();
+    if (!paused)
+        advanceWire();
 }
 
 bool tearDownScene()
 {
+    wire.reset();
     if (membrane) {
         membrane->release();
         membrane = nullptr;
@@ -175,6 +196,32 @@ bool tearDownScene()
         sky = nullptr;
     }
     return true;
+}
+
+void setWireShown(bool shown)
+{
+    wireShown = shown;
+}
+
+bool isWireShown()
+{
+    return wireShown;
+}
+
+void setScenePaused(bool pause)
+{
+    if (pause == paused)
+        return;
+    paused = pause;
+    if (paused)
+        pausedClock = shapeClock.update();
+    else
+        shapeClock.reset(pausedClock);
+}
+
+bool isScenePaused()
+{
+    return paused;
 }
 
 } // namespace tessera::demo

@@ -136,6 +136,32 @@ TEST_F(GuiTest, MiddleDragPansAndRightDragZooms)
     EXPECT_FLOAT_EQ(matrix()(0, 3), 1.0f) << "zooming leaves the pan";
 }
 
+TEST_F(GuiTest, AWheelNotchZoomsAsARightDragOf100PixelsAndResetGoesBackToTheStart)
+{
+    ASSERT_EQ(error, "");
+    auto zoom = [&] { return thread.call([this] { return gui->getZoom(); }); };
+    moveTo(100, 75);
+    std::this_thread::sleep_for(100ms);
+    server.button(4, true); // a notch away from the user
+    server.button(4, false);
+    ASSERT_TRUE(waitUntil([&] { return zoom() != 0.0f; }));
+    EXPECT_FLOAT_EQ(zoom(), 10.0f);
+    EXPECT_FLOAT_EQ(matrix()(2, 3), -390.0f) << "nearer";
+    server.button(5, true);
+    server.button(5, false);
+    ASSERT_TRUE(waitUntil([&] { return zoom() != 10.0f; }));
+    EXPECT_FLOAT_EQ(zoom(), 0.0f);
+
+    drag(1, 100, 75, 80, 95, [&] { return angleA() != 0.0f; });
+    drag(2, 80, 95, 90, 85, [&] { return matrix()(0, 3) != 0.0f; });
+    thread.call([this] {
+        gui->resetCamera();
+        return true;
+    });
+    EXPECT_EQ(matrix(), Matrix4<float>::translation(0.0f, 0.0f, -400.0f));
+    EXPECT_EQ(angleA() + angleB() + zoom(), 0.0f);
+}
+
 TEST_F(GuiTest, TheFirstDragMeasuresFromTheOrigin)
 {
     ASSERT_EQ(error, "");
