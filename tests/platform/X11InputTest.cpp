@@ -34,6 +34,12 @@ std::vector<KeyStates> keyStatesAtCharacters;
 
 LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A character's key states are noted before it is logged: a test that waits for the message sees them.
+    if (message == WM_CHAR) {
+        std::lock_guard guard(keyStateLock);
+        keyStatesAtCharacters.push_back(KeyStates{getKeyState(VK_SHIFT) < 0, getKeyState(VK_LSHIFT) < 0,
+                                                  getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
+    }
     inputLog.add(Logged{window, message, wParam, lParam, currentThreadId(), {}, 0});
     switch (message) {
     case WM_MOUSEMOVE: {
@@ -41,12 +47,8 @@ LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         trackMouseEvent(&tracking);
         return 0;
     }
-    case WM_CHAR: {
-        std::lock_guard guard(keyStateLock);
-        keyStatesAtCharacters.push_back(KeyStates{getKeyState(VK_SHIFT) < 0, getKeyState(VK_LSHIFT) < 0,
-                                                  getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
+    case WM_CHAR:
         return 0;
-    }
     default:
         return defWindowProc(window, message, wParam, lParam);
     }
