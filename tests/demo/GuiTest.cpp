@@ -142,13 +142,11 @@ TEST_F(GuiTest, AWheelNotchZoomsAsARightDragOf100PixelsAndResetGoesBackToTheStar
     auto zoom = [&] { return thread.call([this] { return gui->getZoom(); }); };
     moveTo(100, 75);
     std::this_thread::sleep_for(100ms);
-    server.button(4, true); // a notch away from the user
-    server.button(4, false);
+    input.wheel(1); // a notch away from the user
     ASSERT_TRUE(waitUntil([&] { return zoom() != 0.0f; }));
     EXPECT_FLOAT_EQ(zoom(), 10.0f);
     EXPECT_FLOAT_EQ(matrix()(2, 3), -390.0f) << "nearer";
-    server.button(5, true);
-    server.button(5, false);
+    input.wheel(-1);
     ASSERT_TRUE(waitUntil([&] { return zoom() != 10.0f; }));
     EXPECT_FLOAT_EQ(zoom(), 0.0f);
 

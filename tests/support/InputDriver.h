@@ -22,6 +22,8 @@ public:
     void movePointer(int x, int y);
     // Button 1 is the left, 2 the middle and 3 the right button.
     void button(unsigned button, bool down);
+    // Turns the wheel by whole notches: positive away from the user, negative towards.
+    void wheel(int notches);
     // 'A' to 'Z', '0' to '9', VK_LSHIFT, VK_RCONTROL and the other virtual-key codes of keys that a
     // keyboard has.
     void key(int virtualKey, bool down);

@@ -113,9 +113,6 @@ private:
     platform::LRESULT onMove(platform::HWND window);
     platform::LRESULT onSize(platform::HWND window);
     platform::LRESULT onPaint(platform::HWND window);
-    platform::LRESULT onKeyDown(platform::WPARAM wParam, platform::LPARAM lParam);
-    platform::LRESULT onKeyUp(platform::WPARAM wParam);
-    platform::LRESULT onCharacter(platform::WPARAM wParam);
     platform::LRESULT onQueryNewPalette();
     platform::LRESULT onPaletteChanged(platform::HWND window, platform::WPARAM wParam);
 

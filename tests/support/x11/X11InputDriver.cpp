@@ -112,6 +112,17 @@ void InputDriver::button(unsigned button, bool down)
     XSync(native->display, False);
 }
 
+void InputDriver::wheel(int notches)
+{
+    // X reports the wheel as buttons 4 (away from the user) and 5 (towards).
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+        XTestFakeButtonEvent(native->display, button, True, 0);
+        XTestFakeButtonEvent(native->display, button, False, 0);
+    }
+    XSync(native->display, False);
+}
+
 void InputDriver::key(int virtualKey, bool down)
 {
     KeySym keysym = keysymOf(virtualKey);
