@@ -39,6 +39,9 @@ function(tessera_test name)
     if(TESSERA_SANITIZE STREQUAL "address")
         set_tests_properties(${name} PROPERTIES ENVIRONMENT
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+    elseif(TESSERA_SANITIZE STREQUAL "thread")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT
+            "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp")
     endif()
 endfunction()
 
