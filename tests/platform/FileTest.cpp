@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -254,4 +256,27 @@ TEST(PlatformFile, ThreadsRacingForOneFileGetItOneAtATime)
     EXPECT_EQ(overlaps.load(), 0);
     EXPECT_EQ(unexpectedErrors.load(), 0);
     EXPECT_GT(wins.load(), 0);
+}
+
+// Pipes open without waiting for a writer, and only ordinary files count as regular.
+TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
+{
+    TempFolder folder;
+    std::string fifo = folder.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string plain = folder.path("plain");
+    FILE* out = std::fopen(plain.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    struct Case {
+        std::string name;
+        bool regular;
+    };
+    for (const Case& c : {Case{plain, true}, Case{fifo, false}, Case{"/dev/null", false}, Case{"/dev/zero", false}}) {
+        FileHandle file = openFile(c.name.c_str(), GENERIC_READ);
+        ASSERT_NE(file, nullptr) << c.name;
+        EXPECT_EQ(isRegularFile(file), c.regular) << c.name;
+        EXPECT_TRUE(closeFile(file));
+    }
+    EXPECT_FALSE(isRegularFile(nullptr));
 }

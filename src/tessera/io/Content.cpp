@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace tessera::io {
 
@@ -33,40 +34,32 @@ void Content::load(InputStream* stream, std::uint32_t limit)
     discard();
     std::uint32_t capacity = std::min(stream->available(), limit);
     // Sized in 64 bits: a capacity of 0xFFFFFFFF must not wrap the terminator's place to 0.
-    char* buffer = new char[std::size_t(capacity) + 1];
+    std::unique_ptr<char[]> buffer(new char[std::size_t(capacity) + 1]);
     std::uint32_t got = 0;
     for (;;) {
-        if (got == capacity) {
-            if (capacity == limit)
-                break;
-            // Most streams end where they said: look for more before growing the buffer.
-            char probe[512];
-            std::uint32_t n = stream->read(probe, std::min<std::uint32_t>(sizeof probe, limit - got));
+        if (got < capacity) {
+            std::uint32_t n = stream->read(buffer.get() + got, capacity - got);
             if (n == 0)
                 break;
-            auto grown = static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * std::uint64_t(capacity) + STEP, limit));
-            char* larger = nullptr;
-            try {
-                larger = new char[std::size_t(grown) + 1];
-            } catch (...) {
-                delete[] buffer;
-                throw;
-            }
-            std::memcpy(larger, buffer, got);
-            std::memcpy(larger + got, probe, n);
-            delete[] buffer;
-            buffer = larger;
-            capacity = grown;
             got += n;
             continue;
         }
-        std::uint32_t n = stream->read(buffer + got, capacity - got);
+        if (capacity == limit)
+            break;
+        // Most streams end where they said: look for more before growing the buffer.
+        char probe[512];
+        std::uint32_t n = stream->read(probe, std::min<std::uint32_t>(sizeof probe, limit - got));
         if (n == 0)
             break;
+        capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * std::uint64_t(capacity) + STEP, limit));
+        std::unique_ptr<char[]> larger(new char[std::size_t(capacity) + 1]);
+        std::memcpy(larger.get(), buffer.get(), got);
+        std::memcpy(larger.get() + got, probe, n);
+        buffer = std::move(larger);
         got += n;
     }
     buffer[got] = 0;
-    data = buffer;
+    data = buffer.release();
     length = got;
 }
 
