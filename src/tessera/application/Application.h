@@ -6,6 +6,7 @@
 #include <tessera/system/Signal.h>
 #include <tessera/types/String.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace tessera::application {
@@ -38,6 +39,13 @@ public:
     // The process's application, or null.
     static Application* getApplication();
 
+    // Opt-in, off by default: when the user closes a window (its close box, the window manager's delete)
+    // and afterwards no window of the process is open, the window posts APPLICATION_QUIT here, so run()
+    // returns. A window whose closeRequested keeps it open ends nothing. Any thread may call both; the
+    // loop must be running when the window closes (a close before run() is not seen).
+    void setQuitWhenLastWindowCloses(bool quit) { quitWhenLastWindowCloses.store(quit); }
+    bool getQuitWhenLastWindowCloses() const { return quitWhenLastWindowCloses.load(); }
+
 private:
     void queueMessage(Message* message, bool atFront);
     Message* takeMessage();
@@ -45,6 +53,7 @@ private:
     MessageQueue queue;
     system::Mutex queueLock;
     system::Signal wakeUp;
+    std::atomic<bool> quitWhenLastWindowCloses{false};
 };
 
 } // namespace tessera::application

@@ -12,6 +12,15 @@ class Camera : public Resource {
 
 public:
     Camera() = default;
+    // A symmetric frustum with the vertical field of view (radians) and width / height aspect; see
+    // setPerspective.
+    Camera(float fieldOfViewY, float aspect, float near, float far);
+
+    // Centres the view window and sizes it for the vertical field of view (radians) and the aspect ratio
+    // (width / height) at the near plane; `matrix` is kept. frustum() then equals
+    // Matrix4<float>::perspective(fieldOfViewY, aspect, near, far). Call it again when the view's size
+    // changes.
+    void setPerspective(float fieldOfViewY, float aspect, float near, float far);
 
     // Loads matrix · frustum into GL's projection matrix and selects the previous matrix mode again.
     virtual void apply();

@@ -23,6 +23,7 @@ list(APPEND graphics3d_sources
     ${CMAKE_CURRENT_LIST_DIR}/Shader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FixedShader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlainShader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureShader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShaderProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VertexProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PixelProgram.cpp

@@ -22,6 +22,18 @@ class OpenGL : public View {
     TESSERA_CLASS(View, "OpenGL")
 
 public:
+    // The pixel format of the view's child window: what it asks for before create, what it got after.
+    // The default asks for 32 colour bits, double buffered, and nothing else: no depth buffer.
+    struct Format {
+        std::int32_t colourBits = 32;
+        std::int32_t alphaBits = 0;
+        std::int32_t depthBits = 0;
+        std::int32_t stencilBits = 0;
+        std::int32_t accumulationBits = 0;
+        std::int32_t auxiliaryBuffers = 0;
+        bool doubleBuffered = true;
+    };
+
     explicit OpenGL(const Rectangle& frame);
     ~OpenGL() override;
 
@@ -30,6 +42,12 @@ public:
     bool resized(const Size& size) override;
     // Draws one frame with the render context current; does nothing by default.
     virtual void render();
+
+    // Asks for a pixel format, for example `view->requestFormat({.colourBits = 24, .depthBits = 24})`.
+    // It is chosen when the view is created; false, and nothing changes, once the view has its GL context.
+    bool requestFormat(const Format& format);
+    // The requested values before create, the chosen format's after it.
+    Format getFormat() const;
 
     graphics3d::Context* getRenderContext() const { return renderContext; }
     platform::HGLRC getOpenGLContext() const { return openGLContext; }
@@ -51,6 +69,8 @@ protected:
     std::int32_t auxiliaryBuffers = 0;
     platform::HGLRC openGLContext = nullptr;
     platform::HPALETTE palette = nullptr;
+    // Requested before create, the chosen format's afterwards.
+    bool doubleBuffered = true;
 
 private:
     static platform::LRESULT openGLProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,

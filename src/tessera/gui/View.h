@@ -9,6 +9,7 @@
 
 #include <platform/Window.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace tessera::gui {
@@ -25,7 +26,7 @@ constexpr std::uint32_t FOLLOW_BOTTOM = 0x20;
 // below. It is one of the window's handlers.
 //
 // Threads: created, painted, laid out and given input on its window's looper thread only; other threads
-// only invalidate its child window. Nothing in a view is locked.
+// only invalidate its child window, through invalidate(). Nothing in a view is locked.
 class View : public application::Handler, public Chainable<View> {
     TESSERA_CLASS(application::Handler, "View")
 
@@ -59,6 +60,12 @@ public:
     // Applies a new frame (the window's layout sets it): bounds and transform follow, then the child
     // window is moved and sized, or, while the window's thread does not run, the view told its size.
     void updateFrame();
+
+    // Asks for a paint of the whole view, or of an area in the view's own coordinates: the paint runs
+    // later on the window's looper thread. Any thread may call them, at any time; they answer false (and
+    // do nothing) while the view has no child window, before create and after destroy.
+    bool invalidate();
+    bool invalidate(const Rectangle& area);
 
     Window* getWindow() const { return window; }
     View* getParentView() const { return parentView; }
@@ -96,6 +103,9 @@ protected:
     bool mouseInside = false;
 
 private:
+    // The child window as other threads see it: set by create, cleared by destroy before the window goes.
+    std::atomic<platform::HWND> invalidationTarget{nullptr};
+
     friend class Window;
 
     platform::LRESULT onMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,

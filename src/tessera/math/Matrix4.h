@@ -2,6 +2,8 @@
 
 #include <tessera/math/Vector3.h>
 
+#include <cmath>
+
 namespace tessera {
 
 // 4 x 4 matrix in row-major order acting on column vectors: element (r, c) is at 4·r + c, a translation
@@ -22,6 +24,63 @@ struct Matrix4 {
         r.m[3] = tx;
         r.m[7] = ty;
         r.m[11] = tz;
+        return r;
+    }
+
+    // Rotation by angle (radians) about axis (any length but zero), counter-clockwise when the axis points
+    // at the viewer: the matrix glRotate builds.
+    static Matrix4 rotation(const Vector3<T>& axis, T angle)
+    {
+        T length = axis.length();
+        T x = axis.x / length, y = axis.y / length, z = axis.z / length;
+        T c = std::cos(angle), s = std::sin(angle), t = T(1) - c;
+        Matrix4 r = identity();
+        r.m[0] = t * x * x + c;
+        r.m[1] = t * x * y - s * z;
+        r.m[2] = t * x * z + s * y;
+        r.m[4] = t * x * y + s * z;
+        r.m[5] = t * y * y + c;
+        r.m[6] = t * y * z - s * x;
+        r.m[8] = t * x * z - s * y;
+        r.m[9] = t * y * z + s * x;
+        r.m[10] = t * z * z + c;
+        return r;
+    }
+    // Symmetric perspective projection with a vertical field of view (radians), width / height aspect and
+    // the distances of the clipping planes: the matrix gluPerspective builds.
+    static Matrix4 perspective(T fieldOfViewY, T aspect, T near, T far)
+    {
+        T f = T(1) / std::tan(fieldOfViewY / T(2));
+        Matrix4 r{};
+        r.m[0] = f / aspect;
+        r.m[5] = f;
+        r.m[10] = (far + near) / (near - far);
+        r.m[11] = T(2) * far * near / (near - far);
+        r.m[14] = T(-1);
+        return r;
+    }
+    // View matrix of an eye at eye looking at centre, with up pointing up on the screen (not parallel to
+    // the line of sight): the matrix gluLookAt builds.
+    static Matrix4 lookAt(const Vector3<T>& eye, const Vector3<T>& centre, const Vector3<T>& up)
+    {
+        Vector3<T> forward = centre - eye;
+        forward *= T(1) / forward.length();
+        Vector3<T> side = forward.cross(up);
+        side *= T(1) / side.length();
+        Vector3<T> upward = side.cross(forward);
+        Matrix4 r = identity();
+        r.m[0] = side.x;
+        r.m[1] = side.y;
+        r.m[2] = side.z;
+        r.m[3] = -side.dot(eye);
+        r.m[4] = upward.x;
+        r.m[5] = upward.y;
+        r.m[6] = upward.z;
+        r.m[7] = -upward.dot(eye);
+        r.m[8] = -forward.x;
+        r.m[9] = -forward.y;
+        r.m[10] = -forward.z;
+        r.m[11] = forward.dot(eye);
         return r;
     }
 
