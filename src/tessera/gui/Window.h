@@ -4,6 +4,7 @@
 #include <tessera/container/Chain.h>
 #include <tessera/gui/Context.h>
 #include <tessera/gui/Geometry.h>
+#include <tessera/gui/View.h>
 #include <tessera/system/Signal.h>
 #include <tessera/types/String.h>
 
@@ -14,8 +15,6 @@
 #include <cstdint>
 
 namespace tessera::gui {
-
-class View;
 
 // Requests a window handles itself.
 constexpr std::uint32_t WINDOW_CREATE = 0x70000001;
