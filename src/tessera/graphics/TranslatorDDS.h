@@ -30,7 +30,7 @@ public:
     TranslatorDDS() = default;
 
     Image* read(io::InputStream* stream, int length) override;
-    bool write(io::OutputStream* stream, Image* image) override { return false; }
+    bool write(io::OutputStream* /*stream*/, Image* /*image*/) override { return false; }
     bool identify(io::File* file) override;
 
     PixelFormat getFormat() const { return format; }

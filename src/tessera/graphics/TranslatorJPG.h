@@ -22,7 +22,7 @@ public:
     TranslatorJPG& operator=(const TranslatorJPG&) = delete;
 
     Image* read(io::InputStream* stream, int length) override;
-    bool write(io::OutputStream* stream, Image* image) override { return false; }
+    bool write(io::OutputStream* /*stream*/, Image* /*image*/) override { return false; }
     bool identify(io::File* file) override;
 
     // The decompressor, its source and error managers and the jump buffer: libjpeg's types stay out of

@@ -17,7 +17,7 @@ public:
 
     virtual void apply() {}
     // Appends the calls of apply; false when the material has none.
-    virtual bool record(CommandList& list) { return false; }
+    virtual bool record(CommandList& /*list*/) { return false; }
 };
 
 } // namespace tessera::graphics3d

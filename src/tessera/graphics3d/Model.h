@@ -23,7 +23,7 @@ public:
 
     virtual void draw(ParameterBuffer* parameters) = 0;
     // Poses a joint of the model; models without joints ignore it.
-    virtual void setJoint(unsigned joint, unsigned parent, const float* placement) {}
+    virtual void setJoint(unsigned /*joint*/, unsigned /*parent*/, const float* /*placement*/) {}
     // Whether the model moves by itself between frames.
     virtual bool isAnimated() const { return false; }
 

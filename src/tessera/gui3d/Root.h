@@ -48,12 +48,12 @@ public:
     virtual bool resized(const gui::Size& newSize);
     virtual bool forwardHook1();
     virtual bool forwardHook2();
-    virtual bool keyDown(int key) { return true; }
-    virtual bool keyUp(int key) { return true; }
-    virtual bool keyTyped(int character, std::uint32_t modifiers) { return true; }
+    virtual bool keyDown(int /*key*/) { return true; }
+    virtual bool keyUp(int /*key*/) { return true; }
+    virtual bool keyTyped(int /*character*/, std::uint32_t /*modifiers*/) { return true; }
     virtual bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord);
     virtual bool mouseButton(const Point<float>& point, std::uint32_t buttonCode);
-    virtual bool mouseWheel(float distance, std::uint32_t mouseWord) { return false; }
+    virtual bool mouseWheel(float /*distance*/, std::uint32_t /*mouseWord*/) { return false; }
     virtual bool mouseEntered(const Point<float>& point, std::uint32_t mouseWord);
     virtual bool mouseLeft();
 

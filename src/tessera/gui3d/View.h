@@ -34,15 +34,15 @@ public:
     virtual bool viewHook2() { return true; }
     // The root is going away; the view must drop whatever it keeps of the root.
     virtual bool detach() { return true; }
-    virtual bool resized(const gui::Size& size) { return true; }
+    virtual bool resized(const gui::Size& /*size*/) { return true; }
     virtual bool focusLost() { return true; }
-    virtual bool keyDown(int key) { return true; }
-    virtual bool keyUp(int key) { return true; }
-    virtual bool keyTyped(int character, std::uint32_t modifiers) { return true; }
+    virtual bool keyDown(int /*key*/) { return true; }
+    virtual bool keyUp(int /*key*/) { return true; }
+    virtual bool keyTyped(int /*character*/, std::uint32_t /*modifiers*/) { return true; }
     // Answering true takes the movement or the button: the root looks no further.
-    virtual bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) { return true; }
-    virtual bool mouseButton(const Point<float>& point, std::uint32_t buttonCode) { return true; }
-    virtual bool mouseEntered(const Point<float>& point, std::uint32_t mouseWord) { return true; }
+    virtual bool mouseMoved(const Point<float>& /*point*/, std::uint32_t /*mouseWord*/) { return true; }
+    virtual bool mouseButton(const Point<float>& /*point*/, std::uint32_t /*buttonCode*/) { return true; }
+    virtual bool mouseEntered(const Point<float>& /*point*/, std::uint32_t /*mouseWord*/) { return true; }
     virtual bool mouseLeft() { return true; }
 
     // Applies the frame after a layout change: bounds and window transform from the frame, then resized.

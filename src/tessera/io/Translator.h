@@ -25,7 +25,7 @@ public:
     // Whether the file holds this translator's format; the file position is left where it was.
     virtual bool identify(File* file) = 0;
     virtual PropertyList* createPropertyList() { return new PropertyList(); }
-    virtual void setPropertyList(PropertyList* properties) {}
+    virtual void setPropertyList(PropertyList* /*properties*/) {}
 };
 
 } // namespace tessera::io
