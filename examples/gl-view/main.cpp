@@ -182,7 +182,7 @@ private:
 
 graphics::Image* readJpeg(const char* path)
 {
-    auto file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, 1));
+    auto file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, io::SystemFile::READ));
     auto translator = Pointer<graphics::TranslatorJPG>::adopt(new graphics::TranslatorJPG());
     return translator->read(file->getInputStream(), -1);
 }
