@@ -24,23 +24,34 @@ namespace {
 class Example {
 public:
     Example(const std::string& name, const std::vector<std::string>& arguments = {})
+        : Example(std::string(TESSERA_EXAMPLES_BUILD) + "/" + name + "/" + name, arguments, "", {})
+    {
+    }
+
+    // A program run in a copy of runFolder without the files named in missing.
+    Example(const std::string& program, const std::vector<std::string>& arguments, const std::string& runFolder,
+            const std::vector<std::string>& missing)
     {
         char pattern[] = "/tmp/tessera-example-XXXXXX";
         if (!mkdtemp(pattern))
             throw std::runtime_error("mkdtemp failed");
         folder = pattern;
-        std::string program = std::string(TESSERA_EXAMPLES_BUILD) + "/" + name + "/" + name;
+        if (!runFolder.empty())
+            fs::copy(runFolder, folder, fs::copy_options::recursive);
+        for (const std::string& name : missing)
+            fs::remove(fs::path(folder) / name);
         processId = fork();
         if (processId == 0) {
             if (chdir(folder.c_str()) != 0 || !std::freopen("out.txt", "w", stdout) ||
                 !std::freopen("err.txt", "w", stderr))
                 _exit(127);
-            std::vector<char*> argv{program.data()};
+            std::string path = program;
+            std::vector<char*> argv{path.data()};
             std::vector<std::string> copies = arguments;
             for (std::string& argument : copies)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
     }
@@ -154,9 +165,11 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     ASSERT_TRUE(window);
     const int background[3] = {25, 25, 51}; // the clear colour (0.1, 0.1, 0.2)
     e2e::Screenshot shot;
+    // The first frames may not have reached the screen yet: wait for the background and a lit face.
     ASSERT_TRUE(waitFor([&] {
         shot = display.capture(*window);
-        return shot.width == 480 && !near(shot.at(240, 180), background[0], background[1], background[2]);
+        return shot.width == 480 && near(shot.at(3, 3), background[0], background[1], background[2]) &&
+               shot.at(240, 180)[0] > 100;
     }));
     const std::uint8_t* centre = shot.at(240, 180);
     EXPECT_GT(centre[0], 100);
@@ -243,6 +256,32 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
         EXPECT_TRUE(near(shot.at(470, y), 25, 25, 76)) << y;
     display.sendDeleteWindow(*window);
     EXPECT_EQ(text.waitForExit(), 0);
+}
+
+// The demo names the file or the font that it could not load on standard error; its standard output
+// and exit code stay as they were.
+TEST_F(ExamplesTest, DemoNamesWhatItCouldNotLoad)
+{
+    struct Case {
+        const char* missing;
+        const char* error;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"data/pellicle.jpg", "data/pellicle.jpg: The system cannot find the file specified.\n",
+         "The system cannot find the file specified."},
+        {"data/uffizi_cross.dds", "data/uffizi_cross.dds: The system cannot find the file specified.\n",
+         "The system cannot find the file specified."},
+        {"envshader.vp", "envshader.vp: The system cannot find the file specified.\n",
+         "The system cannot find the file specified."},
+        {TESSERA_FONT_FILE, "font \"Accidental Presidency\" regular in ./: NoMatchException\n", "NoMatchException"},
+    };
+    for (const Case& c : cases) {
+        Example demo(e2e::demoPath(), {}, e2e::runFolder(), {c.missing});
+        EXPECT_EQ(demo.waitForExit(), 255) << c.missing;
+        EXPECT_EQ(demo.errors(), c.error);
+        EXPECT_EQ(demo.output().rfind(c.output, 0), 0u) << demo.output();
+    }
 }
 
 } // namespace
