@@ -21,16 +21,21 @@ class Application : public Messenger {
     TESSERA_CLASS(Messenger, "Application")
 
 public:
+    // Becomes the process's application (getApplication); count 1.
     Application();
+    // Stops being the process's application; messages still queued are released.
     ~Application() override;
 
     // At the front of the queue: handled before every message already waiting.
     bool sendMessage(Message* message) override;
+    // At the back of the queue, after every message already waiting.
     bool postMessage(Message* message) override;
+    // False: the loop runs on the thread that calls run().
     bool hasOwnThread() override { return false; }
 
     // Called by run() before the loop begins, and when the quit message arrives.
     virtual bool started();
+    // Called by run() when APPLICATION_QUIT arrives, before it returns; does nothing by default.
     virtual bool quitting();
 
     // The loop; answers true when APPLICATION_QUIT has ended it. Posts answer false again afterwards.
@@ -44,6 +49,7 @@ public:
     // returns. A window whose closeRequested keeps it open ends nothing. Any thread may call both; the
     // loop must be running when the window closes (a close before run() is not seen).
     void setQuitWhenLastWindowCloses(bool quit) { quitWhenLastWindowCloses.store(quit); }
+    // Whether closing the last window posts APPLICATION_QUIT.
     bool getQuitWhenLastWindowCloses() const { return quitWhenLastWindowCloses.load(); }
 
 private:

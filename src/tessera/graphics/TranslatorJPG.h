@@ -13,6 +13,7 @@ class TranslatorJPG : public io::Translator<Image> {
     TESSERA_CLASS(io::Translator<Image>, "TranslatorJPG")
 
 public:
+    // Bytes read from the stream at a time.
     static constexpr int INPUT_BUFFER_SIZE = 16384;
 
     TranslatorJPG();
@@ -22,6 +23,7 @@ public:
     TranslatorJPG& operator=(const TranslatorJPG&) = delete;
 
     Image* read(io::InputStream* stream, int length) override;
+    // Writing JPEG files is not offered: false.
     bool write(io::OutputStream* /*stream*/, Image* /*image*/) override { return false; }
     bool identify(io::File* file) override;
 

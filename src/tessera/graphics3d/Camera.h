@@ -28,12 +28,19 @@ public:
     // The frustum matrix, row-major.
     Matrix4<float> frustum() const;
 
+    // Distance of the near clipping plane.
     float near = 10.0f;
+    // Distance of the far clipping plane.
     float far = 100.0f;
+    // Left edge of the view window on the near plane.
     float left = -10.0f;
+    // Bottom edge of the view window on the near plane.
     float bottom = -10.0f;
+    // Width of the view window on the near plane.
     float width = 20.0f;
+    // Height of the view window on the near plane.
     float height = 20.0f;
+    // Applied after the projection; the identity when created.
     Matrix4<float> matrix = Matrix4<float>::identity();
 };
 

@@ -18,12 +18,17 @@ public:
     // Positions, normals and unit 0's texture coordinates.
     static constexpr std::uint32_t ARRAY_MASK = 0x1005;
 
+    // A shader with the flags of FixedShader (lighting by default) and ARRAY_MASK.
     explicit TextureShader(int flags = LIGHTING);
     ~TextureShader() override;
 
+    // Binds the lighting of the flags, then enables GL_TEXTURE_2D on unit 0 (GL_MODULATE).
     void bind() override;
+    // Disables GL_TEXTURE_2D on unit 0, then the lighting.
     void unbind() override;
+    // Appends the calls of bind.
     void recordBind(CommandList& list) override;
+    // Appends the calls of unbind.
     void recordUnbind(CommandList& list) override;
 };
 

@@ -10,14 +10,17 @@ namespace tessera {
 // sits at 3, 7 and 11. The transposing GL load takes exactly this layout.
 template <typename T>
 struct Matrix4 {
+    // The elements, row by row.
     T m[16];
 
+    // The identity matrix.
     static constexpr Matrix4 identity()
     {
         Matrix4 r{};
         r.m[0] = r.m[5] = r.m[10] = r.m[15] = T(1);
         return r;
     }
+    // A translation by (tx, ty, tz).
     static constexpr Matrix4 translation(T tx, T ty, T tz)
     {
         Matrix4 r = identity();
@@ -84,9 +87,13 @@ struct Matrix4 {
         return r;
     }
 
+    // Element (row, column).
     constexpr T& operator()(int row, int column) { return m[4 * row + column]; }
+    // Element (row, column).
     constexpr const T& operator()(int row, int column) const { return m[4 * row + column]; }
+    // The 16 elements, row by row: what MatrixStack::load takes.
     T* getData() { return m; }
+    // The 16 elements, row by row.
     const T* getData() const { return m; }
 
     // R = A·B: B acts first.
@@ -103,17 +110,20 @@ struct Matrix4 {
         return r;
     }
 
+    // The point p moved by the matrix (w = 1, the last row ignored).
     constexpr Vector3<T> transformPoint(const Vector3<T>& p) const
     {
         return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
                 m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
     }
+    // The direction d turned by the matrix (w = 0: no translation).
     constexpr Vector3<T> transformDirection(const Vector3<T>& d) const
     {
         return {m[0] * d.x + m[1] * d.y + m[2] * d.z, m[4] * d.x + m[5] * d.y + m[6] * d.z,
                 m[8] * d.x + m[9] * d.y + m[10] * d.z};
     }
 
+    // All 16 elements equal.
     constexpr bool operator==(const Matrix4& b) const
     {
         for (int i = 0; i < 16; ++i)

@@ -20,10 +20,13 @@ public:
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
+    // Sets the signal: waiting threads wake, and it stays set until reset or consumed by wait().
     void signal();
     // Releases the threads waiting at this moment; nothing stays set for a later waiter.
     void pulse();
+    // Whether the signal is set.
     bool isSignalled() const { return signalled.load(std::memory_order_acquire); }
+    // Clears the signal.
     void reset();
 
     // Waits until the signal is set or pulsed; returns at once when it is already set. Changes nothing.
