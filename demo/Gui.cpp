@@ -1,5 +1,7 @@
 #include "Gui.h"
 
+#include "Report.h"
+
 #include <tessera/freetype/Descriptor.h>
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/FontFactory.h>
@@ -27,7 +29,10 @@ freetype::Font* loadFont()
 {
     freetype::FontFactory factory;
     freetype::Descriptor descriptor(FONT_FAMILY, FONT_SIZE, FONT_SIZE);
-    return factory.createFont(descriptor);
+    // The font is looked for among the files of the current folder.
+    String what = String("font \"") + FONT_FAMILY + "\" " + descriptor.style.getText() + " in " +
+                  factory.getDirectory().getText();
+    return reportFailure(what.getText(), [&] { return factory.createFont(descriptor); });
 }
 
 } // namespace

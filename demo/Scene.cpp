@@ -1,5 +1,6 @@
 #include "Scene.h"
 
+#include "Report.h"
 #include "Sky.h"
 #include "Wire.h"
 #include "WireTube.h"
@@ -73,11 +74,13 @@ Texture2D* loadFilmTexture()
 template <typename Program>
 Program* loadProgram(const char* path)
 {
-    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, DATA_FILE));
-    io::Content content;
-    // One byte past the limit is enough for the program to refuse the source.
-    content.load(file->getInputStream(), ShaderProgram::MAX_SOURCE_LENGTH + 1);
-    return Program::create(content.getData());
+    return reportFailure(path, [path] {
+        Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, DATA_FILE));
+        io::Content content;
+        // One byte past the limit is enough for the program to refuse the source.
+        content.load(file->getInputStream(), ShaderProgram::MAX_SOURCE_LENGTH + 1);
+        return Program::create(content.getData());
+    });
 }
 
 ProgrammableShader* loadFilmShader()
@@ -118,7 +121,7 @@ void createStateObjects()
 
 Appearance* createFilmAppearance()
 {
-    Pointer<Texture2D> filmTexture = Pointer<Texture2D>::adopt(loadFilmTexture());
+    Pointer<Texture2D> filmTexture = Pointer<Texture2D>::adopt(reportFailure("data/pellicle.jpg", loadFilmTexture));
     Pointer<ColourMaterial> material = Pointer<ColourMaterial>::adopt(new ColourMaterial());
     material->setAmbient(0.2f, 0.1f, 0.1f, 0.0f);
     material->setDiffuse(1.0f, 0.8f, 0.9f, 0.0f);

@@ -1,6 +1,7 @@
 #include "Sky.h"
 
 #include "CubeTextureShader.h"
+#include "Report.h"
 
 #include <tessera/graphics/Image.h>
 #include <tessera/graphics/TranslatorDDS.h>
@@ -42,7 +43,8 @@ CubeTexture* loadCubeTexture(const char* path)
 SkyModel* createSky(const char* skyFile)
 {
     Pointer<SkyModel> sky = Pointer<SkyModel>::adopt(new SkyModel(SkyModel::BOX, SKY_SIZE, SKY_RESOLUTION));
-    Pointer<CubeTexture> texture = Pointer<CubeTexture>::adopt(loadCubeTexture(skyFile));
+    Pointer<CubeTexture> texture =
+        Pointer<CubeTexture>::adopt(reportFailure(skyFile, [skyFile] { return loadCubeTexture(skyFile); }));
 
     Pointer<ColourMaterial> material = Pointer<ColourMaterial>::adopt(new ColourMaterial());
     material->setAmbient(1.0f, 1.0f, 1.0f, 0.0f);

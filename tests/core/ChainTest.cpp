@@ -90,7 +90,6 @@ TEST(ChainTest, RemovingDuringAWalkAndDestroyingALinkedMember)
         chain.add(&embedded);
         EXPECT_EQ(chain.getCount(), 3u);
         embedded.unlink();
-        embedded.release(); // give back the chain's reference
     }
     EXPECT_EQ(chain.getCount(), 2u);
     EXPECT_EQ(ids(chain), (std::vector<int>{1, 3}));

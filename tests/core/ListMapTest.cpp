@@ -60,12 +60,15 @@ int checkTreap(Map<int, int>::Node* node, Map<int, int>::Node* parent)
     if (!node)
         return 0;
     EXPECT_EQ(node->parent, parent);
-    if (parent)
+    if (parent) {
         EXPECT_LE(node->priority, parent->priority);
-    if (node->smaller)
+    }
+    if (node->smaller) {
         EXPECT_LT(node->smaller->key, node->key);
-    if (node->larger)
+    }
+    if (node->larger) {
         EXPECT_GT(node->larger->key, node->key);
+    }
     return 1 + checkTreap(node->smaller, node) + checkTreap(node->larger, node);
 }
 

@@ -64,3 +64,58 @@ TEST(TransformTest, ComposeTranslateAndInverseMap)
     EXPECT_EQ(scale.compose(shift).tx, 2);
     EXPECT_EQ(shift.compose(scale).tx, 1);
 }
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+
+void expectMatrixNear(const Matrix4<float>& actual, const float (&expected)[16])
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual.m[i], expected[i], 1e-6f) << "element " << i;
+}
+
+void expectPointNear(const Vector3<float>& actual, const Vector3<float>& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-6f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-6f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-6f);
+}
+
+} // namespace
+
+TEST(MatrixTest, RotationAboutAnAxis)
+{
+    // A quarter turn about z takes x to y and y to -x; the axis need not have length 1.
+    expectMatrixNear(Matrix4<float>::rotation({0, 0, 2}, pi / 2), {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    // A third of a turn about the diagonal permutes the axes: x to y, y to z, z to x.
+    Matrix4<float> third = Matrix4<float>::rotation({1, 1, 1}, 2 * pi / 3);
+    expectMatrixNear(third, {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+    expectPointNear(third.transformPoint({1, 2, 3}), {3, 1, 2});
+    // A quarter turn about x takes y to z.
+    expectPointNear(Matrix4<float>::rotation({1, 0, 0}, pi / 2).transformDirection({0, 1, 0}), {0, 0, 1});
+}
+
+TEST(MatrixTest, PerspectiveMapsTheClippingPlanes)
+{
+    // 90 degrees: f = 1; aspect 2; near 1, far 3: (3 + 1) / (1 - 3) = -2 and 2 * 3 * 1 / (1 - 3) = -3.
+    Matrix4<float> p = Matrix4<float>::perspective(pi / 2, 2, 1, 3);
+    expectMatrixNear(p, {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -2, -3, 0, 0, -1, 0});
+    // The near plane's top right corner (2, 1, -1) lands on (1, 1, -1) after the division by w = 1; the
+    // centre of the far plane on depth 1 (z 3, w 3).
+    expectPointNear(p.transformPoint({2, 1, -1}), {1, 1, -1});
+    EXPECT_NEAR(p.transformPoint({0, 0, -3}).z, 3.0f, 1e-6f);
+}
+
+TEST(MatrixTest, LookAtPutsTheEyeAtTheOriginLookingDownMinusZ)
+{
+    // From (0, 0, 5) towards the origin: a plain translation by -5.
+    expectMatrixNear(Matrix4<float>::lookAt({0, 0, 5}, {0, 0, 0}, {0, 1, 0}),
+                     {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -5, 0, 0, 0, 1});
+    // From (5, 0, 0): the side axis is -z, up stays y, the eye looks along -x.
+    Matrix4<float> v = Matrix4<float>::lookAt({5, 0, 0}, {0, 0, 0}, {0, 2, 0});
+    expectMatrixNear(v, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, -5, 0, 0, 0, 1});
+    expectPointNear(v.transformPoint({5, 0, 0}), {0, 0, 0});
+    expectPointNear(v.transformPoint({0, 0, 0}), {0, 0, -5});
+    expectPointNear(v.transformPoint({0, 0, -1}), {1, 0, -5});
+}

@@ -35,7 +35,7 @@ struct DdsFile {
 
     std::vector<unsigned char> bytes() const
     {
-        std::vector<unsigned char> out(128, 0);
+        std::vector<unsigned char> out(128 + data.size(), 0);
         auto put = [&out](int offset, std::uint32_t value) {
             for (int i = 0; i < 4; ++i)
                 out[offset + i] = static_cast<unsigned char>(value >> (8 * i));
@@ -51,7 +51,7 @@ struct DdsFile {
         put(88, bitCount);
         put(108, caps);
         put(112, caps2);
-        out.insert(out.end(), data.begin(), data.end());
+        std::copy(data.begin(), data.end(), out.begin() + 128);
         return out;
     }
 };

@@ -59,11 +59,12 @@ std::vector<unsigned char> smallJpeg()
 
 std::vector<unsigned char> smallDds()
 {
-    std::vector<unsigned char> bytes(128, 0);
+    // The header, then 2 x 2 pixels of 4 bytes.
+    std::vector<unsigned char> bytes(128 + 2 * 2 * 4, 0x33);
+    std::fill(bytes.begin(), bytes.begin() + 128, 0);
     const unsigned char start[] = {'D', 'D', 'S', ' ', 124, 0, 0, 0, 0x07, 0x10, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0};
     std::copy(std::begin(start), std::end(start), bytes.begin());
     bytes[84] = 21;
-    bytes.resize(128 + 2 * 2 * 4, 0x33);
     return bytes;
 }
 

@@ -256,6 +256,7 @@ TEST(TranslatorJPGTest, UsableAgainAfterAFailedRead)
         EXPECT_THROW(translator.read(&empty, -1), io::TranslatorFormatException);
         // A failure after decoding has started, in the middle of the scan data.
         std::vector<unsigned char> corrupt = good;
+        ASSERT_GT(corrupt.size(), 16u);
         for (std::size_t i = corrupt.size() / 2; i < corrupt.size() - 2; ++i)
             corrupt[i] = 0xFF;
         corrupt[corrupt.size() / 2 + 1] = 0xC0;

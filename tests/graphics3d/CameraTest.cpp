@@ -87,3 +87,26 @@ TEST_F(CameraTest, ClassName)
     Pointer<Camera> camera = Pointer<Camera>::adopt(new Camera);
     EXPECT_EQ(camera->getClassName(), "Object:Resource:Camera");
 }
+
+TEST_F(CameraTest, FieldOfViewAndAspectGiveTheSymmetricFrustum)
+{
+    // 90 degrees at near 1: a window 2 high, 4 wide for aspect 2, centred.
+    constexpr float quarterTurn = 1.57079632679f;
+    Pointer<Camera> camera = Pointer<Camera>::adopt(new Camera(quarterTurn, 2.0f, 1.0f, 3.0f));
+    EXPECT_NEAR(camera->height, 2.0f, 1e-6f);
+    EXPECT_NEAR(camera->width, 4.0f, 1e-6f);
+    EXPECT_NEAR(camera->left, -2.0f, 1e-6f);
+    EXPECT_NEAR(camera->bottom, -1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(camera->near, 1.0f);
+    EXPECT_FLOAT_EQ(camera->far, 3.0f);
+    Matrix4<float> expected = Matrix4<float>::perspective(quarterTurn, 2.0f, 1.0f, 3.0f);
+    camera->apply();
+    Matrix4<float> loaded = projection();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(loaded.m[i], expected.m[i], 1e-6f) << i;
+    // A resize keeps the matrix that acts after the projection.
+    camera->matrix = Matrix4<float>::translation(1.0f, 0.0f, 0.0f);
+    camera->setPerspective(quarterTurn, 1.0f, 1.0f, 3.0f);
+    EXPECT_NEAR(camera->width, 2.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(camera->matrix(0, 3), 1.0f);
+}

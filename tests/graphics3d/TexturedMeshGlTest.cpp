@@ -11,6 +11,7 @@
 #include <tessera/graphics3d/MeshBuilder.h>
 #include <tessera/graphics3d/PointLight.h>
 #include <tessera/graphics3d/Texture2D.h>
+#include <tessera/graphics3d/TextureShader.h>
 
 #include <cstring>
 
@@ -131,6 +132,48 @@ TEST_F(TexturedMeshGlTest, LitTexturedQuadShowsItsTexelsShadedByTheLight)
     appearance->release();
     light->release();
     material->release();
+    shader->release();
+    texture->release();
+    neutral->release();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The texture shader enables what the textured quad needs: no GL call of the caller's own.
+TEST_F(TexturedMeshGlTest, TextureShaderShowsTheTextureWithoutHandEnabledState)
+{
+    Context* context = Context::current();
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    Texture2D* texture = makeTexture();
+    auto* shader = new TextureShader(0);
+    EXPECT_EQ(shader->getClassName(), "Object:Resource:Shader:FixedShader:TextureShader");
+    EXPECT_EQ(shader->getArrayMask(), 0x1005u);
+    auto* appearance = new Appearance();
+    appearance->setShader(shader);
+    appearance->setTexture(0, texture);
+    glColor4f(1, 1, 1, 1);
+
+    VertexMesh* mesh = buildQuad(appearance);
+    ASSERT_NE(mesh, nullptr);
+    mesh->draw();
+    glFinish();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<unsigned char> frame = readPixels();
+    const unsigned char* red = pixelAt(frame, 20, 20);
+    const unsigned char* blue = pixelAt(frame, 20, 44);
+    EXPECT_GT(red[0], 250);
+    EXPECT_LT(red[2], 5);
+    EXPECT_GT(blue[2], 250);
+    EXPECT_LT(blue[0], 5);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+
+    // The next shader's binding finds texturing off again.
+    auto* neutral = new FixedShader(0);
+    context->shaderStack.set(neutral);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    mesh->release();
+    appearance->release();
     shader->release();
     texture->release();
     neutral->release();

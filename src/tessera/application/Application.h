@@ -6,6 +6,7 @@
 #include <tessera/system/Signal.h>
 #include <tessera/types/String.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace tessera::application {
@@ -20,17 +21,22 @@ class Application : public Messenger {
     TESSERA_CLASS(Messenger, "Application")
 
 public:
+    // Becomes the process's application (getApplication); count 1.
     Application();
+    // Stops being the process's application; messages still queued are released.
     ~Application() override;
 
     // At the front of the queue: handled before every message already waiting.
     bool sendMessage(Message* message) override;
+    // At the back of the queue, after every message already waiting.
     bool postMessage(Message* message) override;
+    // False: the loop runs on the thread that calls run().
     bool hasOwnThread() override { return false; }
 
     // Called by run() before the loop begins, and when the quit message arrives. A started() that answers
     // false means the application could not start: the loop does not begin.
     virtual bool started();
+    // Called by run() when APPLICATION_QUIT arrives, before it returns; does nothing by default.
     virtual bool quitting();
 
     // The loop; answers true when APPLICATION_QUIT has ended it, false at once when started() failed.
@@ -40,6 +46,14 @@ public:
     // The process's application, or null.
     static Application* getApplication();
 
+    // Opt-in, off by default: when the user closes a window (its close box, the window manager's delete)
+    // and afterwards no window of the process is open, the window posts APPLICATION_QUIT here, so run()
+    // returns. A window whose closeRequested keeps it open ends nothing. Any thread may call both; the
+    // loop must be running when the window closes (a close before run() is not seen).
+    void setQuitWhenLastWindowCloses(bool quit) { quitWhenLastWindowCloses.store(quit); }
+    // Whether closing the last window posts APPLICATION_QUIT.
+    bool getQuitWhenLastWindowCloses() const { return quitWhenLastWindowCloses.load(); }
+
 private:
     void queueMessage(Message* message, bool atFront);
     Message* takeMessage();
@@ -47,6 +61,7 @@ private:
     MessageQueue queue;
     system::Mutex queueLock;
     system::Signal wakeUp;
+    std::atomic<bool> quitWhenLastWindowCloses{false};
 };
 
 } // namespace tessera::application

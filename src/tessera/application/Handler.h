@@ -34,6 +34,7 @@ public:
     // messenger from then on, also when the answer is false.
     bool send(Message* message);
 
+    // The messenger whose loop delivers this handler's messages, or null.
     Messenger* getMessenger() const { return messenger.load(std::memory_order_acquire); }
 
 private:

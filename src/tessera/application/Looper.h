@@ -29,6 +29,7 @@ public:
         TESSERA_CLASS(system::Thread, "LooperThread")
 
     public:
+        // The thread of looper; started by Looper::start.
         explicit LooperThread(Looper* looper) : looper(looper) {}
         bool run() override;
         // Null once the looper has been destroyed on this thread.
@@ -49,7 +50,9 @@ public:
     // Both post LOOPER_MESSAGE to the looper thread; false, with the message given back to the pool, when
     // the looper runs no loop or its thread can no longer take messages.
     bool sendMessage(Message* message) override;
+    // Posts LOOPER_MESSAGE to the looper thread, as sendMessage does.
     bool postMessage(Message* message) override;
+    // True: the loop runs on the looper's own thread.
     bool hasOwnThread() override { return true; }
 
     // Starts the looper thread and returns once its loop takes messages; false when it already has one.
@@ -58,6 +61,7 @@ public:
     // On the looper thread itself the loop ends, but the thread object stays until a quit() from another
     // thread collects it.
     bool quit();
+    // Whether the looper's thread runs its loop.
     bool isRunning() const;
 
 protected:

@@ -34,17 +34,24 @@ public:
     // A named value of a message, from the parameter pool.
     class Parameter : public Chainable<Parameter> {
     public:
+        // Bytes of a name.
         static constexpr std::size_t NAME_SIZE = 48;
+        // Bytes of a value.
         static constexpr std::size_t VALUE_SIZE = 16;
 
+        // A parameter named name holding size bytes of value (at most VALUE_SIZE).
         Parameter(const char* name, const void* value, std::size_t size);
 
         // The name, at most 48 bytes (without a NUL when it fills all 48).
         String getName() const;
+        // Whether the name equals candidate in the first 48 bytes.
         bool hasName(const char* candidate) const { return std::strncmp(name, candidate, NAME_SIZE) == 0; }
 
+        // The 16 value bytes.
         const void* getValue() const { return value; }
+        // The 16 value bytes.
         void* getValue() { return value; }
+        // The value as a T of at most 16 plain bytes, as addParameter stored it.
         template <typename T>
         T get() const
         {
@@ -64,8 +71,10 @@ public:
 
     // A message on the stack (count 1, no parameters); give its parameters back with clearParameters().
     Message(std::uint32_t what, Handler* target) : what(what), target(target) {}
+    // Messages are records, not copied.
     Message(const Message&) = delete;
     Message& operator=(const Message&) = delete;
+    // Gives the parameters back.
     ~Message() { clearParameters(); }
 
     // A message from the pool: count 1, no parameters, links null.
@@ -76,8 +85,11 @@ public:
     // otherwise its count drops by one.
     void release();
 
+    // The what-code.
     std::uint32_t getWhat() const { return what; }
+    // The handler that receives the message.
     Handler* getTarget() const { return target; }
+    // 1 when created; a queue adds 1 while it holds the message.
     std::uint32_t getReferenceCount() const { return referenceCount; }
 
     // The first parameter whose name equals `name` in the first 48 bytes; null when none does.
@@ -85,6 +97,7 @@ public:
     // Adds a parameter from the pool behind the others; the name is cut at 48 bytes. A value longer than
     // 16 bytes is refused with an Exception.
     Parameter* addParameter(const char* name, const void* value, std::size_t size);
+    // Adds a parameter holding a copy of value, plain data of at most 16 bytes.
     template <typename T>
     Parameter* addParameter(const char* name, const T& value)
     {
@@ -92,6 +105,7 @@ public:
                       "a parameter holds at most 16 bytes of plain data");
         return addParameter(name, &value, sizeof(T));
     }
+    // The parameters in the order they were added.
     const Chain<Parameter>& getParameters() const { return parameters; }
     // Gives every parameter back to the parameter pool.
     void clearParameters();
@@ -99,10 +113,13 @@ public:
     // The process-wide pools and their one mutex, built on first use (static initialisation asks for
     // them, so they exist before the entry routine runs).
     static Allocator<Parameter>& getParameterPool();
+    // The pool of message records.
     static Allocator<Message>& getMessagePool();
+    // The one mutex of both pools.
     static system::Mutex& getPoolLock();
     // Records handed out and not yet given back, for tests and statistics.
     static std::uint64_t getMessagesInUse();
+    // Parameter records handed out and not yet given back.
     static std::uint64_t getParametersInUse();
 
 private:

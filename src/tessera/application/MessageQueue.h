@@ -23,13 +23,16 @@ public:
 
     // The message will be taken before every message already waiting.
     void pushFront(Message* message);
+    // The message will be taken after every message already waiting.
     void pushBack(Message* message);
     // The first message, or null; the caller releases it (Message::release) once it has been handled.
     Message* popFront() { return queue.popFront(); }
     // Releases every queued message.
     void clear() { queue.clear(); }
 
+    // Messages waiting.
     std::int32_t getCount() const { return queue.getCount(); }
+    // Whether no message waits.
     bool isEmpty() const { return queue.isEmpty(); }
 
 private:

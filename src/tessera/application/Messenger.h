@@ -24,19 +24,23 @@ public:
 
     // Queue a message in the messenger's own way; the messenger owns the message from then on.
     virtual bool sendMessage(Message* message) = 0;
+    // Queues a message behind those already waiting; false when it cannot be queued.
     virtual bool postMessage(Message* message) = 0;
+    // Whether the messenger runs its loop on a thread of its own.
     virtual bool hasOwnThread() = 0;
 
     // Retains the handler; false for the messenger itself.
     bool addHandler(Handler* handler);
     // Releases the handler; false for the messenger itself and for a handler of another messenger.
     bool removeHandler(Handler* handler);
+    // The handlers that belong to the messenger, itself included.
     const Chain<Handler>& getHandlers() const { return handlers; }
 
     // The thread that runs this messenger's loop; null while no loop runs.
     system::Thread* getThread() const { return thread.load(std::memory_order_acquire); }
 
 protected:
+    // Records the thread that runs the loop (null when none does); set by the loop itself.
     void setThread(system::Thread* loopThread) { thread.store(loopThread, std::memory_order_release); }
 
 private:

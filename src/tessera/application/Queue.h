@@ -36,6 +36,7 @@ public:
         ++count;
     }
 
+    // The record becomes the last one; its own count grows by one.
     void pushBack(T* record)
     {
         record->queue = this;
@@ -65,6 +66,7 @@ public:
         return record;
     }
 
+    // Pops every record and releases it by its own rule.
     void clear()
     {
         while (T* record = popFront()) {
@@ -75,9 +77,13 @@ public:
         }
     }
 
+    // Records queued.
     std::int32_t getCount() const { return count; }
+    // Whether no record is queued.
     bool isEmpty() const { return count == 0; }
+    // The record taken next, or null.
     T* getFirst() const { return first; }
+    // The record queued last, or null.
     T* getLast() const { return last; }
 
 private:

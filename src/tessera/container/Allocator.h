@@ -16,6 +16,7 @@ class Allocator : public Object {
     TESSERA_CLASS(Object, "Allocator")
 
 public:
+    // Records in the first block.
     static constexpr std::int32_t initialBlockSize = 64;
 
     Allocator() { freeList = obtainBlock(); }
@@ -31,6 +32,7 @@ public:
         }
     }
 
+    // A record, uninitialised: the caller constructs its object in place. Takes no lock.
     T* allocate()
     {
         if (!freeList) {
@@ -42,6 +44,7 @@ public:
         return reinterpret_cast<T*>(record);
     }
 
+    // Takes back a record whose object the caller has destroyed. Takes no lock.
     void free(T* record)
     {
         FreeRecord* head = reinterpret_cast<FreeRecord*>(record);
@@ -49,8 +52,11 @@ public:
         freeList = head;
     }
 
+    // Records in the next block to be obtained.
     std::int32_t getBlockSize() const { return blockSize; }
+    // Blocks obtained so far.
     std::uint32_t getBlockCount() const { return blockCount; }
+    // Records in all blocks.
     std::uint64_t getRecordCount() const { return recordCount; }
     // Walks the free list: for tests and statistics, not for hot paths.
     std::uint64_t countFree() const

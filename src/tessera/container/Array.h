@@ -25,6 +25,7 @@ public:
     Array& operator=(const Array&) = delete;
     ~Array() override { clear(); }
 
+    // Grows or shrinks to n elements; new elements are default-constructed (plain numbers stay unset).
     void setSize(std::uint32_t n)
     {
         if (n == 0) {
@@ -49,6 +50,7 @@ public:
         count = n;
     }
 
+    // Removes every element and frees the storage.
     void clear()
     {
         destroy(0, count);
@@ -66,16 +68,26 @@ public:
         return elements[count - 1];
     }
 
+    // Element index; not checked.
     T& operator[](std::uint32_t index) { return elements[index]; }
+    // Element index; not checked.
     const T& operator[](std::uint32_t index) const { return elements[index]; }
+    // The elements, contiguous.
     T* getElements() { return elements; }
+    // The elements, contiguous.
     const T* getElements() const { return elements; }
+    // Elements held.
     std::uint32_t getCount() const { return count; }
+    // Elements the storage holds before it grows.
     std::uint32_t getCapacity() const { return capacity; }
 
+    // The first element, for range-for.
     T* begin() { return elements; }
+    // Past the last element.
     T* end() { return elements + count; }
+    // The first element, for range-for.
     const T* begin() const { return elements; }
+    // Past the last element.
     const T* end() const { return elements + count; }
 
 private:

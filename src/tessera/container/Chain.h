@@ -35,6 +35,7 @@ public:
             member->retain();
     }
 
+    // Unlinks a member of this chain and releases it (which may destroy it); others are left alone.
     void remove(T* member)
     {
         Chainable<T>* link = member;
@@ -46,6 +47,7 @@ public:
             member->release();
     }
 
+    // Unlinks and releases every member, first to last.
     void clear()
     {
         Chainable<T>* link = sentinel.next;
@@ -62,19 +64,29 @@ public:
         clearSentinel();
     }
 
+    // Members linked.
     std::uint32_t getCount() const { return count; }
+    // Whether no member is linked.
     bool isEmpty() const { return count == 0; }
+    // The first member, or null.
     T* getFirst() const { return member(sentinel.next); }
+    // The last member, or null.
     T* getLast() const { return member(sentinel.previous); }
+    // The member after current, or null after the last.
     T* getNext(T* current) const { return member(static_cast<Chainable<T>*>(current)->next); }
+    // The member before current, or null before the first.
     T* getPrevious(T* current) const { return member(static_cast<Chainable<T>*>(current)->previous); }
+    // Whether candidate is a member of this chain.
     bool contains(const T* candidate) const { return static_cast<const Chainable<T>*>(candidate)->chain == this; }
 
     // Reads the next link before yielding a member, so the current member may be removed during a walk.
     class Iterator {
     public:
+        // At link of chain.
         Iterator(const Chain* chain, Chainable<T>* link) : owner(chain), current(link), following(link->next) {}
+        // The current member.
         T* operator*() const { return static_cast<T*>(current); }
+        // On to the member that followed the current one when it was reached.
         Iterator& operator++()
         {
             current = following;
@@ -82,6 +94,7 @@ public:
                 following = current->next;
             return *this;
         }
+        // Whether the two are at different links.
         bool operator!=(const Iterator& other) const { return current != other.current; }
 
     private:
@@ -90,7 +103,9 @@ public:
         Chainable<T>* following;
     };
 
+    // At the first member.
     Iterator begin() const { return Iterator(this, sentinel.next); }
+    // Past the last member.
     Iterator end() const { return Iterator(this, const_cast<Sentinel*>(&sentinel)); }
 
 private:

@@ -13,15 +13,21 @@ class Chain;
 template <typename T>
 class Chainable {
 public:
+    // Not in any chain.
     Chainable() = default;
+    // A copy is not in the original's chain.
     Chainable(const Chainable&) {}
+    // Assignment leaves both objects' chains as they were.
     Chainable& operator=(const Chainable&) { return *this; }
     // A member destroyed while still linked leaves its chain without a further release.
     ~Chainable() { unlink(); }
 
+    // Leaves the chain without releasing: the neighbours are joined and the chain's count drops.
     void unlink();
 
+    // The chain the object is in, or null.
     Chain<T>* getChain() const { return chain; }
+    // Whether the object is in a chain.
     bool isLinked() const { return chain != nullptr; }
 
 private:

@@ -13,9 +13,13 @@ class List : public Object {
     TESSERA_CLASS(Object, "List")
 
 public:
+    // One item: the element and its links.
     struct Item {
+        // The element, stored in the item.
         T element;
+        // The next item, or the list's end.
         Item* next;
+        // The previous item, or null before the first.
         Item* previous;
     };
 
@@ -24,6 +28,7 @@ public:
     List& operator=(const List&) = delete;
     ~List() override { clear(); }
 
+    // A new value-initialised element behind the last one.
     T* append()
     {
         Item* item = allocator.allocate();
@@ -53,28 +58,40 @@ public:
         count = 0;
     }
 
+    // Elements held.
     std::int32_t getCount() const { return count; }
+    // The first item, or getEnd() when the list is empty.
     Item* getFirst() const { return first; }
+    // The last item, or null when the list is empty.
     Item* getLast() const { return sentinel.item.previous; }
+    // The end marker the last item's next points to.
     const Item* getEnd() const { return &sentinel.item; }
 
+    // Walks the elements first to last.
     class Iterator {
     public:
+        // At item at.
         explicit Iterator(Item* at) : item(at) {}
+        // The current element.
         T& operator*() const { return item->element; }
+        // The current element's members.
         T* operator->() const { return &item->element; }
+        // On to the next item.
         Iterator& operator++()
         {
             item = item->next;
             return *this;
         }
+        // Whether the two are at different items.
         bool operator!=(const Iterator& other) const { return item != other.item; }
 
     private:
         Item* item;
     };
 
+    // At the first element.
     Iterator begin() const { return Iterator(first); }
+    // Past the last element.
     Iterator end() const { return Iterator(const_cast<Item*>(sentinelItem())); }
 
 private:

@@ -14,12 +14,19 @@ class Map : public Object {
     TESSERA_CLASS(Object, "Map")
 
 public:
+    // One entry of the tree.
     struct Node {
+        // The value stored under key.
         V value;
+        // The key.
         K key;
+        // Heap priority: a parent's is never below its children's.
         std::int32_t priority;
+        // The subtree of smaller keys, or null.
         Node* smaller;
+        // The subtree of larger keys, or null.
         Node* larger;
+        // The parent node, or null at the root.
         Node* parent;
     };
 
@@ -28,6 +35,7 @@ public:
     Map& operator=(const Map&) = delete;
     ~Map() override { clear(); }
 
+    // Stores value under key, replacing the value already there; answers the node.
     Node* set(const K& key, const V& value)
     {
         Node* parent = nullptr;
@@ -55,6 +63,7 @@ public:
         return node;
     }
 
+    // The node of key, or null.
     Node* find(const K& key) const
     {
         Node* node = root;
@@ -63,6 +72,7 @@ public:
         return node;
     }
 
+    // The value stored under key, or null.
     V* lookup(const K& key) const
     {
         Node* node = find(key);
@@ -92,9 +102,12 @@ public:
         count = 0;
     }
 
+    // Entries held.
     std::int32_t getCount() const { return count; }
+    // The root of the tree, or null when empty.
     Node* getRoot() const { return root; }
 
+    // The node of the smallest key in node's subtree.
     static Node* leftmost(Node* node)
     {
         while (node && node->smaller)
@@ -115,23 +128,31 @@ public:
         return parent;
     }
 
+    // Walks the entries in ascending key order.
     class Iterator {
     public:
+        // At node at.
         explicit Iterator(Node* at) : node(at) {}
+        // The current entry.
         Node& operator*() const { return *node; }
+        // The current entry's fields.
         Node* operator->() const { return node; }
+        // On to the next larger key.
         Iterator& operator++()
         {
             node = successor(node);
             return *this;
         }
+        // Whether the two are at different nodes.
         bool operator!=(const Iterator& other) const { return node != other.node; }
 
     private:
         Node* node;
     };
 
+    // At the smallest key.
     Iterator begin() const { return Iterator(leftmost(root)); }
+    // Past the largest key.
     Iterator end() const { return Iterator(nullptr); }
 
 private:

@@ -15,17 +15,25 @@ class Descriptor : public Object {
 
 public:
     Descriptor() = default;
+    // A request for family at width x height pixels, style "regular".
     Descriptor(const String& family, float width, float height);
+    // A copy of every field.
     Descriptor(const Descriptor& other);
+    // Copies every field.
     Descriptor& operator=(const Descriptor& other);
 
     // Family, one blank, style.
     String getName() const override;
 
+    // Family name, compared without letter case.
     String family;
+    // Style name, compared without letter case.
     String style = "regular";
+    // Pixel width.
     float width = 16.0f;
+    // Pixel height.
     float height = 16.0f;
+    // Platform-specific encoding id of the character map to use.
     std::int32_t encoding = 0;
     // Carried along with the descriptor, never interpreted.
     std::int32_t reserved = 0;

@@ -19,20 +19,30 @@ class Font : public Object {
     TESSERA_CLASS(Object, "Font")
 
 public:
+    // Character codes 0 to 255.
     static constexpr int GLYPH_COUNT = 256;
 
     // All zero for a character whose glyph failed to load or render.
     struct Glyph {
+        // Left edge of the glyph's cell in the atlas.
         std::int32_t x = 0;
+        // Top edge of the glyph's cell in the atlas.
         std::int32_t y = 0;
+        // Width of the rendered glyph in pixels.
         std::int32_t width = 0;
+        // Height of the rendered glyph in pixels.
         std::int32_t height = 0;
+        // How far the pen moves right after the glyph.
         float advanceX = 0.0f;
+        // How far the pen moves down after the glyph.
         float advanceY = 0.0f;
+        // From the pen to the glyph's left edge.
         float bearingX = 0.0f;
+        // From the baseline up to the glyph's top edge.
         float bearingY = 0.0f;
     };
 
+    // An empty font with an atlas of width x height; build() fills one.
     Font(const Descriptor& descriptor, std::int32_t width, std::int32_t height);
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -46,10 +56,15 @@ public:
     // Family, one blank, style.
     String getName() const override { return descriptor.getName(); }
 
+    // What the font is: family, style, size, encoding.
     const Descriptor& getDescriptor() const { return descriptor; }
+    // The ALPHA8 atlas of all glyphs, rows from the top.
     const graphics::Bitmap& getAtlas() const { return atlas; }
+    // The ALPHA8 atlas of all glyphs.
     graphics::Bitmap& getAtlas() { return atlas; }
+    // The glyph of a character code.
     const Glyph& getGlyph(std::uint8_t code) const { return glyphs[code]; }
+    // The glyph of a character code.
     Glyph& getGlyph(std::uint8_t code) { return glyphs[code]; }
 
 private:

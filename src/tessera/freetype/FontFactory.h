@@ -23,8 +23,11 @@ public:
     // One readable font file: the path as opened, and the face's style and family in lower case (the
     // style is empty when the face has none).
     struct FontInfo {
+        // The path as opened.
         String file;
+        // The face's style in lower case; empty when it has none.
         String style;
+        // The face's family in lower case.
         String family;
     };
 
@@ -45,7 +48,9 @@ public:
     // FreetypeException when FreeType rejects it and FormatException when it yields no font.
     Font* createFont(const Descriptor& descriptor);
 
+    // The folder of the last scan.
     const String& getDirectory() const { return directory; }
+    // The readable font files found.
     const Array<FontInfo>& getFonts() const { return fonts; }
 
 private:

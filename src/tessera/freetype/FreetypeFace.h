@@ -14,13 +14,17 @@ namespace tessera::freetype {
 // the file must outlive the face.
 class FreetypeFace {
 public:
+    // Opens the file as a face through a stream of the file; isOpen tells whether it worked.
     explicit FreetypeFace(io::File& file);
     ~FreetypeFace();
     FreetypeFace(const FreetypeFace&) = delete;
     FreetypeFace& operator=(const FreetypeFace&) = delete;
 
+    // Whether FreeType opened the face.
     bool isOpen() const { return face != nullptr; }
+    // The FreeType face, or null.
     FT_Face get() const { return face; }
+    // The FreeType face's fields.
     FT_Face operator->() const { return face; }
 
 private:

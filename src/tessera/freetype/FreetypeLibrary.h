@@ -15,9 +15,12 @@ public:
     FreetypeLibrary(const FreetypeLibrary&) = delete;
     FreetypeLibrary& operator=(const FreetypeLibrary&) = delete;
 
+    // The process's library, initialised on first use.
     static FreetypeLibrary& instance();
 
+    // The FreeType library handle.
     FT_Library getHandle() const { return handle; }
+    // The lock every FreeType call is made under.
     system::Mutex& getMutex() { return mutex; }
 
     // Holds the FreeType mutex for its scope.

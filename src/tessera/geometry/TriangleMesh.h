@@ -26,9 +26,12 @@ public:
         indices[at + 1] = b;
         indices[at + 2] = c;
     }
+    // Triangles held: a third of the indices.
     std::uint32_t getTriangleCount() const { return indices.getCount() / 3; }
 
+    // The corners.
     Array<Vector<T, N>> vertices;
+    // Three vertex indices per triangle.
     Array<unsigned> indices;
 };
 

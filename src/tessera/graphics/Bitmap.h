@@ -11,16 +11,22 @@ class Bitmap : public Image {
     TESSERA_CLASS(Image, "Bitmap")
 
 public:
+    // A bitmap with pixels of its own, not cleared, and for INDEX8 a palette.
     Bitmap(PixelFormat format, std::int32_t width, std::int32_t height);
+    // A bitmap of size (width, height).
     Bitmap(PixelFormat format, const std::array<std::int32_t, 2>& size);
     ~Bitmap() override;
 
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 
+    // The bitmap's own pixels.
     unsigned char* lock() override { return pixels; }
+    // Nothing to do: the pixels stay where they are.
     void unlock() override {}
+    // Copies the palette out; false without one.
     bool getPalette(Palette<unsigned char>& out) override;
+    // Copies a palette in; false without one.
     bool setPalette(const Palette<unsigned char>& in) override;
 
     // Copies the palette of an INDEX8 source into this INDEX8 bitmap; false (nothing changed) otherwise.

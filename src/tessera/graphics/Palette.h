@@ -14,11 +14,14 @@ class Palette : public Object {
     TESSERA_CLASS(Object, "Palette")
 
 public:
+    // Entries of every palette.
     static constexpr int ENTRY_COUNT = 256;
+    // One entry: red, green, blue and a fourth value.
     using Entry = T[4];
 
     Palette() = default;
 
+    // The entries, all zero when created.
     Entry entries[ENTRY_COUNT] = {};
 };
 

@@ -12,13 +12,22 @@ class Transform : public Object {
     TESSERA_CLASS(Object, "Transform")
 
 public:
-    T m00 = 1, m01 = 0, tx = 0, m10 = 0, m11 = 1, ty = 0;
+    T m00 = 1; // x from x
+    T m01 = 0; // x from y
+    T tx = 0;  // x offset
+    T m10 = 0; // y from x
+    T m11 = 1; // y from y
+    T ty = 0;  // y offset
 
     Transform() = default;
+    // The map (a00 x + a01 y + atx, a10 x + a11 y + aty).
     Transform(T a00, T a01, T atx, T a10, T a11, T aty) : m00(a00), m01(a01), tx(atx), m10(a10), m11(a11), ty(aty) {}
+    // A copy of the six coefficients.
     Transform(const Transform& other) = default;
+    // Copies the six coefficients.
     Transform& operator=(const Transform& other) = default;
 
+    // This map followed by a move by point.
     Transform translated(const Point<T>& point) const
     {
         Transform result(*this);
@@ -41,11 +50,13 @@ public:
         return {m11 * (r.x - tx) / d, m00 * (r.y - ty) / d, m11 * r.width / d, m00 * r.height / d};
     }
 
+    // The rectangle r moved by minus point.
     static Rectangle<T> offset(const Rectangle<T>& r, const Point<T>& point)
     {
         return {r.x - point.x, r.y - point.y, r.width, r.height};
     }
 
+    // The point p mapped.
     Point<T> map(const Point<T>& p) const { return {m00 * p.x + m01 * p.y + tx, m10 * p.x + m11 * p.y + ty}; }
 };
 

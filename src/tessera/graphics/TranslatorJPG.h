@@ -13,6 +13,7 @@ class TranslatorJPG : public io::Translator<Image> {
     TESSERA_CLASS(io::Translator<Image>, "TranslatorJPG")
 
 public:
+    // Bytes read from the stream at a time.
     static constexpr int INPUT_BUFFER_SIZE = 16384;
 
     TranslatorJPG();
@@ -22,7 +23,8 @@ public:
     TranslatorJPG& operator=(const TranslatorJPG&) = delete;
 
     Image* read(io::InputStream* stream, int length) override;
-    bool write(io::OutputStream* stream, Image* image) override { return false; }
+    // Writing JPEG files is not offered: false.
+    bool write(io::OutputStream* /*stream*/, Image* /*image*/) override { return false; }
     bool identify(io::File* file) override;
 
     // The decompressor, its source and error managers and the jump buffer: libjpeg's types stay out of

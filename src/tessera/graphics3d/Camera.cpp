@@ -4,7 +4,24 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
 namespace tessera::graphics3d {
+
+Camera::Camera(float fieldOfViewY, float aspect, float near, float far)
+{
+    setPerspective(fieldOfViewY, aspect, near, far);
+}
+
+void Camera::setPerspective(float fieldOfViewY, float aspect, float near, float far)
+{
+    this->near = near;
+    this->far = far;
+    height = 2.0f * near * std::tan(fieldOfViewY / 2.0f);
+    width = height * aspect;
+    left = -width / 2.0f;
+    bottom = -height / 2.0f;
+}
 
 Matrix4<float> Camera::frustum() const
 {

@@ -11,14 +11,20 @@ namespace tessera::graphics3d {
 // then one CALL entry holding the function's address. Nothing replays a list yet.
 class CommandList {
 public:
+    // Entry kind: the address of a GL function, after its arguments.
     static constexpr std::uint32_t CALL = 1;
+    // Entry kind: one argument word.
     static constexpr std::uint32_t ARGUMENT = 4;
 
+    // One recorded word and its kind.
     struct Entry {
+        // CALL or ARGUMENT.
         std::uint32_t kind;
+        // The argument or the function's address.
         std::uintptr_t value;
     };
 
+    // Appends one entry.
     void add(std::uint32_t kind, std::uintptr_t value) { entries.push_back({kind, value}); }
 
     // Records function(arguments...): each argument as its value word (floats by their bits, pointers by
@@ -30,8 +36,11 @@ public:
         add(CALL, reinterpret_cast<std::uintptr_t>(function));
     }
 
+    // Entries recorded.
     std::size_t getCount() const { return entries.size(); }
+    // Entry index.
     const Entry& operator[](std::size_t index) const { return entries[index]; }
+    // Removes every entry.
     void clear() { entries.clear(); }
 
 private:

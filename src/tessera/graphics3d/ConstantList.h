@@ -13,6 +13,7 @@ class ConstantList : public Object {
     TESSERA_CLASS(Object, "ConstantList")
 
 public:
+    // Constants held (none in this system).
     std::uint32_t getCount() const { return constants.getCount(); }
 
 private:

@@ -43,20 +43,32 @@ public:
     // 1 culls front faces, 2 back faces, anything else culls nothing.
     void setCulling(int how);
 
+    // Size and handles of the drawing surface.
     FrameBuffer frameBuffer;
+    // The cached matrix mode and matrix loads.
     MatrixStack matrixStack;
+    // The current material.
     MaterialStack materialStack;
+    // The current light of each of the 8 light slots.
     LightStack lightStack;
+    // The current texture and target of each texture unit.
     TextureStack textureStack;
+    // The current shader and the enabled client arrays.
     ShaderStack shaderStack;
+    // The current mode.
     ModeStack modeStack;
     // Index data of the index buffer an index mesh bound last (null for a GL buffer object); written and
     // read only by index meshes.
     const void* indexPointer = nullptr;
+    // GL type of those indices.
     std::uint32_t indexType = 0;
+    // Bytes per index.
     std::int32_t indexSize = 0;
+    // The device context current when the context was created.
     platform::HDC deviceContext = nullptr;
+    // The window of that device context.
     platform::HWND window = nullptr;
+    // The OpenGL context this object stands for.
     platform::HGLRC renderingContext = nullptr;
 
 private:

@@ -17,7 +17,9 @@ public:
     // throws TextureException; so does a head without power-of-two sides, which is resized alone.
     static CubeTexture* create(graphics::Image* chain, int levels);
 
+    // Width of level 0 of the +X face.
     std::int32_t getWidth() const { return width; }
+    // Height of level 0 of the +X face.
     std::int32_t getHeight() const { return height; }
 
 private:

@@ -11,6 +11,7 @@ class DynamicModel : public Model {
 public:
     DynamicModel() = default;
 
+    // Brings the model's geometry up to date before it is drawn.
     virtual void update() = 0;
 };
 

@@ -10,10 +10,14 @@ class FixedShader : public Shader {
     TESSERA_CLASS(Shader, "FixedShader")
 
 public:
+    // Flag: fixed-function lighting on.
     static constexpr int LIGHTING = 0x1;
+    // Flag: both faces lit.
     static constexpr int TWO_SIDED = 0x2;
+    // Flag: specular highlights from the eye's position.
     static constexpr int LOCAL_VIEWER = 0x4;
 
+    // A shader with the flags (LIGHTING, TWO_SIDED, LOCAL_VIEWER) and array mask 0: set one with setArrayMask.
     explicit FixedShader(int flags);
     ~FixedShader() override;
 
@@ -22,9 +26,11 @@ public:
     void recordBind(CommandList& list) override;
     void recordUnbind(CommandList& list) override;
 
+    // The flags.
     int getFlags() const { return flags; }
 
 protected:
+    // The flags.
     int flags;
 };
 

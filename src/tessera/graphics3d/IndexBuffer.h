@@ -17,17 +17,24 @@ public:
 
     // The indices, or null when the driver cannot map the buffer.
     void* lock(int mode);
+    // Ends a lock.
     void unlock();
     // Copies n indices from source to index first.
     void write(unsigned first, const void* source, unsigned n);
 
+    // Bytes per index: 1, 2 or 4.
     unsigned getElementSize() const { return elementSize; }
+    // Indices held.
     unsigned getCount() const { return count; }
+    // The GL usage hint, 0 for client memory.
     unsigned getUsage() const { return usage; }
+    // The buffer object, 0 for client memory.
     unsigned getBufferId() const { return storage.bufferId; }
     // GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT or GL_UNSIGNED_INT.
     unsigned getGlType() const { return glType; }
+    // Whether the indices are locked.
     bool isLocked() const { return storage.locked; }
+    // Client memory, or the mapped indices while locked.
     void* getData() const { return storage.data; }
 
 private:

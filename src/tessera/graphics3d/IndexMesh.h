@@ -13,9 +13,12 @@ public:
     IndexMesh() = default;
     ~IndexMesh() override;
 
+    // Holds the index buffer (retained).
     void setIndices(IndexBuffer* buffer) { indices = buffer; }
+    // The index buffer, or null.
     IndexBuffer* getIndices() const { return indices; }
 
+    // Binds the vertex buffers and the indices, applies the appearance and draws the indexed range.
     void draw() override;
     geometry::TriangleMesh3<float>* toTriangleMesh() override;
     bool computeBounds(Bounds& out) override;

@@ -15,10 +15,14 @@ public:
     // Empties and disables every slot of the calling thread's light stack that holds the light.
     ~Light() override;
 
+    // Sends the light to GL light slot index; enabling the slot is the light stack's job.
     virtual void apply(int index) = 0;
 
+    // Ambient intensity.
     Vector4<float> ambient{0.0f, 0.0f, 0.0f, 0.0f};
+    // Diffuse intensity.
     Vector4<float> diffuse{0.0f, 0.0f, 0.0f, 0.0f};
+    // Specular intensity.
     Vector4<float> specular{0.0f, 0.0f, 0.0f, 0.0f};
 };
 

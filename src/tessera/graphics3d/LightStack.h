@@ -12,6 +12,7 @@ class LightStack : public Object {
     TESSERA_CLASS(Object, "LightStack")
 
 public:
+    // GL light slots.
     static constexpr int SLOTS = 8;
 
     // Null is not a request to clear and is ignored, as are slots outside 0-7.
@@ -20,6 +21,7 @@ public:
     // Empties and disables every slot that holds the light.
     void remove(const Light* light);
 
+    // The light of each slot (not counted), or null.
     Light* lights[SLOTS] = {};
 };
 

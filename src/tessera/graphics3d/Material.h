@@ -15,9 +15,10 @@ public:
     // Takes the material out of the calling thread's material stack.
     ~Material() override;
 
+    // Sends the material to GL; the base material sends nothing.
     virtual void apply() {}
     // Appends the calls of apply; false when the material has none.
-    virtual bool record(CommandList& list) { return false; }
+    virtual bool record(CommandList& /*list*/) { return false; }
 };
 
 } // namespace tessera::graphics3d

@@ -12,9 +12,12 @@ class MaterialStack : public Object {
     TESSERA_CLASS(Object, "MaterialStack")
 
 public:
+    // Makes the material current, applying it when it differs from the current one.
     void set(Material* material);
+    // Forgets the material if it is current.
     void remove(const Material* material);
 
+    // The current material (not counted), or null.
     Material* current = nullptr;
 };
 

@@ -12,6 +12,7 @@ class MatrixStack : public Object {
     TESSERA_CLASS(Object, "MatrixStack")
 
 public:
+    // Selects the GL matrix mode when it differs from the cached one.
     void setMode(std::uint32_t newMode);
     // Loads a row-major matrix into the current GL matrix; always reaches GL.
     void load(const float m[16]) { loadRowMajor(m); }
@@ -19,6 +20,7 @@ public:
     // The transposing load, or a transposed copy where the driver lacks it.
     static void loadRowMajor(const float m[16]);
 
+    // The matrix mode last selected.
     std::uint32_t mode = 0;
 };
 

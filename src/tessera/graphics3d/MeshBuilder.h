@@ -25,15 +25,20 @@ public:
 
     // A vertex made by growing the array has a zero colour; its other fields are unset.
     struct Vertex {
+        // x, y, z.
         Vector3<float> position;
+        // The normal.
         Vector3<float> normal;
+        // Red, green, blue, alpha; alpha does not reach the buffer.
         Vector4<float> colour = Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f);
+        // s and t for texture unit 0.
         float texCoord[2];
     };
 
     MeshBuilder();
     ~MeshBuilder() override;
 
+    // Back to the state of a new builder: triangles, attributes 0x1, no vertices or indices.
     void reset();
     // Keeps the flags of ATTRIBUTE_MASK and lays the format out in the order position, normal, colour,
     // texture coordinates.
@@ -43,12 +48,17 @@ public:
     VertexMesh* build();
 
     unsigned primitive = 4; // GL_TRIANGLES
+    // Given to the built mesh.
     Pointer<Appearance> appearance;
+    // The attributes the built buffer holds (binding bits).
     unsigned attributes = 0;
+    // The layout derived from the attributes.
     VertexFormat format;
     // A template vertex for callers; build() does not read it.
     Vertex current;
+    // The index list; appended to by the caller.
     Array<unsigned> indices;
+    // The vertex list; appended to by the caller.
     Array<Vertex> vertices;
     // The largest index appended so far, kept by callers; build() does not read it.
     unsigned maxIndex = 0;

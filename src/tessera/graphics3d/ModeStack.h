@@ -12,9 +12,12 @@ class ModeStack : public Object {
     TESSERA_CLASS(Object, "ModeStack")
 
 public:
+    // Makes the mode current when it differs: the previous one's unapply, then its apply.
     void set(Mode* mode);
+    // Forgets the mode if it is current.
     void remove(const Mode* mode);
 
+    // The current mode (not counted), or null.
     Mode* current = nullptr;
 };
 

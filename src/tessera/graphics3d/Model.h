@@ -21,28 +21,38 @@ class Model : public Resource {
 public:
     Model() = default;
 
+    // Draws the model with the values of a parameter buffer of its format.
     virtual void draw(ParameterBuffer* parameters) = 0;
     // Poses a joint of the model; models without joints ignore it.
-    virtual void setJoint(unsigned joint, unsigned parent, const float* placement) {}
+    virtual void setJoint(unsigned /*joint*/, unsigned /*parent*/, const float* /*placement*/) {}
     // Whether the model moves by itself between frames.
     virtual bool isAnimated() const { return false; }
 
     // parameters becomes a copy of format without its removed components.
     void setParameterFormat(const ParameterFormat& format);
+    // Removes every joint.
     void clearJoints() { joints.clear(); }
+    // Sets the bounds.
     void setBounds(const Bounds& newBounds) { bounds = newBounds; }
 
+    // The layout of the parameters draw takes.
     const ParameterFormat* getParameterFormat() const { return &parameters; }
+    // The box around the model.
     const Bounds& getBounds() const { return bounds; }
+    // The joints.
     const Array<Joint>& getJoints() const { return joints; }
 
 protected:
     // The "position" parameter, the model-view matrix, row-major at the start of the block.
     static const float* positionOf(const ParameterBuffer* parameters);
 
+    // One word nothing reads.
     std::uint32_t reserved = 0;
+    // The layout of the draw parameters.
     ParameterFormat parameters;
+    // The joints.
     Array<Joint> joints;
+    // The box around the model.
     Bounds bounds;
 };
 

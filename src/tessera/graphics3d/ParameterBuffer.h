@@ -18,15 +18,21 @@ public:
     // Made by ParameterFormat::createBuffer.
     static ParameterBuffer* create(const ParameterFormat& format);
 
+    // The first byte of the parameter block.
     unsigned char* data() { return reinterpret_cast<unsigned char*>(this) + BLOCK_OFFSET; }
+    // The first byte of the parameter block.
     const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(this) + BLOCK_OFFSET; }
+    // The format the buffer was made from (not counted).
     const ParameterFormat* getFormat() const { return format; }
     // The bytes of the named parameter ("position" holds the model-view matrix), or null, also when the
     // format places it outside the buffer's block.
     void* getParameter(const char* name);
 
+    // Room for the buffer and its block of blockSize bytes in one allocation.
     static void* operator new(std::size_t size, std::size_t blockSize);
+    // Frees the allocation of operator new.
     static void operator delete(void* memory);
+    // Frees the allocation of a construction that threw.
     static void operator delete(void* memory, std::size_t blockSize);
 
 private:

@@ -9,6 +9,7 @@ class PlainShader : public FixedShader {
     TESSERA_CLASS(FixedShader, "PlainShader")
 
 public:
+    // A fixed-function shader with the flags of FixedShader that consumes positions and normals (mask 0x5).
     explicit PlainShader(int flags);
 };
 

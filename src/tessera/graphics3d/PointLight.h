@@ -13,11 +13,16 @@ class PointLight : public Light {
 public:
     PointLight();
 
+    // Sends the colours, the position (w = 1, through the current model-view matrix) and the attenuation.
     void apply(int index) override;
 
+    // Where the light is.
     Vector3<float> position{0.0f, 0.0f, 0.0f};
+    // Constant attenuation.
     float constantAttenuation = 1.0f;
+    // Attenuation with distance.
     float linearAttenuation = 0.0f;
+    // Attenuation with the square of the distance.
     float quadraticAttenuation = 0.0f;
 };
 

@@ -34,7 +34,9 @@ public:
     void recordBind(CommandList& list) override;
     void recordUnbind(CommandList& list) override;
 
+    // The GL program object.
     std::uint32_t getProgramObject() const { return programObject; }
+    // The attached stage programs, in the order of attachment.
     const Array<Pointer<ShaderProgram>>& getPrograms() const { return programs; }
 
     // The binding bit of a built-in attribute name (case does not matter), 0 for any other name.

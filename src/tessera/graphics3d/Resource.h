@@ -15,9 +15,11 @@ public:
     Resource& operator=(const Resource&) = delete;
 
     String getName() const override { return name; }
+    // Sets the name getName answers.
     void setName(const String& newName) { name = newName; }
 
 protected:
+    // The resource's name; empty when created.
     String name;
 };
 

@@ -17,12 +17,16 @@ public:
 
     ~ShaderProgram() override;
 
+    // Does nothing; kept for the order of the operations.
     virtual void apply() {}
+    // Does nothing; kept for the order of the operations.
     virtual void unapply() {}
 
+    // The GL shader object.
     std::uint32_t getShaderObject() const { return shaderObject; }
 
 protected:
+    // Holds a compiled GL shader object (deleted with the program).
     explicit ShaderProgram(std::uint32_t shaderObject) : shaderObject(shaderObject) {}
 
     // Compiles one stage from NUL-terminated source: UnsupportedFeatureException without program objects,
@@ -31,6 +35,7 @@ protected:
     // fails. No shader object is left behind on failure.
     static std::uint32_t compile(std::uint32_t type, const char* source);
 
+    // The GL shader object; 0 when none.
     std::uint32_t shaderObject = 0;
 };
 

@@ -18,11 +18,14 @@ public:
     // Unbinds the previous shader, brings the client arrays to the new shader's mask, binds it. Null is
     // ignored.
     void set(Shader* shader);
+    // Forgets the shader if it is current, undoing its binding.
     void remove(const Shader* shader);
     // Enables and disables client arrays so that exactly those of the mask are on.
     void updateArrays(std::uint32_t mask);
 
+    // The current shader (not counted), or null.
     Shader* current = nullptr;
+    // The client arrays now enabled.
     std::uint32_t arrayMask = 0;
 };
 

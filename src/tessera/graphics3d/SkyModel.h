@@ -19,8 +19,11 @@ class SkyModel : public Model {
     TESSERA_CLASS(Model, "SkyModel")
 
 public:
+    // Type: a sphere seen from inside.
     static constexpr int SPHERE = 0;
+    // Type: no geometry.
     static constexpr int EMPTY = 1;
+    // Type: a box seen from inside.
     static constexpr int BOX = 2;
 
     // size is the half-size of the box or the radius of the sphere; resolution (at least 2) subdivides
@@ -28,10 +31,14 @@ public:
     SkyModel(int type, float size, unsigned resolution);
     ~SkyModel() override;
 
+    // Draws the sky with the camera's rotation from the "position" parameter, without its translation.
     void draw(ParameterBuffer* parameters) override;
 
+    // The sky's mesh (embedded).
     IndexMesh* getMesh() { return &mesh; }
+    // The mesh's appearance (embedded).
     Appearance* getAppearance() { return &appearance; }
+    // The appearance's material (embedded).
     ColourMaterial* getMaterial() { return &material; }
 
 private:

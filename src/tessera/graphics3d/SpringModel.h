@@ -24,26 +24,37 @@ class SpringModel : public DynamicModel {
     TESSERA_CLASS(DynamicModel, "SpringModel")
 
 public:
+    // The relaxator of the film.
     using RelaxatorType = physics::Relaxator<float, 3>;
 
+    // Kind: an n × n grid.
     static constexpr int GRID = 1;
 
     // Kind 1 builds an n × n grid of spacing size; other kinds build nothing.
     SpringModel(int kind, unsigned n, float size);
     ~SpringModel() override;
 
+    // Builds a grid of columns × rows weights of spacing size, with its relaxator, vertices and triangles.
     void buildGrid(unsigned columns, unsigned rows, float size);
     // Copies count indices and puts them into a new 32-bit index buffer for the mesh.
     void setTriangles(const unsigned* list, unsigned count);
 
+    // Recomputes the vertices and normals from the relaxator's weights.
     void update() override;
+    // Draws the film with the parameters' "position" matrix as the model-view matrix.
     void draw(ParameterBuffer* parameters) override;
 
+    // The film's mesh (embedded).
     IndexMesh* getMesh() { return &mesh; }
+    // The mesh's default appearance (embedded).
     Appearance* getAppearance() { return &appearance; }
+    // The default appearance's material (embedded).
     ColourMaterial* getMaterial() { return &material; }
+    // The relaxator that moves the weights.
     RelaxatorType* getRelaxator() const { return relaxator; }
+    // The vertex positions, one per weight.
     const Array<Vector3<float>>& getVertices() const { return vertices; }
+    // The triangle indices.
     const Array<unsigned>& getIndices() const { return indices; }
 
     // A new relaxator (count 1) holding the grid's weights, springs and rest shape: weight (r, c) at

@@ -17,7 +17,9 @@ public:
     // TypeException for a pixel format GL cannot take, TextureException when GL fails.
     static Texture2D* create(graphics::Image* image, int levels);
 
+    // Width of level 0.
     std::int32_t getWidth() const { return width; }
+    // Height of level 0.
     std::int32_t getHeight() const { return height; }
 
 private:

@@ -15,6 +15,7 @@ class TextureStack : public Object {
     TESSERA_CLASS(Object, "TextureStack")
 
 public:
+    // Texture units cached.
     static constexpr int UNITS = 8;
 
     TextureStack();
@@ -25,7 +26,9 @@ public:
     // Empties every unit that holds the texture.
     void remove(const Texture* texture);
 
+    // The texture of each unit (not counted), or null.
     Texture* textures[UNITS] = {};
+    // The target of each unit; GL_TEXTURE_2D at first.
     std::uint32_t targets[UNITS];
 };
 

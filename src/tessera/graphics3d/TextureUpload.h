@@ -12,9 +12,13 @@ namespace tessera::graphics3d {
 // texture factories, with the render context current.
 class TextureUpload {
 public:
+    // The GL formats of an upload.
     struct Triple {
+        // Internal format.
         GLint internal;
+        // Pixel format of the data.
         GLenum format;
+        // Component type of the data.
         GLenum type;
     };
 
@@ -36,7 +40,9 @@ public:
     // Deletes the name after a failure, so that nothing is left behind, and throws the exception.
     [[noreturn]] void fail();
 
+    // The head image to upload, resized when needed.
     graphics::Image* first() const { return images.get(); }
+    // Levels to upload.
     int getLevels() const { return levels; }
 
 private:

@@ -15,8 +15,11 @@ class VertexBuffer : public Resource {
 public:
     // Where one vertex array finds its data inside a vertex; all zero when no component feeds it.
     struct ArrayPointer {
+        // The GL type of the array's scalars.
         unsigned glType = 0;
+        // Scalars per vertex.
         unsigned scalars = 0;
+        // Byte offset in the vertex.
         unsigned offset = 0;
     };
 
@@ -27,19 +30,28 @@ public:
 
     // The vertices, or null when the driver cannot map the buffer.
     void* lock(int mode);
+    // Ends a lock.
     void unlock();
     // Copies n vertices from source to vertex first.
     void write(unsigned first, const void* source, unsigned n);
     // Points the vertex arrays selected by mask (and fed by this buffer) at it. Enables nothing.
     void bind(unsigned mask);
 
+    // The vertex layout.
     const VertexFormat& getFormat() const { return format; }
+    // The array of binding bit 1 << j.
     const ArrayPointer& getArray(unsigned j) const { return arrays[j]; }
+    // Bytes per vertex.
     unsigned getStride() const { return format.stride; }
+    // Vertices held.
     unsigned getVertexCount() const { return vertexCount; }
+    // The binding bits of all components.
     unsigned getAvailable() const { return available; }
+    // The GL usage hint, 0 for client memory.
     unsigned getUsage() const { return usage; }
+    // The buffer object, 0 for client memory.
     unsigned getBufferId() const { return storage.bufferId; }
+    // Whether the vertices are locked.
     bool isLocked() const { return storage.locked; }
     // Client memory, or the mapped pointer while a buffer object is locked; else null.
     void* getData() const { return storage.data; }

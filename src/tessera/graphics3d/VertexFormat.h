@@ -11,14 +11,20 @@ class VertexFormat : public Object {
     TESSERA_CLASS(Object, "VertexFormat")
 
 public:
+    // Component slots of a format.
     static constexpr unsigned MAXIMUM_COMPONENTS = 16;
 
     // A slot whose binding is 0 is free. scalars and glType are filled in when a vertex buffer is made.
     struct Component {
+        // The component type code.
         int typeCode = 0;
+        // The binding bits of the array it feeds; 0 for a free slot.
         unsigned binding = 0;
+        // Byte offset in the vertex.
         unsigned offset = 0;
+        // Scalars, filled in when a vertex buffer is made.
         unsigned scalars = 0;
+        // GL type, filled in when a vertex buffer is made.
         unsigned glType = 0;
     };
 
@@ -29,8 +35,11 @@ public:
     // Back to no components.
     void clear();
 
+    // The slots, used from slot 0.
     Component components[MAXIMUM_COMPONENTS];
+    // Bytes per vertex.
     unsigned stride = 0;
+    // Slots in use.
     unsigned count = 0;
 };
 

@@ -190,8 +190,9 @@ bool VertexMesh::scanBounds(const Positions& positions, const unsigned char* dat
     int scalarType = scalarTypeOf(typeCode);
     unsigned scalarSize = unsigned(scalarType & 0xF);
     unsigned stride = positions.buffer->getStride();
-    double minimum[3];
-    double maximum[3];
+    // Set from the first vertex; zero only so that the compiler can see them set.
+    double minimum[3] = {0, 0, 0};
+    double maximum[3] = {0, 0, 0};
     for (unsigned v = from; v < to; ++v) {
         const unsigned char* p = data + std::size_t(v) * stride + positions.component->offset;
         for (unsigned k = 0; k < 3; ++k) {

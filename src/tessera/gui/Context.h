@@ -14,15 +14,19 @@ class Context : public Object {
 
 public:
     Context() = default;
+    // The surface of window through its device context.
     Context(platform::HWND window, platform::HDC deviceContext) : window(window), deviceContext(deviceContext) {}
 
+    // Forgets both handles.
     void clear()
     {
         window = nullptr;
         deviceContext = nullptr;
     }
 
+    // The window drawn on, or null.
     platform::HWND window = nullptr;
+    // Its device context, or null.
     platform::HDC deviceContext = nullptr;
 };
 

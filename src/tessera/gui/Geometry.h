@@ -5,12 +5,13 @@
 // The float points, sizes and rectangles windows and views are laid out in.
 namespace tessera::gui {
 
-using Point = tessera::Point<float>;
-using Rectangle = tessera::Rectangle<float>;
+using Point = tessera::Point<float>;         // a point in pixels
+using Rectangle = tessera::Rectangle<float>; // origin and size in pixels
 
+// A width and a height in pixels.
 struct Size {
-    float width;
-    float height;
+    float width;  // across
+    float height; // down
 };
 
 } // namespace tessera::gui

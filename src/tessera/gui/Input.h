@@ -9,24 +9,24 @@ namespace tessera::gui {
 
 // Mouse word: for each button exactly one of its two bits is set; Shift and Control add theirs.
 constexpr std::uint32_t MOUSE_LEFT = 0x1000;
-constexpr std::uint32_t MOUSE_MIDDLE = 0x2000;
-constexpr std::uint32_t MOUSE_RIGHT = 0x4000;
-constexpr std::uint32_t MOUSE_LEFT_UP = 0x10000;
-constexpr std::uint32_t MOUSE_MIDDLE_UP = 0x20000;
-constexpr std::uint32_t MOUSE_RIGHT_UP = 0x40000;
-constexpr std::uint32_t MOUSE_SHIFT = 0x3;
-constexpr std::uint32_t MOUSE_CONTROL = 0xC;
+constexpr std::uint32_t MOUSE_MIDDLE = 0x2000;     // the middle button is held
+constexpr std::uint32_t MOUSE_RIGHT = 0x4000;      // the right button is held
+constexpr std::uint32_t MOUSE_LEFT_UP = 0x10000;   // the left button is not held
+constexpr std::uint32_t MOUSE_MIDDLE_UP = 0x20000; // the middle button is not held
+constexpr std::uint32_t MOUSE_RIGHT_UP = 0x40000;  // the right button is not held
+constexpr std::uint32_t MOUSE_SHIFT = 0x3;         // a Shift key is held
+constexpr std::uint32_t MOUSE_CONTROL = 0xC;       // a Control key is held
 
 // Modifier word of a typed character: one bit per key held. The Menu key sets both Windows-key bits.
 constexpr std::uint32_t MODIFIER_LEFT_SHIFT = 0x1;
-constexpr std::uint32_t MODIFIER_RIGHT_SHIFT = 0x2;
-constexpr std::uint32_t MODIFIER_LEFT_CONTROL = 0x4;
-constexpr std::uint32_t MODIFIER_RIGHT_CONTROL = 0x8;
-constexpr std::uint32_t MODIFIER_LEFT_ALT = 0x10;
-constexpr std::uint32_t MODIFIER_RIGHT_ALT = 0x20;
-constexpr std::uint32_t MODIFIER_LEFT_WINDOWS = 0x40;
-constexpr std::uint32_t MODIFIER_RIGHT_WINDOWS = 0x80;
-constexpr std::uint32_t MODIFIER_MENU = 0xC0;
+constexpr std::uint32_t MODIFIER_RIGHT_SHIFT = 0x2;    // right Shift
+constexpr std::uint32_t MODIFIER_LEFT_CONTROL = 0x4;   // left Control
+constexpr std::uint32_t MODIFIER_RIGHT_CONTROL = 0x8;  // right Control
+constexpr std::uint32_t MODIFIER_LEFT_ALT = 0x10;      // left Alt
+constexpr std::uint32_t MODIFIER_RIGHT_ALT = 0x20;     // right Alt
+constexpr std::uint32_t MODIFIER_LEFT_WINDOWS = 0x40;  // left Windows key
+constexpr std::uint32_t MODIFIER_RIGHT_WINDOWS = 0x80; // right Windows key
+constexpr std::uint32_t MODIFIER_MENU = 0xC0;          // the Menu key: both Windows-key bits
 
 // The mouse word for the key-state flags of a mouse message.
 std::uint32_t mouseWord(platform::WPARAM keyFlags);
@@ -40,6 +40,7 @@ inline float pointX(platform::LPARAM lParam)
 {
     return static_cast<float>(platform::GET_X_LPARAM(lParam));
 }
+// The point a mouse message's lParam carries: its y.
 inline float pointY(platform::LPARAM lParam)
 {
     return static_cast<float>(platform::GET_Y_LPARAM(lParam));

@@ -36,6 +36,25 @@ void OpenGL::render()
 {
 }
 
+bool OpenGL::requestFormat(const Format& format)
+{
+    if (openGLContext)
+        return false;
+    colourBits = format.colourBits;
+    alphaBits = format.alphaBits;
+    depthBits = format.depthBits;
+    stencilBits = format.stencilBits;
+    accumulationBits = format.accumulationBits;
+    auxiliaryBuffers = format.auxiliaryBuffers;
+    doubleBuffered = format.doubleBuffered;
+    return true;
+}
+
+OpenGL::Format OpenGL::getFormat() const
+{
+    return Format{colourBits, alphaBits, depthBits, stencilBits, accumulationBits, auxiliaryBuffers, doubleBuffered};
+}
+
 bool OpenGL::create()
 {
     View::create();
@@ -54,7 +73,7 @@ bool OpenGL::setUpPixelFormat()
     PIXELFORMATDESCRIPTOR request{};
     request.nSize = sizeof request;
     request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | (doubleBuffered ? PFD_DOUBLEBUFFER : 0);
     request.iPixelType = PFD_TYPE_RGBA;
     request.cColorBits = lowByte(colourBits);
     request.cAlphaBits = lowByte(alphaBits);
@@ -74,6 +93,7 @@ bool OpenGL::setUpPixelFormat()
     depthBits = chosen.cDepthBits;
     stencilBits = chosen.cStencilBits;
     auxiliaryBuffers = chosen.cAuxBuffers;
+    doubleBuffered = (chosen.dwFlags & PFD_DOUBLEBUFFER) != 0;
     if (needsPalette(chosen))
         setUpPalette(chosen);
     return true;
@@ -160,6 +180,9 @@ LRESULT OpenGL::onPaint(HWND window)
     if (renderContext) {
         renderContext->makeCurrent();
         render();
+        // A single-buffered format has nothing to swap: its drawing only needs to reach the window.
+        if (!doubleBuffered)
+            glFlush();
         swapBuffers(deviceContext);
     }
     return 0;

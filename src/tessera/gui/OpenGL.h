@@ -22,35 +22,68 @@ class OpenGL : public View {
     TESSERA_CLASS(View, "OpenGL")
 
 public:
+    // The pixel format of the view's child window: what it asks for before create, what it got after.
+    // The default asks for 32 colour bits, double buffered, and nothing else: no depth buffer.
+    struct Format {
+        std::int32_t colourBits = 32;      // red, green and blue bits together
+        std::int32_t alphaBits = 0;        // alpha bits
+        std::int32_t depthBits = 0;        // depth buffer bits; 0 is no depth buffer
+        std::int32_t stencilBits = 0;      // stencil buffer bits
+        std::int32_t accumulationBits = 0; // accumulation buffer bits
+        std::int32_t auxiliaryBuffers = 0; // auxiliary buffers
+        bool doubleBuffered = true;        // a back buffer that the paint swaps
+    };
+
+    // A view at frame asking for the default format; count 1.
     explicit OpenGL(const Rectangle& frame);
+    // Leaves its window, which destroys the GL context.
     ~OpenGL() override;
 
+    // The child window, its pixel format, the GL context (current afterwards) and the render context;
+    // false when no pixel format fits. Subclasses call it first, then make their GL resources.
     bool create() override;
+    // Deletes the GL context and the child window. Subclasses release their GL resources first.
     bool destroy() override;
+    // Resizes the frame buffer and the viewport to the view.
     bool resized(const Size& size) override;
     // Draws one frame with the render context current; does nothing by default.
     virtual void render();
 
+    // Asks for a pixel format, for example `view->requestFormat({.colourBits = 24, .depthBits = 24})`.
+    // It is chosen when the view is created; false, and nothing changes, once the view has its GL context.
+    bool requestFormat(const Format& format);
+    // The requested values before create, the chosen format's after it.
+    Format getFormat() const;
+
+    // The render context of the view's GL context (its state caches), or null before create.
     graphics3d::Context* getRenderContext() const { return renderContext; }
+    // The GL context, or null.
     platform::HGLRC getOpenGLContext() const { return openGLContext; }
+    // Colour bits: requested before create, chosen after.
     std::int32_t getColourBits() const { return colourBits; }
+    // Alpha bits: requested before create, chosen after.
     std::int32_t getAlphaBits() const { return alphaBits; }
+    // Stencil bits: requested before create, chosen after.
     std::int32_t getStencilBits() const { return stencilBits; }
+    // Accumulation bits: requested before create, chosen after.
     std::int32_t getAccumulationBits() const { return accumulationBits; }
+    // Depth bits: requested before create, chosen after; 0 by default.
     std::int32_t getDepthBits() const { return depthBits; }
+    // Auxiliary buffers: requested before create, chosen after.
     std::int32_t getAuxiliaryBuffers() const { return auxiliaryBuffers; }
 
 protected:
-    graphics3d::Context* renderContext = nullptr;
-    // Requested before create, the chosen format's afterwards.
+    graphics3d::Context* renderContext = nullptr; // the render context of the GL context; not owned
+    // The format values: requested before create, the chosen format's afterwards.
     std::int32_t colourBits = 32;
-    std::int32_t alphaBits = 0;
-    std::int32_t stencilBits = 0;
-    std::int32_t accumulationBits = 0;
-    std::int32_t depthBits = 0;
-    std::int32_t auxiliaryBuffers = 0;
-    platform::HGLRC openGLContext = nullptr;
-    platform::HPALETTE palette = nullptr;
+    std::int32_t alphaBits = 0;              // alpha bits, requested or chosen
+    std::int32_t stencilBits = 0;            // stencil bits, requested or chosen
+    std::int32_t accumulationBits = 0;       // accumulation bits, requested or chosen
+    std::int32_t depthBits = 0;              // depth bits, requested or chosen
+    std::int32_t auxiliaryBuffers = 0;       // auxiliary buffers, requested or chosen
+    platform::HGLRC openGLContext = nullptr; // the GL context, from create to destroy
+    platform::HPALETTE palette = nullptr;    // the palette on palette displays
+    bool doubleBuffered = true;              // double buffering, requested or chosen
 
 private:
     static platform::LRESULT openGLProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,

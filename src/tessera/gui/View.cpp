@@ -6,6 +6,7 @@
 
 #include <platform/DeviceContext.h>
 
+#include <cmath>
 #include <mutex>
 
 namespace tessera::gui {
@@ -106,6 +107,7 @@ bool View::create()
     setGraphicsMode(deviceContext, GM_ADVANCED);
     context = Context(handleOfView, deviceContext);
     mouseInside = false;
+    invalidationTarget.store(handleOfView);
     return true;
 }
 
@@ -113,12 +115,31 @@ bool View::destroy()
 {
     if (!handleOfView || !deviceContext)
         return false;
+    invalidationTarget.store(nullptr);
     releaseDC(handleOfView, deviceContext);
     destroyWindow(handleOfView);
     handleOfView = nullptr;
     deviceContext = nullptr;
     context.clear();
     return true;
+}
+
+// The platform answers false for a window destroyed meanwhile, so a stale handle read here is harmless.
+bool View::invalidate()
+{
+    HWND target = invalidationTarget.load();
+    return target && invalidateRect(target, nullptr, TRUE);
+}
+
+bool View::invalidate(const Rectangle& area)
+{
+    HWND target = invalidationTarget.load();
+    if (!target)
+        return false;
+    RECT rectangle{static_cast<std::int32_t>(std::floor(area.x)), static_cast<std::int32_t>(std::floor(area.y)),
+                   static_cast<std::int32_t>(std::ceil(area.x + area.width)),
+                   static_cast<std::int32_t>(std::ceil(area.y + area.height))};
+    return invalidateRect(target, &rectangle, TRUE);
 }
 
 bool View::activated()

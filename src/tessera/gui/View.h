@@ -9,6 +9,7 @@
 
 #include <platform/Window.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace tessera::gui {
@@ -17,9 +18,9 @@ class Window;
 
 // Resize flags: how a view follows its window's size (both of a pair: stretch; only the far one: move).
 constexpr std::uint32_t FOLLOW_LEFT = 0x1;
-constexpr std::uint32_t FOLLOW_RIGHT = 0x2;
-constexpr std::uint32_t FOLLOW_TOP = 0x10;
-constexpr std::uint32_t FOLLOW_BOTTOM = 0x20;
+constexpr std::uint32_t FOLLOW_RIGHT = 0x2;   // follows the window's right edge
+constexpr std::uint32_t FOLLOW_TOP = 0x10;    // follows the window's top edge
+constexpr std::uint32_t FOLLOW_BOTTOM = 0x20; // follows the window's bottom edge
 
 // The layout rule of windows and interface roots when the client area grows by (dw, dh): a frame that
 // follows both edges of an axis stretches along it, one that follows only the far edge moves.
@@ -29,77 +30,125 @@ void followEdges(Rectangle& frame, std::uint32_t flags, float dw, float dh);
 // below. It is one of the window's handlers.
 //
 // Threads: created, painted, laid out and given input on its window's looper thread only; other threads
-// only invalidate its child window. Nothing in a view is locked.
+// only invalidate its child window, through invalidate(). Nothing in a view is locked.
 class View : public application::Handler, public Chainable<View> {
     TESSERA_CLASS(application::Handler, "View")
 
 public:
+    // A view at frame (x, y, width, height) in its window's client coordinates; count 1.
     explicit View(const Rectangle& frame);
+    // Leaves its window first, if it still has one.
     ~View() override;
 
+    // The name given with setName; empty by default.
     String getName() const override { return name; }
+    // Accepts every message and does nothing; subclasses handle their own what-codes here.
     bool handle(application::Message* message) override;
 
+    // The frame's width and height.
     virtual Size getSize();
+    // Kept for the order of the operations; answers true and nothing calls it.
     virtual bool reserved1();
+    // Paints the rectangle (view coordinates, inclusive) of the view; does nothing by default.
     virtual bool draw(Context& context, const Rectangle& rectangle);
+    // Creates the child window; the window calls it on its looper thread when it opens.
     virtual bool create();
+    // Destroys the child window; false when there is none.
     virtual bool destroy();
+    // The window became the active window.
     virtual bool activated();
+    // The window stopped being the active window.
     virtual bool deactivated();
+    // The view's frame changed size or place; size is the new width and height.
     virtual bool resized(const Size& size);
+    // Kept for the order of the operations; answers true and nothing calls it.
     virtual bool reserved2();
+    // The view stopped being its window's focus view.
     virtual bool focusLost();
+    // A key went down (virtual-key code); auto-repeats are dropped before this.
     virtual bool keyDown(int key);
+    // A key went up (virtual-key code).
     virtual bool keyUp(int key);
+    // A character was typed, with the modifier word of the keys held (MODIFIER_ bits).
     virtual bool keyTyped(int character, std::uint32_t modifiers);
+    // The pointer moved over the view; mouse is the mouse word (MOUSE_ bits).
     virtual bool mouseMoved(const Point& point, std::uint32_t mouse);
+    // A button went down or up; button is one MOUSE_ value (pressed) or _UP value (released).
     virtual bool mouseButton(const Point& point, std::uint32_t button);
+    // The pointer entered the view; called before the first mouseMoved inside it.
     virtual bool mouseEntered(const Point& point, std::uint32_t mouse);
+    // The pointer left the view.
     virtual bool mouseLeft();
+    // The wheel turned by distance, 120 a notch, positive away from the user; true when it was used.
     virtual bool mouseWheel(float distance, std::uint32_t mouse);
+    // Recomputes the window transform from the local transform, the frame and the parent view.
     virtual bool updateTransform();
 
     // Applies a new frame (the window's layout sets it): bounds and transform follow, then the child
     // window is moved and sized, or, while the window's thread does not run, the view told its size.
     void updateFrame();
 
+    // Asks for a paint of the whole view, or of an area in the view's own coordinates: the paint runs
+    // later on the window's looper thread. Any thread may call them, at any time; they answer false (and
+    // do nothing) while the view has no child window, before create and after destroy.
+    bool invalidate();
+    // Asks for a paint of an area (view coordinates) of the view; see invalidate().
+    bool invalidate(const Rectangle& area);
+
+    // The window the view was added to, or null.
     Window* getWindow() const { return window; }
+    // The parent view, or null for a view placed directly in a window.
     View* getParentView() const { return parentView; }
+    // The (child window, device context) pair handed to draw.
     const Context& getContext() const { return context; }
+    // Position and size in the window's client coordinates.
     const Rectangle& getFrame() const { return frame; }
+    // The frame in the view's own coordinates: (0, 0, width, height) with the identity transform.
     const Rectangle& getBounds() const { return bounds; }
+    // How the view follows its window's size: FOLLOW_ bits.
     std::uint32_t getResizeFlags() const { return resizeFlags; }
+    // Sets the FOLLOW_ bits; FOLLOW_LEFT | FOLLOW_RIGHT | FOLLOW_TOP | FOLLOW_BOTTOM stretches with the window.
     void setResizeFlags(std::uint32_t flags) { resizeFlags = flags; }
+    // Sets the name getName answers.
     void setName(const String& text) { name = text; }
+    // The map from the view's coordinates to its frame's (the identity).
     const graphics::Transform<float>& getLocalTransform() const { return localTransform; }
+    // The map from the view's coordinates to its window's client coordinates.
     const graphics::Transform<float>& getWindowTransform() const { return windowTransform; }
+    // The child window, or null outside create and destroy; for the looper thread only.
     platform::HWND getHandle() const { return handleOfView; }
+    // The child window's device context, or null.
     platform::HDC getDeviceContext() const { return deviceContext; }
+    // Whether the pointer is inside the view (between mouseEntered and mouseLeft).
     bool isMouseInside() const { return mouseInside; }
 
+    // The system window class of view child windows.
     static constexpr const char* CLASS_NAME = "tessera::gui::view::class";
 
 protected:
     // The view window procedure; the OpenGL view hands it what it does not handle itself.
     static platform::LRESULT viewProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
                                            platform::LPARAM lParam);
+    // The view a child window belongs to, or null.
     static View* fromHandle(platform::HWND window);
 
-    Window* window = nullptr;
-    View* parentView = nullptr;
-    Context context;
-    Rectangle bounds;
-    Rectangle frame;
-    std::uint32_t resizeFlags = 0;
-    String name;
-    graphics::Transform<float> localTransform;
-    graphics::Transform<float> windowTransform;
-    platform::HWND handleOfView = nullptr;
-    platform::HDC deviceContext = nullptr;
-    bool mouseInside = false;
+    Window* window = nullptr;                   // the window the view belongs to
+    View* parentView = nullptr;                 // the parent view, or null
+    Context context;                            // handed to draw
+    Rectangle bounds;                           // the frame in the view's own coordinates
+    Rectangle frame;                            // position and size in the window's coordinates
+    std::uint32_t resizeFlags = 0;              // FOLLOW_ bits
+    String name;                                // the view's name
+    graphics::Transform<float> localTransform;  // view to frame coordinates
+    graphics::Transform<float> windowTransform; // view to window coordinates
+    platform::HWND handleOfView = nullptr;      // the child window
+    platform::HDC deviceContext = nullptr;      // its device context
+    bool mouseInside = false;                   // between mouseEntered and mouseLeft
 
 private:
+    // The child window as other threads see it: set by create, cleared by destroy before the window goes.
+    std::atomic<platform::HWND> invalidationTarget{nullptr};
+
     friend class Window;
 
     platform::LRESULT onMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,

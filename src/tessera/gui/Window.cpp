@@ -1,10 +1,12 @@
 #include <tessera/gui/Window.h>
 
+#include <tessera/application/Application.h>
 #include <tessera/application/Message.h>
 #include <tessera/gui/Input.h>
 #include <tessera/gui/Instance.h>
 #include <tessera/gui/View.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace tessera::gui {
@@ -14,6 +16,16 @@ using namespace platform;
 namespace {
 
 std::once_flag windowClassRegistered;
+
+// Windows whose system window exists, for the application's quit-when-the-last-window-closes opt-in.
+std::atomic<int> openWindows{0};
+
+void quitIfLastWindowClosed()
+{
+    application::Application* application = application::Application::getApplication();
+    if (application && application->getQuitWhenLastWindowCloses() && openWindows.load() == 0)
+        application::post(application, application::APPLICATION_QUIT);
+}
 
 void registerWindowClass(WNDPROC procedure)
 {
@@ -80,6 +92,7 @@ bool Window::onCreateRequest()
         return false;
     }
     created = true;
+    ++openWindows;
     focusView = nullptr;
     // The opener is released only once the views have their windows: it may hand their handles to other
     // threads (a ticker) as soon as open() returns.
@@ -94,6 +107,8 @@ bool Window::onDestroyRequest()
 {
     destroyViews();
     destroyWindow();
+    if (created)
+        --openWindows;
     created = false;
     focusView = nullptr;
     done.signal();
@@ -399,6 +414,7 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return onPaint(window);
     case WM_CLOSE:
         closeRequested();
+        quitIfLastWindowClosed();
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -4,6 +4,7 @@
 #include <tessera/container/Chain.h>
 #include <tessera/gui/Context.h>
 #include <tessera/gui/Geometry.h>
+#include <tessera/gui/View.h>
 #include <tessera/system/Signal.h>
 #include <tessera/types/String.h>
 
@@ -15,11 +16,9 @@
 
 namespace tessera::gui {
 
-class View;
-
 // Requests a window handles itself.
 constexpr std::uint32_t WINDOW_CREATE = 0x70000001;
-constexpr std::uint32_t WINDOW_DESTROY = 0x70000002;
+constexpr std::uint32_t WINDOW_DESTROY = 0x70000002; // the window's other request
 // Parameter "view": the View to draw.
 constexpr std::uint32_t WINDOW_DRAW_VIEW = 0x70000003;
 // Parameter "view": the View whose size is to be applied.
@@ -40,22 +39,38 @@ public:
     Window() = default;
     ~Window() override;
 
+    // The title.
     String getName() const override { return title; }
+    // Handles the four window requests (WINDOW_ codes); other messages go to the looper.
     bool handle(application::Message* message) override;
 
+    // Creates the child windows of the views, in the order they were added.
     virtual bool createViews();
+    // Destroys the child windows of the views.
     virtual bool destroyViews();
+    // The user asked to close the window (its close box, the window manager); closes it by default.
     virtual bool closeRequested();
+    // The window became active; tells the views.
     virtual bool activated();
+    // The window stopped being active; tells the views.
     virtual bool deactivated();
+    // The client area moved to point (screen coordinates).
     virtual bool moved(const Point& point);
+    // The client area changed size; lays out the views by their FOLLOW_ flags.
     virtual bool resized(const Size& size);
+    // Paints the rectangle of the client area not covered by views; does nothing by default.
     virtual bool draw(Context& context, const Rectangle& rectangle);
+    // A key went down while no view had the focus (virtual-key code).
     virtual bool keyDown(int key);
+    // A key went up while no view had the focus.
     virtual bool keyUp(int key);
+    // A character was typed while no view had the focus, with the MODIFIER_ word.
     virtual bool keyTyped(int character, std::uint32_t modifiers);
+    // The pointer moved over the client area outside the views; mouse is the mouse word.
     virtual bool mouseMoved(const Point& point, std::uint32_t mouse);
+    // A button went down or up over the client area outside the views.
     virtual bool mouseButton(const Point& point, std::uint32_t button);
+    // The wheel turned (120 a notch); hands it to the focus view, if there is one.
     virtual bool mouseWheel(float distance, std::uint32_t mouse);
 
     // Starts the looper thread and has it create the window, the views' child windows and show it; true
@@ -63,45 +78,63 @@ public:
     bool open();
     // Has the looper thread destroy the views' windows and the window, then ends the thread.
     bool close();
+    // Adds a view (retained), creating its child window at once if the window is open; false when the
+    // view already has a window or a parent.
     bool addView(View* view);
+    // Takes a view out (destroying its child window) and releases it; false when it is not this window's.
     bool removeView(View* view);
+    // Sets the caption; any thread.
     void setTitle(const String& text);
+    // Sets the client size in pixels; any thread.
     void setSize(const Size& size);
     // The view that receives keyboard input (not counted); the view that loses it is told.
     void setFocusView(View* view);
 
+    // The view that receives keyboard input, or null.
     View* getFocusView() const { return focusView; }
+    // The views in the order they were added.
     const Chain<View>& getViews() const { return views; }
+    // The client area: screen position and size.
     const Rectangle& getFrame() const { return frame; }
+    // The frame as of the last completed move or resize.
     const Rectangle& getPreviousFrame() const { return previousFrame; }
+    // The smallest client size the user can drag the window to.
     const Size& getMinimumSize() const { return minimumSize; }
+    // The largest client size the user can drag the window to.
     const Size& getMaximumSize() const { return maximumSize; }
+    // The caption.
     const String& getTitle() const { return title; }
+    // Whether the system window exists; any thread.
     bool isCreated() const { return created.load(); }
+    // The system window, or null; for the looper thread.
     platform::HWND getHandle() const { return handleOfWindow; }
+    // The system window's device context, or null.
     platform::HDC getDeviceContext() const { return deviceContext; }
+    // The window style, STYLE once created.
     std::uint32_t getStyle() const { return style; }
 
+    // The system window class of windows.
     static constexpr const char* CLASS_NAME = "tessera::gui::window::class";
+    // Caption, system menu, sizing border and maximise box.
     static constexpr std::uint32_t STYLE = 0x00CD0000;
 
 protected:
-    Chain<View> views;
-    Rectangle frame{0, 0, 0, 0};
-    Rectangle previousFrame{0, 0, 0, 0};
-    Size minimumSize{2.0f, 2.0f};
-    Size maximumSize{4096.0f, 4096.0f};
-    String title;
-    View* focusView = nullptr;
+    Chain<View> views;                   // the views, in the order added
+    Rectangle frame{0, 0, 0, 0};         // the client area on the screen
+    Rectangle previousFrame{0, 0, 0, 0}; // the frame of the last move or resize
+    Size minimumSize{2.0f, 2.0f};        // smallest client size
+    Size maximumSize{4096.0f, 4096.0f};  // largest client size
+    String title;                        // the caption
+    View* focusView = nullptr;           // receives keyboard input; not counted
     // Read by the opener and closer on their own threads.
     std::atomic<bool> created{false};
-    system::Signal done;
-    Context context;
-    platform::HWND handleOfWindow = nullptr;
-    platform::HDC deviceContext = nullptr;
-    std::uint32_t style = 0;
-    platform::LOGPALETTE logicalPalette{};
-    platform::HPALETTE palette = nullptr;
+    system::Signal done;                     // set when a create or destroy request is done
+    Context context;                         // handed to draw
+    platform::HWND handleOfWindow = nullptr; // the system window
+    platform::HDC deviceContext = nullptr;   // its device context
+    std::uint32_t style = 0;                 // the window style
+    platform::LOGPALETTE logicalPalette{};   // palette displays only
+    platform::HPALETTE palette = nullptr;    // palette displays only
 
 private:
     static platform::LRESULT windowProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,

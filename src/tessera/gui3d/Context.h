@@ -23,17 +23,25 @@ class Context : public Object {
     TESSERA_CLASS(Object, "Context")
 
 public:
+    // A context over the stacks of renderContext (retained).
     explicit Context(graphics3d::Context* renderContext);
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
     ~Context() override;
 
+    // The render context.
     graphics3d::Context* getRenderContext() const { return renderContext.get(); }
+    // The render context's matrix stack.
     graphics3d::MatrixStack* getMatrixStack() const { return matrixStack; }
+    // The render context's mode stack.
     graphics3d::ModeStack* getModeStack() const { return modeStack; }
+    // The render context's frame buffer.
     graphics3d::FrameBuffer* getFrameBuffer() const { return frameBuffer; }
+    // The surface width in pixels.
     std::int32_t getWidth() const { return width; }
+    // The surface height in pixels.
     std::int32_t getHeight() const { return height; }
+    // The fonts views draw with.
     FontCache& getFontCache() { return fontCache; }
 
 private:

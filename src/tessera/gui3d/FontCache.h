@@ -30,6 +30,7 @@ public:
     void set(freetype::Font* font, FontMap* fontMap);
     // The font's drawing data (no new reference), or null.
     FontMap* find(freetype::Font* font) const;
+    // Fonts held.
     std::int32_t getCount() const { return map.getCount(); }
 
 private:

@@ -33,6 +33,7 @@ class Root : public application::Messenger {
     TESSERA_CLASS(application::Messenger, "Root")
 
 public:
+    // A root over the window of renderContext, whose procedure it subclasses at once; input follows enableInput.
     explicit Root(graphics3d::Context* renderContext);
     Root(const Root&) = delete;
     Root& operator=(const Root&) = delete;
@@ -45,16 +46,27 @@ public:
     bool postMessage(application::Message* message) override;
     bool hasOwnThread() override { return false; }
 
+    // The drawing surface changed size; lays out the child views by their FOLLOW_ flags.
     virtual bool resized(const gui::Size& newSize);
+    // Calls viewHook1 of every child view.
     virtual bool forwardHook1();
+    // Calls viewHook2 of every child view.
     virtual bool forwardHook2();
-    virtual bool keyDown(int key) { return true; }
-    virtual bool keyUp(int key) { return true; }
-    virtual bool keyTyped(int character, std::uint32_t modifiers) { return true; }
+    // A key went down (virtual-key code); does nothing by default.
+    virtual bool keyDown(int /*key*/) { return true; }
+    // A key went up; does nothing by default.
+    virtual bool keyUp(int /*key*/) { return true; }
+    // A character was typed; does nothing by default.
+    virtual bool keyTyped(int /*character*/, std::uint32_t /*modifiers*/) { return true; }
+    // Hands the movement to the child view under the pointer, telling views it enters and leaves.
     virtual bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord);
+    // Hands the button to the first child view under the pointer that takes it.
     virtual bool mouseButton(const Point<float>& point, std::uint32_t buttonCode);
-    virtual bool mouseWheel(float distance, std::uint32_t mouseWord) { return false; }
+    // The wheel turned (120 a notch); false: not used by default.
+    virtual bool mouseWheel(float /*distance*/, std::uint32_t /*mouseWord*/) { return false; }
+    // The pointer entered the surface; tells the child view under it.
     virtual bool mouseEntered(const Point<float>& point, std::uint32_t mouseWord);
+    // The pointer left the surface; tells the view it was over.
     virtual bool mouseLeft();
 
     // Input reaches the root only after this call.
@@ -66,14 +78,23 @@ public:
     // Detaches a child view of this root and gives back the root's references; false for any other view.
     bool removeView(View* view);
 
+    // Sets the name getName answers.
     void setName(const String& newName) { name = newName; }
+    // The drawing surface's size.
     const gui::Size& getSize() const { return size; }
+    // The context handed to the child views' drawing.
     Context& getContext() { return context; }
+    // The child views, in the order added.
     const Chain<View>& getViews() const { return views; }
+    // The view that has the keyboard, or null.
     View* getFocusView() const { return focusView; }
+    // The view under the pointer, or null.
     View* getHoverView() const { return hoverView; }
+    // Whether enableInput was called.
     bool isInputEnabled() const { return inputEnabled; }
+    // Whether the pointer is over the surface.
     bool isMouseInside() const { return mouseInside; }
+    // The window whose procedure the root subclasses.
     platform::HWND getWindow() const { return window; }
     // Messages queued to the root (nothing takes them out).
     std::int32_t getQueuedCount();

@@ -27,7 +27,9 @@ public:
 
     // Null before loading.
     const char* getData() const { return data; }
+    // The loaded bytes, NUL-terminated; null before loading.
     char* getData() { return data; }
+    // Bytes loaded, without the terminating NUL.
     std::uint32_t getLength() const { return length; }
 
 private:

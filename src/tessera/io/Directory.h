@@ -27,9 +27,13 @@ public:
     // The pattern of the last listing.
     String getName() const override { return pattern; }
 
+    // The entries of the last listing, in the order the system gave them.
     const Array<DirectoryNode>& getEntries() const { return entries; }
+    // Entries of the last listing.
     std::uint32_t getCount() const { return entries.getCount(); }
+    // Entry index; not checked.
     const DirectoryNode& getEntry(std::uint32_t index) const { return entries[index]; }
+    // Entry index; not checked.
     const DirectoryNode& operator[](std::uint32_t index) const { return entries[index]; }
 
 private:

@@ -12,6 +12,7 @@ class FileInputStream : public InputStream {
     TESSERA_CLASS(InputStream, "FileInputStream")
 
 public:
+    // A stream reading file, without holding a reference to it.
     explicit FileInputStream(File* file);
     FileInputStream(const FileInputStream&) = delete;
     FileInputStream& operator=(const FileInputStream&) = delete;
@@ -23,6 +24,7 @@ public:
     std::uint32_t available() override;
     bool close() override;
 
+    // The file read.
     File* getFile() const { return file; }
 
 private:

@@ -11,6 +11,7 @@ class FileOutputStream : public OutputStream {
     TESSERA_CLASS(OutputStream, "FileOutputStream")
 
 public:
+    // A stream writing file, without holding a reference to it.
     explicit FileOutputStream(File* file);
     FileOutputStream(const FileOutputStream&) = delete;
     FileOutputStream& operator=(const FileOutputStream&) = delete;
@@ -20,6 +21,7 @@ public:
     bool flush() override;
     bool close() override;
 
+    // The file written.
     File* getFile() const { return file; }
 
 private:

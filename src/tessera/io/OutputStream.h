@@ -19,6 +19,7 @@ public:
     virtual bool close() = 0;
 
 protected:
+    // The byte that ends a line, a line feed.
     std::uint32_t lineEnd = 10;
 };
 

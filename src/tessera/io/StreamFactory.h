@@ -10,7 +10,9 @@ class StreamFactory : public Object {
     TESSERA_CLASS(Object, "StreamFactory")
 
 public:
+    // A stream that reads the factory's bytes (not counted).
     virtual InputStream* getInputStream() = 0;
+    // A stream that writes them (not counted).
     virtual OutputStream* getOutputStream() = 0;
 };
 

@@ -16,7 +16,9 @@ class SystemFile : public File {
     TESSERA_CLASS(File, "SystemFile")
 
 public:
+    // Open mode: for reading.
     static constexpr std::uint32_t READ = 0x1;
+    // Open mode: for writing (with READ: both).
     static constexpr std::uint32_t WRITE = 0x2;
     // Refuses anything but a regular file (a pipe, socket or device, whose reads may block for good) with
     // the FileOpenException of ERROR_OPEN_FAILED before anything is read.
@@ -32,19 +34,31 @@ public:
     // may then be lost). The file is closed afterwards either way; a second call does nothing.
     bool close();
 
+    // Writes count bytes; 0 when the file is not writable.
     std::uint32_t write(const void* buffer, std::uint32_t count) override;
+    // Reads up to count bytes; 0 at the end or when not readable.
     std::uint32_t read(void* buffer, std::uint32_t count) override;
+    // Moves the position; throws the IOException family on failure.
     std::uint32_t seek(std::int32_t offset, std::uint32_t mode) override;
+    // The position; throws the IOException family on failure.
     std::uint32_t getPosition() override;
+    // Back to the start; throws the IOException family on failure.
     bool rewind() override;
+    // Writes through to the system.
     bool flush() override;
+    // The size; throws the IOException family on failure.
     std::uint32_t getSize() override;
     // The new size, or 0 when the file is not writable or the system refused the size.
     std::uint32_t setSize(std::uint32_t size) override;
+    // Whether the file was opened with WRITE.
     bool isWritable() const override { return writable; }
+    // Whether the file was opened with READ.
     bool isReadable() const override { return readable; }
+    // When the file was created.
     system::Timestamp getCreationTime() const override;
+    // When the file was last written.
     system::Timestamp getModificationTime() const override;
+    // When the file was last used.
     system::Timestamp getAccessTime() const override;
 
 private:

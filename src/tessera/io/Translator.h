@@ -21,11 +21,14 @@ public:
     // A new object (count 1, owned by the caller). `length` is how many bytes the caller allows, -1 for
     // up to the end of the stream.
     virtual T* read(InputStream* stream, int length) = 0;
+    // Writes the object in this translator's format; false when the translator does not write.
     virtual bool write(OutputStream* stream, T* object) = 0;
     // Whether the file holds this translator's format; the file position is left where it was.
     virtual bool identify(File* file) = 0;
+    // A new, empty list of the translator's settings (count 1).
     virtual PropertyList* createPropertyList() { return new PropertyList(); }
-    virtual void setPropertyList(PropertyList* properties) {}
+    // Takes settings from a list; the translators of the system have none.
+    virtual void setPropertyList(PropertyList* /*properties*/) {}
 };
 
 } // namespace tessera::io

@@ -10,6 +10,7 @@ class Class : public Object {
     TESSERA_CLASS(Object, "Class")
 
 public:
+    // A record named after the object's class-name chain.
     explicit Class(const Object& object);
 
     String getName() const override { return name; }

@@ -12,17 +12,24 @@ class Exception : public Object {
 
 public:
     Exception() : message("Exception") {}
+    // An exception whose message is text.
     explicit Exception(const String& text) : message(text) {}
+    // An exception whose message is text.
     explicit Exception(const char* text) : message(text) {}
+    // A copy of the message; the copy's count is 1.
     Exception(const Exception& other) : Object(), message(other.message) {}
 
+    // The bare class name: "Exception".
     String getName() const override { return "Exception"; }
+    // The message.
     String toString() const override { return message; }
 
 protected:
     struct Named {};
+    // For the families: the bare class name as the default message.
     Exception(Named, const char* bareName) : message(bareName) {}
 
+    // The message toString answers.
     String message;
 };
 

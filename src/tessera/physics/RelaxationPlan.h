@@ -29,10 +29,14 @@ namespace tessera::physics {
 // one by one.
 class RelaxationPlan {
 public:
+    // The relaxator the plan serves.
     using RelaxatorType = Relaxator<float, 3>;
+    // Its weights.
     using WeightType = Weight<float, 3>;
+    // Its springs.
     using SpringType = Spring<float, 3>;
 
+    // Makes the next step rebuild the plan.
     void invalidate() { built = false; }
     // One uniform-mode step; false when the springs are not ones the plan can handle (an end outside the
     // weight array), in which case nothing has been changed.

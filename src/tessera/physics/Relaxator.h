@@ -37,7 +37,9 @@ class Relaxator<float, 3> : public Object {
     TESSERA_CLASS(Object, "Relaxator")
 
 public:
+    // The weights.
     using WeightType = Weight<float, 3>;
+    // The springs.
     using SpringType = Spring<float, 3>;
 
     Relaxator();
@@ -58,10 +60,15 @@ public:
     // coincide exerts no force in that step.
     void relax(WeightCallback callback, float dt);
 
+    // Acceleration added to every free weight each step.
     Vector3<float> gravity{0.0f, 0.0f, 0.0f};
+    // The point masses, by value.
     Array<WeightType> weights;
+    // The springs, in connect order; their addresses never change.
     List<SpringType> springs;
+    // 0: each spring's own stiffness and each weight's mass; otherwise that constant for all, masses 1.
     float stiffness = 0.0f;
+    // Velocities decay by exp(-dt × damping) each step.
     float damping = 0.0f;
 
 private:

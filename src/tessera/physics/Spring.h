@@ -32,9 +32,13 @@ public:
     float length = 0.0f;
     // The velocity change the last step computed for this spring, before any division by mass.
     Vector3<float> impulse{0.0f, 0.0f, 0.0f};
+    // The first end.
     Weight<float, 3>* first = nullptr;
+    // The next spring in the first end's chain.
     Spring* nextOfFirst = nullptr;
+    // The second end.
     Weight<float, 3>* second = nullptr;
+    // The next spring in the second end's chain.
     Spring* nextOfSecond = nullptr;
 };
 

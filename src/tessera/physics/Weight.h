@@ -22,7 +22,9 @@ class Weight<float, 3> : public Object {
 public:
     Weight() = default;
 
+    // Where the weight is.
     Vector3<float> position{0.0f, 0.0f, 0.0f};
+    // How fast it moves.
     Vector3<float> velocity{0.0f, 0.0f, 0.0f};
     // Read only in per-spring mode (relaxator stiffness 0).
     float mass = 1.0f;

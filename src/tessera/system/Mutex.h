@@ -16,11 +16,13 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
+    // Waits for the mutex and takes it; true. The thread that holds it may take it again.
     bool lock()
     {
         section.enter();
         return true;
     }
+    // Gives the mutex back once; true.
     bool unlock()
     {
         section.leave();
@@ -30,6 +32,7 @@ public:
     // Holds the mutex for its scope.
     class Lock {
     public:
+        // Takes the mutex; the destructor gives it back.
         explicit Lock(Mutex& mutex) : mutex(mutex) { mutex.lock(); }
         ~Lock() { mutex.unlock(); }
         Lock(const Lock&) = delete;

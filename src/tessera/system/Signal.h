@@ -22,10 +22,13 @@ public:
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
+    // Sets the signal: waiting threads wake, and it stays set until reset or consumed by wait().
     void signal();
     // Releases the threads waiting at this moment; nothing stays set for a later waiter.
     void pulse();
+    // Whether the signal is set.
     bool isSignalled() const { return event.isSet(); }
+    // Clears the signal.
     void reset();
 
     // Waits until the signal is set or pulsed; returns at once when it is already set. Changes nothing.

@@ -11,6 +11,7 @@ namespace tessera::system {
 // first use; the runtime library locks each stream, so any thread may use them.
 class System {
 public:
+    // The process's standard input as a stream.
     class StandardInputStream : public io::InputStream {
     public:
         // The bytes actually read, fewer at the end of the input.
@@ -22,6 +23,7 @@ public:
         bool close() override { return false; }
     };
 
+    // The process's standard output as a stream.
     class StandardOutputStream : public io::OutputStream {
     public:
         // The bytes actually written.
@@ -30,6 +32,7 @@ public:
         bool close() override { return false; }
     };
 
+    // The process's standard error as a stream.
     class StandardErrorStream : public io::OutputStream {
     public:
         std::uint32_t write(const void* buffer, std::uint32_t n) override;
@@ -37,8 +40,11 @@ public:
         bool close() override { return false; }
     };
 
+    // Standard input.
     static StandardInputStream& in();
+    // Standard output.
     static StandardOutputStream& out();
+    // Standard error.
     static StandardErrorStream& err();
 };
 

@@ -42,6 +42,7 @@ public:
     // ended and nobody has joined it yet. Answers false at once on the thread itself, for a thread that was
     // never started or was already joined, and for an adopted thread.
     bool join();
+    // Whether the thread has started and not yet finished its run().
     bool isRunning() const { return started.isSignalled(); }
     // The operating-system thread id while the body runs (or of an adopted thread); 0 otherwise.
     platform::ThreadId getId() const { return id.load(std::memory_order_acquire); }
@@ -52,8 +53,11 @@ public:
     // Process-wide state, built on first use; static initialisation asks for getMainThread, so that all
     // four exist, in this order, before the entry routine runs.
     static Chain<Thread>& getRegistry();
+    // The lock of the registry.
     static Mutex& getRegistryLock();
+    // The thread-local slot that holds each thread's Thread.
     static platform::ThreadLocalSlot& getSlot();
+    // The main thread, adopted during static initialisation.
     static Thread* getMainThread();
 
 private:

@@ -26,6 +26,7 @@ public:
         TESSERA_CLASS(Thread, "TickerThread")
 
     public:
+        // The thread of ticker.
         explicit TickerThread(Ticker* ticker) : ticker(ticker) {}
         bool run() override;
 
@@ -33,6 +34,7 @@ public:
         Ticker* ticker;
     };
 
+    // The period of a new ticker, in milliseconds.
     static constexpr std::int32_t DEFAULT_PERIOD = 1000;
 
     Ticker();
@@ -48,9 +50,11 @@ public:
     // Stores the period in milliseconds; a running ticker re-arms its timer with it and answers whether
     // that worked (1 or 0); a ticker that is not running answers the period.
     std::int32_t setPeriod(std::int32_t milliseconds);
+    // The period in milliseconds.
     std::int32_t getPeriod() const { return period; }
     // Stops ticking and waits for the ticker thread to end: no tick runs after stop() has returned.
     void stop();
+    // Whether the ticker runs (between start and stop).
     bool isTicking() const { return running.load(std::memory_order_acquire); }
 
 private:

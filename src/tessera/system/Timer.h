@@ -12,6 +12,7 @@ class Timer : public Object {
     TESSERA_CLASS(Object, "Timer")
 
 public:
+    // A timer whose time starts at start milliseconds.
     explicit Timer(std::int64_t start = 0);
 
     // Makes the timer read start from now on; elapsed becomes 0.
@@ -19,8 +20,11 @@ public:
     // Reads the clock; answers the new current time.
     std::int64_t update();
 
+    // The time as of the last update, in milliseconds.
     std::int64_t getCurrent() const { return current; }
+    // The time as of the update before it.
     std::int64_t getPrevious() const { return previous; }
+    // Milliseconds between the last two updates.
     std::int64_t getElapsed() const { return elapsed; }
 
 private:

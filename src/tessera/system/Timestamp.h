@@ -15,7 +15,9 @@ public:
     Timestamp() = default;
     // From a file time: 100-nanosecond ticks since 1601.
     explicit Timestamp(std::uint64_t fileTime) : value(fileTime / 10) {}
+    // A copy of the time; the copy's count is 1.
     Timestamp(const Timestamp& other) : Object(), value(other.value) {}
+    // Copies the time.
     Timestamp& operator=(const Timestamp& other)
     {
         value = other.value;
@@ -25,6 +27,7 @@ public:
     // Takes the current system time.
     void now();
 
+    // The time in 100-nanosecond ticks since 1601.
     std::uint64_t getValue() const { return value; }
 
     // The local date in the user's short date format, a blank, and the local time in 24-hour form.

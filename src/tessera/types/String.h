@@ -17,14 +17,20 @@ public:
     static constexpr std::uint32_t maximumLength = (1u << 29) - 1;
 
     String() = default;
+    // A copy of the NUL-terminated bytes; null or "" gives the empty string.
     String(const char* s);
+    // A copy with a buffer of its own.
     String(const String& other);
+    // Takes the other string's buffer; the other becomes empty.
     String(String&& other) noexcept;
     ~String() override;
 
+    // Copies the bytes, keeping the buffer when they fit.
     String& operator=(const String& other);
+    // Copies the NUL-terminated bytes, keeping the buffer when they fit.
     String& operator=(const char* s);
 
+    // Appends the NUL-terminated bytes in place.
     void append(const char* s)
     {
         std::size_t m = s ? std::strlen(s) : 0;
@@ -37,16 +43,24 @@ public:
         if (m)
             appendGrowing(s, m);
     }
+    // A copy with the ASCII letters A to Z made lower case; other bytes unchanged.
     String toLowerCase() const;
 
+    // Same length and same bytes (case-sensitive).
     bool operator==(const String& other) const;
+    // Same bytes as the NUL-terminated string.
     bool operator==(const char* s) const;
 
+    // The bytes, NUL-terminated; "" for the empty string, never null.
     const char* getText() const { return text ? text : ""; }
+    // Bytes before the terminating NUL.
     std::uint32_t getLength() const { return length; }
+    // Size of the buffer, 0 without one.
     std::uint32_t getCapacity() const { return capacity; }
 
+    // A copy of the string.
     String getName() const override { return *this; }
+    // A copy of the string.
     String toString() const override { return *this; }
 
     // The capacity policy: 64 below 64 bytes, otherwise the first quarter step above n.

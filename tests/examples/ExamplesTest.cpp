@@ -1,0 +1,287 @@
+// Runs the examples, built against the installed package, as a user would: each one's window is found on
+// the X display, looked at, given input and closed as a window manager closes it; what they print and
+// answer is checked.
+#include "../e2e/DemoDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One example run in a fresh folder, its standard output and error kept in files there.
+class Example {
+public:
+    Example(const std::string& name, const std::vector<std::string>& arguments = {})
+        : Example(std::string(TESSERA_EXAMPLES_BUILD) + "/" + name + "/" + name, arguments, "", {})
+    {
+    }
+
+    // A program run in a copy of runFolder without the files named in missing.
+    Example(const std::string& program, const std::vector<std::string>& arguments, const std::string& runFolder,
+            const std::vector<std::string>& missing)
+    {
+        char pattern[] = "/tmp/tessera-example-XXXXXX";
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
+        if (!runFolder.empty())
+            fs::copy(runFolder, folder, fs::copy_options::recursive);
+        for (const std::string& name : missing)
+            fs::remove(fs::path(folder) / name);
+        processId = fork();
+        if (processId == 0) {
+            if (chdir(folder.c_str()) != 0 || !std::freopen("out.txt", "w", stdout) ||
+                !std::freopen("err.txt", "w", stderr))
+                _exit(127);
+            std::string path = program;
+            std::vector<char*> argv{path.data()};
+            std::vector<std::string> copies = arguments;
+            for (std::string& argument : copies)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+
+    ~Example()
+    {
+        if (!exitCode && processId > 0) {
+            kill(processId, SIGKILL);
+            waitpid(processId, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = 20s)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!exitCode) {
+            int status = 0;
+            if (waitpid(processId, &status, WNOHANG) == processId) {
+                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+        return exitCode;
+    }
+
+    std::string output() const { return read("out.txt"); }
+    std::string errors() const { return read("err.txt"); }
+    const std::string& getFolder() const { return folder; }
+
+private:
+    std::string read(const char* name) const
+    {
+        std::ifstream file(fs::path(folder) / name);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::string folder;
+    int processId = -1;
+    std::optional<int> exitCode;
+};
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+bool near(const std::uint8_t* pixel, int r, int g, int b, int tolerance = 4)
+{
+    return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
+           std::abs(pixel[2] - b) <= tolerance;
+}
+
+// Pixels that differ from the background colour.
+int countOther(const e2e::Screenshot& shot, int r, int g, int b)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            n += near(shot.at(x, y), r, g, b, 8) ? 0 : 1;
+    return n;
+}
+
+// Turns the wheel over the window with XTest: button 4 turns it away from the user, 5 towards.
+void turnWheel(e2e::WindowId window, int button, int notches)
+{
+    std::string command = "xdotool mousemove --window " + std::to_string(window) + " 240 180 click --repeat " +
+                          std::to_string(notches) + " --delay 30 " + std::to_string(button);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class ExamplesTest : public ::testing::Test {
+protected:
+    e2e::Display display;
+};
+
+TEST_F(ExamplesTest, HelloWindowEndsWhenItsWindowCloses)
+{
+    Example hello("hello-window");
+    std::optional<e2e::WindowId> window = display.waitForWindow("Hello, Tessera", 10s);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(display.size(*window), std::make_pair(400, 300));
+    EXPECT_FALSE(hello.waitForExit(300ms)) << "it waits for the user";
+    display.sendDeleteWindow(*window);
+    EXPECT_EQ(hello.waitForExit(), 0);
+}
+
+TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
+{
+    Example probe("gl-view", {"/nonexistent/crate.jpg"});
+    EXPECT_EQ(probe.waitForExit(), 1);
+    EXPECT_EQ(probe.errors(), "/nonexistent/crate.jpg: The system cannot find the file specified.\n");
+
+    // An orange image: the cube's faces show it, shaded by the light.
+    std::string image = fs::temp_directory_path() / ("tessera-orange-" + std::to_string(getpid()) + ".jpg");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + image).c_str()), 0);
+    Example cube("gl-view", {image});
+    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera gl-view", 10s);
+    ASSERT_TRUE(window);
+    const int background[3] = {25, 25, 51}; // the clear colour (0.1, 0.1, 0.2)
+    e2e::Screenshot shot;
+    // The first frames may not have reached the screen yet: wait for the background and a lit face.
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(*window);
+        return shot.width == 480 && near(shot.at(3, 3), background[0], background[1], background[2]) &&
+               shot.at(240, 180)[0] > 100;
+    }));
+    const std::uint8_t* centre = shot.at(240, 180);
+    EXPECT_GT(centre[0], 100);
+    EXPECT_GT(centre[0], centre[1] + 30) << "orange: red above green";
+    EXPECT_GT(centre[1], centre[2] + 20) << "orange: green above blue";
+    EXPECT_TRUE(near(shot.at(3, 3), background[0], background[1], background[2]));
+    int covered = countOther(shot, background[0], background[1], background[2]);
+    EXPECT_GT(covered, 480 * 360 / 10);
+
+    // Ten notches away from the user push the cube back; ten towards bring it back.
+    turnWheel(*window, 4, 10);
+    ASSERT_TRUE(waitFor([&] {
+        return countOther(display.capture(*window), background[0], background[1], background[2]) < covered / 2;
+    })) << "covered "
+        << covered;
+    turnWheel(*window, 5, 10);
+    ASSERT_TRUE(waitFor([&] {
+        return countOther(display.capture(*window), background[0], background[1], background[2]) > covered * 3 / 4;
+    }));
+
+    display.drag(*window, 1, 200, 180, 300, 200);
+    display.sendDeleteWindow(*window);
+    EXPECT_EQ(cube.waitForExit(), 0);
+    EXPECT_EQ(cube.errors(), "");
+    fs::remove(image);
+}
+
+TEST_F(ExamplesTest, MessagesArriveOnTheWindowThreadInOrder)
+{
+    Example messages("messages");
+    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera messages", 10s);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return messages.output().find("progress 100%") != std::string::npos; }));
+    std::string expected;
+    for (int percent = 10; percent <= 100; percent += 10)
+        expected += "progress " + std::to_string(percent) + "% (on the window's thread: yes)\n";
+    EXPECT_EQ(messages.output(), expected);
+    // The full bar: green from the left edge to the right one, grey above it.
+    ASSERT_TRUE(waitFor([&] {
+        e2e::Screenshot shot = display.capture(*window);
+        return near(shot.at(2, 50), 0, 204, 0) && near(shot.at(397, 50), 0, 204, 0) &&
+               near(shot.at(200, 5), 51, 51, 51);
+    }));
+    display.sendDeleteWindow(*window);
+    EXPECT_EQ(messages.waitForExit(), 0);
+}
+
+TEST_F(ExamplesTest, ClothComesToRestBelowItsPins)
+{
+    Example cloth("cloth");
+    ASSERT_EQ(cloth.waitForExit(60s), 0) << cloth.output();
+    std::string output = cloth.output();
+    EXPECT_NE(output.find("pinned corner (0.000, 0.000, 0.000)"), std::string::npos) << output;
+    EXPECT_NE(output.find("springs 760,"), std::string::npos) << output;
+    EXPECT_NE(output.find("the cloth hangs at rest\n"), std::string::npos) << output;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + output.find("free corner"), "free corner (%f, %f, %f)", &x, &y, &z), 3);
+    EXPECT_LT(y, -1.0f);
+}
+
+TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
+{
+    Example missing("text", {"/nonexistent"});
+    EXPECT_EQ(missing.waitForExit(), 1);
+    EXPECT_EQ(missing.errors(), "font \"DejaVu Sans\" in /nonexistent: NoMatchException\n");
+
+    Example text("text");
+    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera text", 10s);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(text.output().rfind("font DejaVu Sans Book, atlas ", 0), 0u) << text.output();
+    // Yellow glyph pixels on the left, where the line is; the right end stays background.
+    auto yellow = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 180 && p[2] < 120; };
+    e2e::Screenshot shot;
+    int glyphPixels = 0;
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(*window);
+        glyphPixels = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                glyphPixels += yellow(shot.at(x, y)) ? 1 : 0;
+        return glyphPixels > 800;
+    })) << glyphPixels;
+    for (int y = 0; y < shot.height; y += 4)
+        EXPECT_TRUE(near(shot.at(470, y), 25, 25, 76)) << y;
+    display.sendDeleteWindow(*window);
+    EXPECT_EQ(text.waitForExit(), 0);
+}
+
+// The demo names the file or the font that it could not load on standard error; its standard output
+// and exit code stay as they were.
+TEST_F(ExamplesTest, DemoNamesWhatItCouldNotLoad)
+{
+    struct Case {
+        const char* missing;
+        const char* error;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"data/pellicle.jpg", "data/pellicle.jpg: The system cannot find the file specified.\n",
+         "The system cannot find the file specified."},
+        {"data/uffizi_cross.dds", "data/uffizi_cross.dds: The system cannot find the file specified.\n",
+         "The system cannot find the file specified."},
+        {"envshader.vp", "envshader.vp: The system cannot find the file specified.\n",
+         "The system cannot find the file specified."},
+        {TESSERA_FONT_FILE, "font \"Accidental Presidency\" regular in ./: NoMatchException\n", "NoMatchException"},
+    };
+    for (const Case& c : cases) {
+        Example demo(e2e::demoPath(), {}, e2e::runFolder(), {c.missing});
+        EXPECT_EQ(demo.waitForExit(), 255) << c.missing;
+        EXPECT_EQ(demo.errors(), c.error);
+        EXPECT_EQ(demo.output().rfind(c.output, 0), 0u) << demo.output();
+    }
+}
+
+} // namespace
