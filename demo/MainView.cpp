@@ -40,12 +40,6 @@ MainView::~MainView()
         gui->release();
 }
 
-void MainView::invalidate()
-{
-    if (getHandle())
-        platform::invalidateRect(getHandle(), nullptr, true);
-}
-
 bool MainView::create()
 {
     OpenGL::create();

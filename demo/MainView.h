@@ -54,9 +54,6 @@ public:
     graphics3d::MatrixStack* getMatrixStack() const { return matrixStack; }
 
 private:
-    // A frame follows at once rather than at the next tick.
-    void invalidate();
-
     // The thread's render context as taken in create (not counted).
     graphics3d::Context* sceneContext = nullptr;
     graphics3d::FrameBuffer* frameBuffer = nullptr;

@@ -5,8 +5,6 @@
 #include <tessera/application/Application.h>
 #include <tessera/application/Handler.h>
 
-#include <platform/Window.h>
-
 namespace tessera::demo {
 
 bool OpenGLTicker::tick()
@@ -18,7 +16,7 @@ bool OpenGLTicker::tick()
     }
     if (!view->getWindow())
         return false;
-    platform::invalidateRect(view->getHandle(), nullptr, true);
+    view->invalidate();
     return true;
 }
 
