@@ -29,14 +29,15 @@ bool isFreeNumber(int n)
     return access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0;
 }
 
-// A display number no server answers on, in a range of these tests (each process starts elsewhere in it).
-std::string freeNumber()
+// A display number no server answers on, in a range of these tests (each process starts elsewhere in it);
+// skip passes over as many free ones first.
+std::string freeNumber(int skip = 0)
 {
     const int first = 600, count = 200;
     int start = int(getpid()) % count;
     for (int i = 0; i < count; ++i) {
         int n = first + (start + i) % count;
-        if (isFreeNumber(n))
+        if (isFreeNumber(n) && skip-- == 0)
             return std::to_string(n);
     }
     return {};
@@ -69,33 +70,14 @@ private:
 };
 
 // An X server of the test's own, which the test may kill. Its number is taken from a range of its own,
-// away from the displays of the machine and of the test script.
+// away from the displays of the machine and of the test script; another process may take a free number
+// first, then the next one is tried.
 class OwnServer {
 public:
     OwnServer()
     {
-        std::string number = freeNumber();
-        int fds[2];
-        if (number.empty() || pipe(fds) != 0)
-            return;
-        serverPid = fork();
-        if (serverPid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            std::string display = ":" + number;
-            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it listens.
-        std::string written;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            written += c;
-        close(fds[0]);
-        if (written == number)
-            name = ":" + number;
+        for (int attempt = 0; attempt < 5 && name.empty(); ++attempt)
+            start(freeNumber(attempt));
     }
     ~OwnServer() { kill(); }
     OwnServer(const OwnServer&) = delete;
@@ -119,6 +101,37 @@ public:
     }
 
 private:
+    void start(const std::string& number)
+    {
+        int fds[2];
+        if (number.empty() || pipe(fds) != 0)
+            return;
+        serverPid = fork();
+        if (serverPid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            std::string display = ":" + number;
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it listens.
+        std::string written;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            written += c;
+        close(fds[0]);
+        if (written == number) {
+            name = ":" + number;
+        } else {
+            // It found the number taken and ended.
+            ::kill(serverPid, SIGKILL);
+            waitpid(serverPid, nullptr, 0);
+            serverPid = -1;
+        }
+    }
+
     pid_t serverPid = -1;
     std::string name;
 };

@@ -283,6 +283,54 @@ TEST_F(X11WindowTest, DestroyedHandleIsStaleEverywhere)
     window = nullptr;
 }
 
+// Another client destroys the window without a close request: its owner is asked to close it, nothing
+// more is painted on it, and the handle stays until the owner destroys it.
+TEST_F(X11WindowTest, DestroyedByAnotherClientGivesCloseAndNoMorePaints)
+{
+    ASSERT_NE(open(), nullptr);
+    HWND child = thread.call([this] {
+        return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, window, nullptr, nullptr,
+                              nullptr);
+    });
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    windowLog.clear();
+    XDestroyWindow(server.get(), x11::nativeWindow(window));
+    XSync(server.get(), False);
+    ASSERT_TRUE(windowLog.waitFor(is(WM_CLOSE, window)));
+    EXPECT_EQ(windowLog.count(WM_CLOSE, child), 0u);
+    EXPECT_TRUE(isWindow(window));
+    windowLog.clear();
+    EXPECT_TRUE(invalidateRect(window, nullptr, TRUE));
+    EXPECT_TRUE(invalidateRect(child, nullptr, TRUE));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(windowLog.count(WM_PAINT), 0u);
+    ASSERT_TRUE(thread.call([this] { return destroyWindow(window); }));
+    EXPECT_EQ(windowLog.count(WM_DESTROY), 2u);
+    window = nullptr;
+}
+
+// Another client kills the connection the window was made on, the server staying: the same as the window
+// destroyed by that client, and the next window of the thread comes on a new connection.
+TEST_F(X11WindowTest, KilledConnectionGivesCloseAndTheNextWindowANewConnection)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    windowLog.clear();
+    XKillClient(server.get(), x11::nativeWindow(window));
+    XSync(server.get(), False);
+    ASSERT_TRUE(windowLog.waitFor(is(WM_CLOSE, window)));
+    windowLog.clear();
+    EXPECT_TRUE(invalidateRect(window, nullptr, TRUE));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(windowLog.count(WM_PAINT), 0u);
+    ASSERT_TRUE(thread.call([this] { return destroyWindow(window); }));
+    window = nullptr;
+    ASSERT_NE(open(), nullptr);
+    EXPECT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    EXPECT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
+}
+
 LRESULT replacementProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WNDPROC replaced = nullptr;
 std::atomic<int> replacementCalls{0};

@@ -130,8 +130,8 @@ Connection::Connection(Display* display, ThreadId owner)
 Connection::~Connection()
 {
     formats.reset();
-    DisplayLoss::unwatch(xDisplay);
     XCloseDisplay(xDisplay);
+    DisplayLoss::unwatch(xDisplay, &broken);
 }
 
 void Connection::attachToThread()

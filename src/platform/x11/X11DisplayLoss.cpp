@@ -43,10 +43,11 @@ struct Watched {
     std::mutex lock;
     std::unordered_map<Display*, std::atomic<bool>*> connections;
 
+    // Kept for the whole process: a connection may break while the static destructors run.
     static Watched& instance()
     {
-        static Watched watched;
-        return watched;
+        static Watched* watched = new Watched;
+        return *watched;
     }
 };
 
@@ -120,11 +121,13 @@ void DisplayLoss::watch(Display* display, std::atomic<bool>* broken)
     XSetIOErrorExitHandler(display, &carryOn, nullptr);
 }
 
-void DisplayLoss::unwatch(Display* display)
+void DisplayLoss::unwatch(Display* display, const std::atomic<bool>* broken)
 {
     Watched& watched = Watched::instance();
     std::lock_guard guard(watched.lock);
-    watched.connections.erase(display);
+    auto found = watched.connections.find(display);
+    if (found != watched.connections.end() && found->second == broken)
+        watched.connections.erase(found);
 }
 
 // Every connection of the process breaks when the server goes: the first thread to learn of it says so and

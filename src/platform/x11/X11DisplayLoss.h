@@ -20,9 +20,11 @@ public:
     static void installHandlers();
 
     // A connection whose owner can do without it: `broken` is set when it breaks while the server stays.
-    // From then on Xlib answers every call on it with a failure, without a request.
+    // From then on Xlib answers every call on it with a failure, without a request. Unwatched once it is
+    // closed (closing a broken connection meets the break again); a later connection at the same address
+    // keeps its own watch.
     static void watch(Display* display, std::atomic<bool>* broken);
-    static void unwatch(Display* display);
+    static void unwatch(Display* display, const std::atomic<bool>* broken);
 
     // Says that the display is lost and ends the process. Safe in a signal handler.
     [[noreturn]] static void end(Display* display);
