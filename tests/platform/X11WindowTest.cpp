@@ -293,10 +293,10 @@ TEST_F(X11WindowTest, DestroyedByAnotherClientGivesCloseAndNoMorePaints)
                               nullptr);
     });
     ASSERT_NE(child, nullptr);
-    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    ASSERT_TRUE(input.waitViewable(window));
     windowLog.clear();
-    XDestroyWindow(server.get(), x11::nativeWindow(window));
-    XSync(server.get(), False);
+    XDestroyWindow(x11Display(input), x11::nativeWindow(window));
+    XSync(x11Display(input), False);
     ASSERT_TRUE(windowLog.waitFor(is(WM_CLOSE, window)));
     EXPECT_EQ(windowLog.count(WM_CLOSE, child), 0u);
     EXPECT_TRUE(isWindow(window));
@@ -315,10 +315,10 @@ TEST_F(X11WindowTest, DestroyedByAnotherClientGivesCloseAndNoMorePaints)
 TEST_F(X11WindowTest, KilledConnectionGivesCloseAndTheNextWindowANewConnection)
 {
     ASSERT_NE(open(), nullptr);
-    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    ASSERT_TRUE(input.waitViewable(window));
     windowLog.clear();
-    XKillClient(server.get(), x11::nativeWindow(window));
-    XSync(server.get(), False);
+    XKillClient(x11Display(input), x11::nativeWindow(window));
+    XSync(x11Display(input), False);
     ASSERT_TRUE(windowLog.waitFor(is(WM_CLOSE, window)));
     windowLog.clear();
     EXPECT_TRUE(invalidateRect(window, nullptr, TRUE));
@@ -327,7 +327,7 @@ TEST_F(X11WindowTest, KilledConnectionGivesCloseAndTheNextWindowANewConnection)
     ASSERT_TRUE(thread.call([this] { return destroyWindow(window); }));
     window = nullptr;
     ASSERT_NE(open(), nullptr);
-    EXPECT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    EXPECT_TRUE(input.waitViewable(window));
     EXPECT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
 }
 
