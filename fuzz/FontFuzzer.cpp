@@ -19,17 +19,24 @@
 
 namespace {
 
-// The folder lives in memory where it can: the file is rewritten for every input. Never destroyed, so
-// that the exit handler that removes it can still name it.
+// A private folder under TESSERA_FUZZ_FOLDER if set, else in memory where it can be: the file is
+// rewritten for every input. Never destroyed, so that the exit handler that removes it can still name it
+// (a run that is killed leaves it behind).
 const std::string& folder()
 {
     static const std::string* path = [] {
-        char inMemory[] = "/dev/shm/tessera-fuzz-font-XXXXXX";
-        char temporary[] = "/tmp/tessera-fuzz-font-XXXXXX";
-        const char* made = mkdtemp(inMemory);
-        if (!made)
-            made = mkdtemp(temporary);
-        if (!made)
+        const char* base = std::getenv("TESSERA_FUZZ_FOLDER");
+        std::string made;
+        for (std::string parent : {std::string(base ? base : ""), std::string("/dev/shm"), std::string("/tmp")}) {
+            if (parent.empty())
+                continue;
+            std::string pattern = parent + "/tessera-fuzz-font-XXXXXX";
+            if (mkdtemp(pattern.data())) {
+                made = pattern;
+                break;
+            }
+        }
+        if (made.empty())
             std::abort();
         auto* name = new std::string(made);
         std::atexit([] {
