@@ -98,7 +98,7 @@ void setOpacity(Appearance* look, float opacity)
 
 } // namespace
 
-HelpOverlay::HelpOverlay(const String& family) : family(family), start(Clock::now())
+HelpOverlay::HelpOverlay(const String& family) : family(family)
 {
 }
 
@@ -323,7 +323,10 @@ void HelpOverlay::drawHint(int height, float opacity)
 
 void HelpOverlay::draw(int width, int height, const Status& status)
 {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The hint's time counts from the first frame, which a slow start-up may hold back.
+    if (!start)
+        start = Clock::now();
+    const double seconds = std::chrono::duration<double>(Clock::now() - *start).count();
     const float hint = status.helpShown ? 0.0f : hintOpacity(seconds);
     if ((!status.helpShown && hint <= 0.0f) || width <= 0 || height <= 0)
         return;

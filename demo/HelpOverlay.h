@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ private:
     void drawHint(int height, float opacity);
 
     String family;
-    Clock::time_point start;
+    std::optional<Clock::time_point> start;
     std::deque<Clock::time_point> frameTimes;
     bool prepared = false;
 
