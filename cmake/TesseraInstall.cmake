@@ -12,7 +12,9 @@ target_link_libraries(tessera INTERFACE
 add_library(Tessera::tessera ALIAS tessera)
 
 set(platform_targets tessera_platform tessera_platform_threads tessera_platform_files)
-if(TESSERA_X11)
+if(WIN32)
+    list(APPEND platform_targets tessera_platform_wgl)
+elseif(TESSERA_X11)
     list(APPEND platform_targets tessera_platform_x11)
 endif()
 install(TARGETS tessera tessera_process ${module_targets} ${platform_targets} EXPORT TesseraTargets

@@ -9,9 +9,8 @@
 // messages in posting order with getMessage. A post fails when the thread has no queue, has closed it or
 // has ended.
 //
-// The owner blocks in getMessage on a wake-up eventfd of its own, polled together with the fd of the
-// thread's window event source (below), so that a post never waits for window traffic and window events
-// never wait for a post.
+// A thread that creates windows takes their events through the same getMessage: a post never waits for
+// window traffic and window events never wait for a post.
 namespace tessera::platform {
 
 // hwnd: the window a message is for (Handles.h); null for a thread message.
@@ -42,31 +41,11 @@ bool getMessage(MSG& message);
 // Takes the first waiting message, if any, without blocking.
 bool peekMessage(MSG& message);
 
-// Window event source of the calling thread: the window back end registers one on each thread that
-// creates windows.
-//
-// - fd: polled for input together with the wake-up fd (the thread's X connection); -1 for none.
-// - drain: called by getMessage before it takes a message and before every wait. It reads every window
-//   event that is already pending (also those the connection has buffered, which no poll reports) and
-//   turns them into messages with postThreadMessage(currentThreadId(), ...).
-// - translate: optional; called by translateMessage for a window message (key messages may queue WM_CHAR).
-// - dispatch: delivers a window message (hwnd not null) to its window procedure; dispatchMessage calls it.
-// - context: handed to the three callbacks.
-struct WindowEventSource {
-    int fd = -1;
-    void (*drain)(void* context) = nullptr;
-    void (*translate)(void* context, const MSG& message) = nullptr;
-    LRESULT (*dispatch)(void* context, const MSG& message) = nullptr;
-    void* context = nullptr;
-};
-
-// Registers the calling thread's source (replacing an earlier one); false when the thread has no queue.
-bool setWindowEventSource(const WindowEventSource& source);
-void clearWindowEventSource();
-
-// For a window message: the source's translate. Answers whether there was one to call.
+// For a window message: lets the window back end add what a key message produces (WM_CHAR). Answers
+// whether the back end took the message.
 bool translateMessage(const MSG& message);
-// For a window message: the source's dispatch and its result; 0 when nothing could take it.
+// For a window message: delivers it to the window's procedure and answers its result; 0 when nothing
+// could take it.
 LRESULT dispatchMessage(const MSG& message);
 
 } // namespace tessera::platform
