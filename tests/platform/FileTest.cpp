@@ -29,8 +29,8 @@ constexpr std::uint32_t readWrite = GENERIC_READ | GENERIC_WRITE;
 int runChild(std::string variable, const char* filter)
 {
 #ifdef _WIN32
-    char* program = nullptr;
-    if (_get_pgmptr(&program) != 0 || _putenv(variable.c_str()) != 0)
+    const char* program = __argv[0];
+    if (_putenv(variable.c_str()) != 0)
         return -1;
     const char* argv[] = {"child", filter, nullptr};
     intptr_t status = _spawnv(_P_WAIT, program, argv);

@@ -44,7 +44,7 @@ TEST(System, InputReadsWhatThereIsAndSkipsWhereItCan)
     std::random_device random;
     auto name = std::filesystem::temp_directory_path() / ("tessera-stdin-" + std::to_string(random()));
     std::ofstream(name, std::ios::binary) << "0123456789";
-    ASSERT_NE(std::freopen(name.c_str(), "rb", stdin), nullptr);
+    ASSERT_NE(std::freopen(name.string().c_str(), "rb", stdin), nullptr);
 
     char buffer[16] = {};
     EXPECT_EQ(System::in().read(buffer, 4), 4u);
