@@ -52,5 +52,9 @@ TEST(System, InputReadsWhatThereIsAndSkipsWhereItCan)
     EXPECT_EQ(System::in().read(buffer, 16), 4u) << "the short tail is not thrown away";
     EXPECT_EQ(std::string(buffer, 4), "6789");
     EXPECT_EQ(System::in().read(buffer, 16), 0u);
+#ifdef _WIN32
+    // Windows removes no file that is still open.
+    std::freopen("NUL", "rb", stdin);
+#endif
     std::filesystem::remove(name);
 }

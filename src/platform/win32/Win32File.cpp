@@ -114,7 +114,15 @@ bool flushFileBuffers(FileHandle handle)
 
 bool setEndOfFile(FileHandle handle)
 {
-    return validate(handle) && ::SetEndOfFile(native(handle)) != 0;
+    if (!validate(handle))
+        return false;
+    if (::SetEndOfFile(native(handle)))
+        return true;
+    // NOTE: Wine answers ERROR_INVALID_PARAMETER for a handle opened without write access; Windows and the
+    // framework's table say access denied.
+    if (::GetLastError() == ERROR_INVALID_PARAMETER)
+        ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
 }
 
 bool getFileTime(FileHandle handle, std::uint64_t* creation, std::uint64_t* lastAccess, std::uint64_t* lastWrite)
