@@ -11,11 +11,9 @@ target_link_libraries(tessera INTERFACE
     ${module_targets})
 add_library(Tessera::tessera ALIAS tessera)
 
-set(platform_targets tessera_platform tessera_platform_threads tessera_platform_files)
-if(WIN32)
-    list(APPEND platform_targets tessera_platform_wgl)
-elseif(TESSERA_X11)
-    list(APPEND platform_targets tessera_platform_x11)
+set(platform_targets tessera_platform_runtime)
+if(WIN32 OR TESSERA_X11)
+    list(APPEND platform_targets tessera_platform_display)
 endif()
 install(TARGETS tessera tessera_process ${module_targets} ${platform_targets} EXPORT TesseraTargets
     ARCHIVE DESTINATION lib

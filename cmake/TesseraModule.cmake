@@ -18,8 +18,8 @@ function(tessera_module name)
         FILES_MATCHING PATTERN "*.h")
 endfunction()
 
-# tessera_test(<name> LABEL unit|gl|e2e SOURCES ... LIBS ... [TIMEOUT s])
-# One ctest entry per test binary; gl and e2e tests need an X display.
+# tessera_test(<name> LABEL unit|gl|e2e|soak SOURCES ... LIBS ... [TIMEOUT s])
+# One ctest entry per test binary; gl, e2e and soak tests need an X display.
 function(tessera_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -33,7 +33,7 @@ function(tessera_test name)
     # Tests that open windows share the one X screen: without a window manager new windows open on top of
     # each other and take the pointer from a test that drives input. They run one at a time (unit tests
     # still run beside them). Deferred, so that locks the test's folder sets later are kept.
-    if(ARG_LABEL MATCHES "gl|e2e")
+    if(ARG_LABEL MATCHES "gl|e2e|soak")
         cmake_language(EVAL CODE "cmake_language(DEFER CALL tessera_lock_screen [[${name}]])")
     endif()
     if(TESSERA_SANITIZE STREQUAL "address")

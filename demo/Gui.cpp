@@ -17,6 +17,8 @@ constexpr float VIEW_DISTANCE = 400.0f;
 constexpr double DEGREES_PER_PIXEL_FACTOR = 0.002;
 constexpr double PAN_PER_PIXEL = 0.1;
 constexpr double ZOOM_PER_PIXEL = 0.1;
+constexpr double WHEEL_NOTCH = 120.0;
+constexpr double WHEEL_PIXELS_PER_NOTCH = 100.0;
 constexpr float FONT_SIZE = 24.0f;
 constexpr const char* FONT_FAMILY = "Accidental Presidency";
 constexpr std::uint32_t ANY_BUTTON = gui::MOUSE_LEFT | gui::MOUSE_MIDDLE | gui::MOUSE_RIGHT;
@@ -51,6 +53,20 @@ bool Gui::mouseMoved(const Point<float>& point, std::uint32_t mouseWord)
     if (mouseWord & ANY_BUTTON)
         platform::invalidateRect(getWindow(), nullptr, 1);
     return true;
+}
+
+bool Gui::mouseWheel(float distance, std::uint32_t)
+{
+    zoom = static_cast<float>(zoom + distance / WHEEL_NOTCH * WHEEL_PIXELS_PER_NOTCH * ZOOM_PER_PIXEL);
+    viewMatrix = buildViewMatrix(angleA, angleB, panX, panY, zoom);
+    platform::invalidateRect(getWindow(), nullptr, 1);
+    return true;
+}
+
+void Gui::resetCamera()
+{
+    panX = panY = zoom = angleA = angleB = 0.0f;
+    viewMatrix = buildViewMatrix(angleA, angleB, panX, panY, zoom);
 }
 
 // Each step is formed in double precision, as written, and stored as a 32-bit float.

@@ -15,7 +15,7 @@ namespace tessera::demo {
 
 // The demonstration's camera control: an interface root without child views that turns the scene while
 // the left button is dragged, moves it sideways with the middle button and nearer or farther with the
-// right button. The result is the view matrix every frame reads. Lives on the view's window thread, where
+// right button or the wheel. The result is the view matrix every frame reads. Lives on the view's window thread, where
 // all its input arrives, so its fields need no lock.
 class Gui : public gui3d::Root {
     TESSERA_CLASS(gui3d::Root, "Gui")
@@ -27,6 +27,13 @@ public:
     ~Gui() override;
 
     bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) override;
+    // A notch away from the user (120) brings the scene nearer as a right-button drag of 100 pixels
+    // upwards does; a notch towards the user pushes it away.
+    bool mouseWheel(float distance, std::uint32_t mouseWord) override;
+
+    // Back to the start: no turn, no offsets. The last mouse position stays, so the next drag goes on
+    // from where the pointer is.
+    void resetCamera();
 
     const Matrix4<float>& getViewMatrix() const { return viewMatrix; }
     freetype::Font* getFont() const { return font; }

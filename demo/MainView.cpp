@@ -1,9 +1,17 @@
 #include "MainView.h"
 
+#include "FrameCapture.h"
 #include "Gui.h"
+#include "HelpOverlay.h"
 #include "Scene.h"
 
+#include <tessera/freetype/Font.h>
 #include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/FrameBuffer.h>
+#include <tessera/gui/Window.h>
+
+#include <platform/Messages.h>
+#include <platform/Window.h>
 
 #include <GL/glew.h>
 
@@ -32,6 +40,12 @@ MainView::~MainView()
         gui->release();
 }
 
+void MainView::invalidate()
+{
+    if (getHandle())
+        platform::invalidateRect(getHandle(), nullptr, true);
+}
+
 bool MainView::create()
 {
     OpenGL::create();
@@ -55,12 +69,17 @@ bool MainView::create()
 
     gui = new Gui(sceneContext);
     gui->enableInput();
+    // Keys go to the window's focus view; the overlay's text is set in the camera control's font.
+    if (window)
+        window->setFocusView(this);
+    overlay = std::make_unique<HelpOverlay>(gui->getFont() ? gui->getFont()->getDescriptor().family : String());
     return setUpScene();
 }
 
 bool MainView::destroy()
 {
     tearDownScene();
+    overlay.reset();
     if (gui) {
         gui->release();
         gui = nullptr;
@@ -70,8 +89,53 @@ bool MainView::destroy()
 
 void MainView::render()
 {
-    if (gui)
-        renderScene(gui->getViewMatrix());
+    if (!gui)
+        return;
+    renderScene(gui->getViewMatrix());
+    if (overlay) {
+        overlay->countFrame(HelpOverlay::Clock::now());
+        overlay->draw(frameBuffer->width, frameBuffer->height, {helpShown, isScenePaused()});
+    }
+    if (capture)
+        capture->grab(frameBuffer->width, frameBuffer->height);
+}
+
+bool MainView::keyDown(int key)
+{
+    switch (key) {
+    case platform::VK_ESCAPE:
+    case 'Q':
+        if (window)
+            window->closeRequested();
+        return true;
+    case platform::VK_SPACE:
+        setScenePaused(!isScenePaused());
+        break;
+    case 'W':
+        setWireShown(!isWireShown());
+        break;
+    case 'H':
+    case platform::VK_F1:
+        helpShown = !helpShown;
+        break;
+    case 'R':
+        if (gui)
+            gui->resetCamera();
+        break;
+    case 'F':
+        if (window && platform::setFullScreen(window->getHandle(), !fullScreen))
+            fullScreen = !fullScreen;
+        break;
+    default:
+        return OpenGL::keyDown(key);
+    }
+    invalidate();
+    return true;
+}
+
+bool MainView::mouseWheel(float distance, std::uint32_t mouse)
+{
+    return gui ? gui->mouseWheel(distance, mouse) : OpenGL::mouseWheel(distance, mouse);
 }
 
 bool MainView::setUpScene()

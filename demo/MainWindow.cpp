@@ -6,10 +6,14 @@
 
 namespace tessera::demo {
 
-MainWindow::MainWindow()
+MainWindow::MainWindow() : MainWindow(gui::Size{600.0f, 500.0f})
+{
+}
+
+MainWindow::MainWindow(const gui::Size& size)
 {
     setTitle("Tessera");
-    setSize({600.0f, 500.0f});
+    setSize(size);
     minimumSize = {256.0f, 256.0f};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessera/gui/Geometry.h>
 #include <tessera/gui/Window.h>
 
 namespace tessera::demo {
@@ -10,6 +11,8 @@ class MainWindow : public gui::Window {
 
 public:
     MainWindow();
+    // The same window opened at another size.
+    explicit MainWindow(const gui::Size& size);
 
     // Runs on the window's thread: asks the application to quit, which closes the window.
     bool closeRequested() override;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Options.h"
+
 #include <tessera/application/Application.h>
+
+#include <chrono>
 
 namespace tessera::demo {
 
+class FrameCapture;
 class MainView;
 class MainWindow;
 class OpenGLTicker;
@@ -14,6 +19,11 @@ class SampleApplication : public application::Application {
     TESSERA_CLASS(application::Application, "SampleApplication")
 
 public:
+    SampleApplication() = default;
+    // As the command line asks: the window's size, the help overlay at start, an end time (counted from
+    // started), and where the view keeps its last frame (not owned; it must outlive the loop).
+    SampleApplication(const Options& options, FrameCapture* capture);
+
     bool started() override;
     bool quitting() override;
 
@@ -21,6 +31,8 @@ private:
     MainWindow* window = nullptr;
     MainView* view = nullptr;
     OpenGLTicker* ticker = nullptr;
+    Options options;
+    FrameCapture* capture = nullptr;
 };
 
 } // namespace tessera::demo

@@ -2,6 +2,7 @@
 
 #include "Sky.h"
 #include "Wire.h"
+#include "WireTube.h"
 
 #include <tessera/graphics/Image.h>
 #include <tessera/graphics/TranslatorJPG.h>
@@ -25,13 +26,18 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace tessera::demo {
 
 using namespace graphics3d;
 
 namespace {
+
+// Data files are read only when they are regular files: a pipe or a device could block the reading for good.
+constexpr std::uint32_t DATA_FILE = io::SystemFile::READ | io::SystemFile::REGULAR;
 
 // The scene lives on the view's thread from setUpScene to tearDownScene; the camera, the modes, the light
 // and the parameter buffer stay until the process ends.
@@ -43,9 +49,16 @@ SkyModel* sky = nullptr;
 SpringModel* membrane = nullptr;
 ParameterBuffer* parameters = nullptr;
 
+// Made when the wire is first shown.
+std::unique_ptr<WireTube> wire;
+bool wireShown = false;
+bool paused = false;
+// The shape clock's reading when the film was paused.
+std::int64_t pausedClock = 0;
+
 Texture2D* loadFilmTexture()
 {
-    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open("data/pellicle.jpg", 1));
+    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open("data/pellicle.jpg", DATA_FILE));
     Pointer<graphics::Image> image;
     {
         Pointer<graphics::TranslatorJPG> translator =
@@ -60,9 +73,10 @@ Texture2D* loadFilmTexture()
 template <typename Program>
 Program* loadProgram(const char* path)
 {
-    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, 1));
+    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, DATA_FILE));
     io::Content content;
-    content.load(file->getInputStream());
+    // One byte past the limit is enough for the program to refuse the source.
+    content.load(file->getInputStream(), ShaderProgram::MAX_SOURCE_LENGTH + 1);
     return Program::create(content.getData());
 }
 
@@ -153,15 +167,26 @@ void renderScene(const Matrix4<float>& viewMatrix)
     glLoadIdentity();
     context->lightStack.set(0, light);
     glDisable(GL_CULL_FACE);
+    // The wire writes depth before the film is drawn, so that the film, which writes none, still passes
+    // behind it where it should.
+    if (wireShown) {
+        if (!wire)
+            wire = std::make_unique<WireTube>();
+        wire->update();
+        wire->draw(viewMatrix);
+        context->modeStack.set(filmMode);
+    }
     storeViewMatrix(viewMatrix);
     membrane->update();
     membrane->draw(parameters);
 
-    advanceWire();
+    if (!paused)
+        advanceWire();
 }
 
 bool tearDownScene()
 {
+    wire.reset();
     if (membrane) {
         membrane->release();
         membrane = nullptr;
@@ -171,6 +196,32 @@ bool tearDownScene()
         sky = nullptr;
     }
     return true;
+}
+
+void setWireShown(bool shown)
+{
+    wireShown = shown;
+}
+
+bool isWireShown()
+{
+    return wireShown;
+}
+
+void setScenePaused(bool pause)
+{
+    if (pause == paused)
+        return;
+    paused = pause;
+    if (paused)
+        pausedClock = shapeClock.update();
+    else
+        shapeClock.reset(pausedClock);
+}
+
+bool isScenePaused()
+{
+    return paused;
 }
 
 } // namespace tessera::demo

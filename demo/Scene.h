@@ -15,7 +15,15 @@ bool setUpScene(const Matrix4<float>& viewMatrix);
 // One frame: sky, then the film blended over it, then the wire loop and the film advance for the next frame.
 void renderScene(const Matrix4<float>& viewMatrix);
 
-// Releases the film and the sky.
+// Releases the film and the sky (and the wire loop's tube, when it was shown).
 bool tearDownScene();
+
+// Shows or hides the wire loop the film hangs in, from the next frame on; hidden at start.
+void setWireShown(bool shown);
+bool isWireShown();
+// Stops or restarts the film and the wire loop's clock: while paused the frames show the same film, and the
+// morph goes on from where it stopped. The sky and the camera keep following the view.
+void setScenePaused(bool paused);
+bool isScenePaused();
 
 } // namespace tessera::demo

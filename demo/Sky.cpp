@@ -23,7 +23,9 @@ constexpr unsigned SKY_RESOLUTION = 20;
 
 CubeTexture* loadCubeTexture(const char* path)
 {
-    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, 1));
+    // Only a regular file: a pipe or a device could block the reading for good.
+    Pointer<io::SystemFile> file =
+        Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, io::SystemFile::READ | io::SystemFile::REGULAR));
     Pointer<graphics::Image> chain;
     {
         Pointer<graphics::TranslatorDDS> translator =

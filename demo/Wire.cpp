@@ -138,7 +138,7 @@ void advanceWireAt(std::int64_t clockReading)
     }
     blendShapes(float(u));
     writeBoundary(evaluateWire);
-    relaxFilm(2);
+    relaxFilm(STEPS_PER_FRAME);
 }
 
 } // namespace tessera::demo

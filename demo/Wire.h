@@ -32,6 +32,7 @@ constexpr float FILM_DAMPING = 0.2f;
 constexpr float SHAPE_VARIANCE = 16000.0f;
 constexpr unsigned SHAPE_HARMONICS = 3;
 constexpr unsigned WARM_UP_STEPS = 1000;
+constexpr unsigned STEPS_PER_FRAME = 2;
 
 // The shapes the loop moves from and towards, the current loop, the source of their coefficients, the time
 // since the last shape change in milliseconds, and the film's relaxator (null before startWire).

@@ -1,11 +1,46 @@
 // The demonstration's entry point: runs the sample application on the main thread and answers 1 once the
-// window has been closed. An exception on any framework thread ends the process with -1 instead.
+// window has been closed, -1 when the application could not start (its window did not open). An exception
+// on any framework thread ends the process with -1 too. The command line (see --help) only adds to that:
+// without options the demo runs as it always has.
+#include "FrameCapture.h"
+#include "Options.h"
 #include "SampleApplication.h"
 
-int main()
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int EXIT_CLOSED = 1;
+constexpr int EXIT_BAD_OPTION = 2;
+constexpr int EXIT_NO_SCREENSHOT = 3;
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    auto* application = new tessera::demo::SampleApplication();
-    application->run();
+    tessera::demo::Options options;
+    std::string error;
+    if (!options.parse(argc, argv, error)) {
+        std::fprintf(stderr, "tessera-demo: %s\nTry \"tessera-demo --help\" for the options.\n", error.c_str());
+        return EXIT_BAD_OPTION;
+    }
+    if (options.help) {
+        std::fputs(tessera::demo::Options::usageText().c_str(), stdout);
+        return 0;
+    }
+
+    tessera::demo::FrameCapture capture;
+    auto* application = new tessera::demo::SampleApplication(options, options.screenshot.empty() ? nullptr : &capture);
+    bool ran = application->run();
     application->release();
-    return 1;
+    if (!ran)
+        return -1;
+
+    if (!options.screenshot.empty() && !capture.save(options.screenshot)) {
+        std::fprintf(stderr, "tessera-demo: %s: the screenshot could not be written%s\n", options.screenshot.c_str(),
+                     capture.hasFrame() ? "" : " (no frame was drawn)");
+        return EXIT_NO_SCREENSHOT;
+    }
+    return EXIT_CLOSED;
 }

@@ -1,8 +1,9 @@
 #version 110
-// Soap film over the sky. The frame blends with (source colour, destination colour), so what reaches the
-// screen is c * c + behind * c. The shader decides what the film should look like - the sky behind it,
-// dimmed a little, plus the sky it reflects, coloured by thin-film interference and stronger at grazing
-// angles - and solves for the c that the blend turns into that.
+// Soap film over the sky. The frame blends with (source colour, destination colour): each factor scales
+// its own operand, so what reaches the screen is c * c + behind * behind. The shader decides what the film
+// should look like - the sky behind it, dimmed a little, plus the sky it reflects, coloured by thin-film
+// interference and stronger at grazing angles - and solves for the c that the blend turns into that. Where
+// the wanted colour is darker than behind * behind the film cannot darken it further and adds nothing.
 
 uniform sampler2D film;
 uniform samplerCube sky;
@@ -29,12 +30,12 @@ void main()
     vec2 where = place.xy * 0.0025 + vec2(0.5, 0.5 + 0.12 * (1.0 - cosine));
     vec3 interference = texture2D(film, where).rgb;
     // Richer colours than the texture's pastels, so that bright reflections stay coloured.
-    interference = clamp(mix(vec3(dot(interference, vec3(0.3333))), interference, 1.8), 0.0, 1.0);
+    interference = clamp(mix(vec3(dot(interference, vec3(0.3333))), interference, 1.35), 0.0, 1.0);
 
     vec3 behind = textureCube(sky, i).rgb;
     vec3 reflection = textureCube(sky, reflect(i, n)).rgb;
-    vec3 wanted = behind * (1.0 - 0.6 * strength) + reflection * interference * strength * 0.9;
+    vec3 wanted = behind * (1.0 - 0.5 * strength) + reflection * interference * strength * 0.9;
     wanted = clamp(wanted, 0.0, 1.0);
-    vec3 colour = 0.5 * (sqrt(behind * behind + 4.0 * wanted) - behind);
+    vec3 colour = sqrt(max(wanted - behind * behind, 0.0));
     gl_FragColor = vec4(colour, 1.0);
 }

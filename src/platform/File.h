@@ -22,6 +22,10 @@ constexpr std::uint32_t INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 // Opens an existing file for the access bits given; null on failure. Nothing is ever created.
 FileHandle openFile(const char* name, std::uint32_t desiredAccess);
 
+// Whether the handle is an ordinary file on a file system, as opposed to a pipe, socket, terminal or other
+// device, whose reads may block or never end.
+bool isRegularFile(FileHandle handle);
+
 // Closes the handle in every case; false when the system reported an error on closing (data may be lost).
 bool closeFile(FileHandle handle);
 

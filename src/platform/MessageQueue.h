@@ -41,8 +41,8 @@ bool getMessage(MSG& message);
 // Takes the first waiting message, if any, without blocking.
 bool peekMessage(MSG& message);
 
-// For a window message: lets the window back end add what a key message produces (WM_CHAR). Answers
-// whether the back end took the message.
+// For a window message: queues the characters of a key message, where the back end leaves that to the
+// loop. Answers whether it did; a back end that posts WM_CHAR itself as it reads a key event answers false.
 bool translateMessage(const MSG& message);
 // For a window message: delivers it to the window's procedure and answers its result; 0 when nothing
 // could take it.

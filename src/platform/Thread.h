@@ -31,6 +31,10 @@ ThreadHandle duplicateCurrentThread();
 // Gives the handle back. A thread that nobody joined is left to end on its own.
 void closeThread(ThreadHandle thread);
 
+// Ends the process at once with the exit code, after flushing the standard output streams. Static objects
+// are not destroyed: other threads may still be using them.
+[[noreturn]] void exitProcess(int code);
+
 ThreadId currentThreadId();
 void sleep(std::uint32_t milliseconds);
 

@@ -173,6 +173,11 @@ HWND windowFromDC(HDC deviceContext);
 // Asks for one WM_MOUSELEAVE when the pointer leaves the window (at once if it is already outside).
 BOOL trackMouseEvent(TRACKMOUSEEVENT* request);
 
+// Shows the top-level window (of a child window: its top-level ancestor) over the whole screen, or as it was
+// before. A desktop window manager does it when there is one; without one the window is moved and sized
+// over the screen itself, and back. Owner thread.
+BOOL setFullScreen(HWND window, BOOL fullScreen);
+
 // Key and button state as of the last event the calling thread's windows received: bit 15 when down.
 std::int16_t getKeyState(int virtualKey);
 // The state now, asked of the display server.

@@ -3,7 +3,7 @@
 #include <tessera/system/Signal.h>
 #include <tessera/system/Thread.h>
 
-#include "../platform/Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ public:
     bool started() override
     {
         ++startedCalls;
-        return true;
+        return startResult;
     }
     bool quitting() override
     {
@@ -47,6 +47,7 @@ public:
         return true;
     }
 
+    bool startResult = true;
     int startedCalls = 0;
     int quittingCalls = 0;
 };
@@ -84,6 +85,22 @@ TEST_F(ApplicationTest, SentMessagesComeBeforeEarlierPostsAndQuitComesAfterThem)
         // Once the loop has ended, posts are refused again.
         EXPECT_FALSE(post(&recorder, 5));
     }
+}
+
+// An application that could not start does not wait for a quit that nobody will post.
+TEST_F(ApplicationTest, StartedThatFailsEndsRunAtOnce)
+{
+    test::Watchdog watchdog;
+    Recorder recorder;
+    CountingApplication application;
+    application.startResult = false;
+    application.addHandler(&recorder);
+    application.postMessage(Message::create(1, &recorder));
+    EXPECT_FALSE(application.run());
+    EXPECT_EQ(application.startedCalls, 1);
+    EXPECT_EQ(application.quittingCalls, 0);
+    EXPECT_TRUE(recorder.whats.empty());
+    EXPECT_FALSE(post(&recorder, 2));
 }
 
 TEST_F(ApplicationTest, QuitCodeForAnotherHandlerIsAnOrdinaryMessage)

@@ -4,7 +4,7 @@
 #include <tessera/system/Signal.h>
 #include <tessera/system/Thread.h>
 
-#include "../platform/Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <platform/Thread.h>
 

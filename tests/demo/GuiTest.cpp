@@ -1,4 +1,6 @@
-#include "../gui3d/GlWindowFixture.h"
+#include "support/GlWindowFixture.h"
+#include "support/TempFolder.h"
+#include "support/Watchdog.h"
 
 #include "Gui.h"
 
@@ -8,13 +10,14 @@
 
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 
 namespace tessera::demo::test {
 namespace {
 
-using namespace tessera::gui3d::test;
+using namespace std::chrono_literals;
+using namespace tessera::platform;
+using namespace tessera::test;
 using tessera::gui::MOUSE_LEFT;
 using tessera::gui::MOUSE_LEFT_UP;
 using tessera::gui::MOUSE_MIDDLE_UP;
@@ -29,13 +32,10 @@ protected:
     void SetUp() override
     {
         GlWindowFixture::SetUp();
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tessera-gui-" + std::to_string(random()));
-        std::filesystem::create_directory(folder);
         if (withFont)
-            std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "DejaVuSans.ttf");
+            folder.copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans.ttf");
         std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
+        std::filesystem::current_path(folder.folder());
         error = thread.call([this] {
             try {
                 gui = new Gui(renderContext);
@@ -49,11 +49,7 @@ protected:
         viewLog.clear();
     }
 
-    void TearDown() override
-    {
-        GlWindowFixture::TearDown();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { GlWindowFixture::TearDown(); }
 
     void releaseRoot() override
     {
@@ -83,14 +79,14 @@ protected:
     {
         moveTo(fromX, fromY);
         std::this_thread::sleep_for(100ms);
-        server.button(button, true);
+        input.button(button, true);
         moveTo(toX, toY);
         EXPECT_TRUE(waitUntil(changed));
-        server.button(button, false);
+        input.button(button, false);
     }
 
     bool withFont = true;
-    std::filesystem::path folder;
+    tessera::test::TempFolder folder{"tessera-gui"};
     std::string error;
     Gui* gui = nullptr;
 };
@@ -138,6 +134,30 @@ TEST_F(GuiTest, MiddleDragPansAndRightDragZooms)
     drag(3, 100, 75, 90, 85, [&] { return matrix()(2, 3) != -400.0f; });
     EXPECT_FLOAT_EQ(matrix()(2, 3), -402.0f);
     EXPECT_FLOAT_EQ(matrix()(0, 3), 1.0f) << "zooming leaves the pan";
+}
+
+TEST_F(GuiTest, AWheelNotchZoomsAsARightDragOf100PixelsAndResetGoesBackToTheStart)
+{
+    ASSERT_EQ(error, "");
+    auto zoom = [&] { return thread.call([this] { return gui->getZoom(); }); };
+    moveTo(100, 75);
+    std::this_thread::sleep_for(100ms);
+    input.wheel(1); // a notch away from the user
+    ASSERT_TRUE(waitUntil([&] { return zoom() != 0.0f; }));
+    EXPECT_FLOAT_EQ(zoom(), 10.0f);
+    EXPECT_FLOAT_EQ(matrix()(2, 3), -390.0f) << "nearer";
+    input.wheel(-1);
+    ASSERT_TRUE(waitUntil([&] { return zoom() != 10.0f; }));
+    EXPECT_FLOAT_EQ(zoom(), 0.0f);
+
+    drag(1, 100, 75, 80, 95, [&] { return angleA() != 0.0f; });
+    drag(2, 80, 95, 90, 85, [&] { return matrix()(0, 3) != 0.0f; });
+    thread.call([this] {
+        gui->resetCamera();
+        return true;
+    });
+    EXPECT_EQ(matrix(), Matrix4<float>::translation(0.0f, 0.0f, -400.0f));
+    EXPECT_EQ(angleA() + angleB() + zoom(), 0.0f);
 }
 
 TEST_F(GuiTest, TheFirstDragMeasuresFromTheOrigin)

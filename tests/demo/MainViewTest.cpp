@@ -1,6 +1,8 @@
 #include "MainView.h"
 #include "Gui.h"
 
+#include "support/TempFolder.h"
+
 #include <tessera/graphics3d/Context.h>
 #include <tessera/gui/Window.h>
 #include <tessera/object/Pointer.h>
@@ -13,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -87,12 +88,9 @@ class MainViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("tessera-view-" + std::to_string(random()));
-        std::filesystem::create_directory(folder);
-        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "DejaVuSans.ttf");
+        folder.copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans.ttf");
         previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
+        std::filesystem::current_path(folder.folder());
 
         window = Pointer<gui::Window>::adopt(new gui::Window());
         view = Pointer<ProbedMainView>::adopt(new ProbedMainView({0.0f, 0.0f, 300.0f, 200.0f}));
@@ -109,10 +107,9 @@ protected:
             window->close();
         window = nullptr;
         std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
     }
 
-    std::filesystem::path folder;
+    tessera::test::TempFolder folder{"tessera-view"};
     std::filesystem::path previous;
     Pointer<gui::Window> window;
     Pointer<ProbedMainView> view;

@@ -1,6 +1,6 @@
 // The demo's film shaders as the scene loads them: they compile and link on the real driver, read only
 // the attributes the film's vertices carry, and number the film texture 0 and the sky's cube map 1.
-#include "GeometryGlFixture.h"
+#include "support/GeometryGlFixture.h"
 
 #include <tessera/graphics3d/PixelProgram.h>
 #include <tessera/graphics3d/ProgrammableShader.h>

@@ -3,7 +3,8 @@
 #include "Sky.h"
 #include "CubeTextureShader.h"
 
-#include "GeometryGlFixture.h"
+#include "support/GeometryGlFixture.h"
+#include "support/TempFolder.h"
 
 #include <tessera/graphics3d/ColourMaterial.h>
 #include <tessera/graphics3d/CommandList.h>
@@ -18,9 +19,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -64,19 +62,9 @@ std::vector<unsigned char> ddsFile(unsigned size, bool cube)
 
 class SkyTest : public GeometryGlFixture {
 protected:
-    void SetUp() override
-    {
-        GeometryGlFixture::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("tessera-sky-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string write(const std::string& name, const std::vector<unsigned char>& bytes)
     {
-        const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path;
+        return folder.create(name, bytes);
     }
 
     // The centre pixel of the sky drawn with a view that turns by angle about y.
@@ -99,7 +87,7 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    std::filesystem::path folder;
+    tessera::test::TempFolder folder{"tessera-sky"};
 };
 
 TEST_F(SkyTest, CubeTextureShaderNamesAndMask)
@@ -191,7 +179,7 @@ TEST_F(SkyTest, NonPowerOfTwoFacesAreRefused)
 
 TEST_F(SkyTest, MissingFileThrowsAnIOException)
 {
-    EXPECT_THROW(createSky((folder / "absent.dds").string().c_str()), io::IOException);
+    EXPECT_THROW(createSky(folder.path("absent.dds").c_str()), io::IOException);
 }
 
 } // namespace

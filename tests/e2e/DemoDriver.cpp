@@ -194,8 +194,41 @@ void Display::drag(WindowId window, int button, int x0, int y0, int x1, int y1) 
     XFlush(display);
 }
 
+void Display::key(WindowId window, const std::string& keysym) const
+{
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    if (code == 0)
+        throw std::runtime_error("no key for " + keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+}
+
+void Display::wheel(WindowId window, int x, int y, int notches) const
+{
+    int screenX, screenY;
+    ::Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY, &child);
+    XTestFakeMotionEvent(display, -1, screenX, screenY, CurrentTime);
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+}
+
+std::pair<int, int> Display::screenSize() const
+{
+    return {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+}
+
 DemoProcess::DemoProcess(const std::string& demoPath, const std::string& sourceFolder,
-                         const std::vector<std::string>& missing, bool inPlace)
+                         const std::vector<std::string>& missing, bool inPlace,
+                         const std::vector<std::string>& arguments)
     : temporary(!inPlace)
 {
     if (inPlace) {
@@ -209,21 +242,30 @@ DemoProcess::DemoProcess(const std::string& demoPath, const std::string& sourceF
         for (const std::string& name : missing)
             fs::remove(fs::path(runFolder) / name);
     }
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    int pipeFds[2], errorFds[2];
+    if (pipe(pipeFds) != 0 || pipe(errorFds) != 0)
         throw std::runtime_error("pipe failed");
+    std::vector<char*> argv{const_cast<char*>(demoPath.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     processId = fork();
     if (processId == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
+        dup2(errorFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        close(errorFds[0]);
+        close(errorFds[1]);
         if (chdir(runFolder.c_str()) != 0)
             _exit(127);
-        execl(demoPath.c_str(), demoPath.c_str(), static_cast<char*>(nullptr));
+        execv(demoPath.c_str(), argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
+    close(errorFds[1]);
     outputFd = pipeFds[0];
+    errorFd = errorFds[0];
 }
 
 DemoProcess::~DemoProcess()
@@ -234,6 +276,8 @@ DemoProcess::~DemoProcess()
     }
     if (outputFd >= 0)
         close(outputFd);
+    if (errorFd >= 0)
+        close(errorFd);
     std::error_code ignored;
     if (temporary)
         fs::remove_all(runFolder, ignored);
@@ -256,18 +300,32 @@ std::optional<int> DemoProcess::waitForExit(std::chrono::milliseconds timeout)
     return exitCode;
 }
 
-std::string DemoProcess::output()
+namespace {
+
+std::string readAvailable(int fd)
 {
     std::string text;
     char buffer[4096];
-    pollfd p{outputFd, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     while (poll(&p, 1, 0) > 0) {
-        ssize_t n = read(outputFd, buffer, sizeof buffer);
+        ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
         text.append(buffer, std::size_t(n));
     }
     return text;
+}
+
+} // namespace
+
+std::string DemoProcess::output()
+{
+    return readAvailable(outputFd);
+}
+
+std::string DemoProcess::errors()
+{
+    return readAvailable(errorFd);
 }
 
 long DemoProcess::residentKilobytes() const

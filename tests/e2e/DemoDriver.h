@@ -45,6 +45,13 @@ public:
     void resize(WindowId window, int width, int height) const;
     // A drag with an XTest button (1 left, 2 middle, 3 right) from one point of the window to another.
     void drag(WindowId window, int button, int x0, int y0, int x1, int y1) const;
+    // Gives the window the keyboard focus and presses and releases the key of an X keysym name ("q",
+    // "Escape", "space", "F1").
+    void key(WindowId window, const std::string& keysym) const;
+    // Wheel notches over a point of the window: positive away from the user (button 4), negative towards.
+    void wheel(WindowId window, int x, int y, int notches) const;
+    // The size of the X screen.
+    std::pair<int, int> screenSize() const;
 
 private:
     _XDisplay* display;
@@ -53,15 +60,16 @@ private:
 class DemoProcess {
 public:
     // Copies runFolder into a fresh temporary folder, removes the files named in missing, starts the demo
-    // there. With inPlace the demo runs in runFolder itself.
+    // there with the arguments. With inPlace the demo runs in runFolder itself.
     DemoProcess(const std::string& demoPath, const std::string& runFolder, const std::vector<std::string>& missing = {},
-                bool inPlace = false);
+                bool inPlace = false, const std::vector<std::string>& arguments = {});
     ~DemoProcess();
 
     int pid() const { return processId; }
     // Exit code (0..255) if the process ended within timeout.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     std::string output(); // all of standard output so far (the process must have ended)
+    std::string errors(); // all of standard error so far (the process must have ended)
     long residentKilobytes() const;
     int threadCount() const;
     const std::string& folder() const { return runFolder; }
@@ -69,6 +77,7 @@ public:
 private:
     int processId = -1;
     int outputFd = -1;
+    int errorFd = -1;
     std::string runFolder;
     std::optional<int> exitCode;
     bool temporary = true;

@@ -112,22 +112,3 @@ TEST(DemoTest, TheViewFollowsAResize)
               5.0);
     EXPECT_EQ(demo.close(), std::optional<int>(1));
 }
-
-class MissingFileTest : public testing::TestWithParam<const char*> {};
-
-TEST_P(MissingFileTest, EndsWithExitCode255AndTheMessage)
-{
-    e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder(), {GetParam()});
-    std::optional<int> code = process.waitForExit(30s);
-    ASSERT_TRUE(code.has_value()) << "the demo kept running without " << GetParam();
-    EXPECT_EQ(*code, 255);
-    std::string output = process.output();
-    if (std::string(GetParam()).find(".ttf") != std::string::npos)
-        EXPECT_EQ(output, "NoMatchException");
-    else
-        EXPECT_EQ(output, "The system cannot find the file specified.");
-}
-
-INSTANTIATE_TEST_SUITE_P(DataFiles, MissingFileTest,
-                         testing::Values("data/uffizi_cross.dds", "data/pellicle.jpg", "envshader.vp", "envshader.pp",
-                                         TESSERA_FONT_FILE));

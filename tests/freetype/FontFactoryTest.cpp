@@ -1,4 +1,5 @@
 #include "FontFolder.h"
+#include "TinyFont.h"
 
 #include <tessera/freetype/Descriptor.h>
 #include <tessera/freetype/Font.h>
@@ -6,12 +7,22 @@
 #include <tessera/freetype/FormatException.h>
 #include <tessera/freetype/NoMatchException.h>
 #include <tessera/io/FileNotFoundException.h>
+#include <tessera/io/IOException.h>
 #include <tessera/object/Pointer.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using tessera::Pointer;
 using tessera::String;
@@ -241,3 +252,199 @@ TEST(FontFactory, ClassNames)
     EXPECT_EQ(factory.getClassName(), "Object:FontFactory");
     EXPECT_EQ(Descriptor().getClassName(), "Object:Descriptor");
 }
+
+// What a scanned folder may hold besides fonts. None of it may stop or hold up the scan.
+enum class Unreadable { fifoWithoutWriter, fifoWithSilentWriter, linkToDevice, fileOver4GiB };
+
+class ScanSkipping : public ::testing::TestWithParam<Unreadable> {};
+
+TEST_P(ScanSkipping, SkipsFilesItCannotReadWithoutBlocking)
+{
+    FontFolder folder;
+    folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+    const std::string odd = (folder.getPath() / "odd.ttf").string();
+    int writer = -1;
+    switch (GetParam()) {
+#ifndef _WIN32
+    case Unreadable::fifoWithoutWriter:
+        ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+        break;
+    case Unreadable::fifoWithSilentWriter:
+        ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+        writer = ::open(odd.c_str(), O_RDWR); // a writer that never writes: reads would wait for good
+        ASSERT_GE(writer, 0);
+        break;
+    case Unreadable::linkToDevice:
+        std::filesystem::create_symlink("/dev/zero", odd);
+        break;
+#else
+    case Unreadable::fifoWithoutWriter:
+    case Unreadable::fifoWithSilentWriter:
+    case Unreadable::linkToDevice:
+        GTEST_SKIP() << "Linux only: fifos and /dev";
+#endif
+    case Unreadable::fileOver4GiB:
+        folder.copy(FontFolder::LIBERATION, "LiberationSans-Regular.ttf");
+        std::filesystem::rename(folder.getPath() / "LiberationSans-Regular.ttf", odd);
+        std::filesystem::resize_file(odd, (5ull << 30)); // sparse, a font at its start
+        break;
+    }
+    auto scan = std::async(std::launch::async, [&] {
+        FontFactory factory;
+        factory.scan(folder.getName());
+        return listedFiles(factory);
+    });
+    if (scan.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the scan blocked";
+#ifndef _WIN32
+        if (writer >= 0)
+            (void)::write(writer, "x", 1);
+#endif
+    }
+    std::vector<std::string> files;
+    try {
+        files = scan.get();
+    } catch (const tessera::Exception& error) {
+        ADD_FAILURE() << "the scan threw " << error.toString().getText();
+    }
+#ifndef _WIN32
+    if (writer >= 0)
+        ::close(writer);
+#endif
+    EXPECT_EQ(files, std::vector<std::string>{folder.fileName("DejaVuSans.ttf").getText()});
+}
+
+std::string unreadableName(const ::testing::TestParamInfo<Unreadable>& info)
+{
+    static const char* const names[] = {"FifoWithoutWriter", "FifoWithSilentWriter", "LinkToDevice", "FileOver4GiB"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(FontFactory, ScanSkipping,
+                         ::testing::Values(Unreadable::fifoWithoutWriter, Unreadable::fifoWithSilentWriter,
+                                           Unreadable::linkToDevice, Unreadable::fileOver4GiB),
+                         unreadableName);
+
+#ifndef _WIN32 // Linux only: a named pipe made with mkfifo
+// A font chosen at the scan that has become a pipe since is refused when it is reopened, not waited on.
+TEST(FontFactory, ChosenFileReplacedByAPipeIsAnIOException)
+{
+    FontFolder folder;
+    folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+    FontFactory factory;
+    factory.scan(folder.getName());
+    folder.remove("DejaVuSans.ttf");
+    const std::string path = (folder.getPath() / "DejaVuSans.ttf").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    int writer = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    EXPECT_THROW(factory.createFont(request("DejaVu Sans", "Book")), tessera::io::IOException);
+    ::close(writer);
+}
+#endif
+
+// Glyph metrics come from the file: the atlas is bounded by what the glyphs need at the size asked for.
+struct HostileCase {
+    const char* what;
+    int unitsPerEm;
+    int width; // of the glyph, in font units
+    int height;
+};
+
+class HostileMetrics : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileMetrics, GiveFormatExceptionInsteadOfAHugeAtlas)
+{
+    const HostileCase& c = GetParam();
+    FontFolder folder;
+    folder.write("tiny.ttf", TinyFont::make(c.unitsPerEm, c.width, c.height));
+    FontFactory factory;
+    factory.scan(folder.getName());
+    ASSERT_EQ(factory.getFonts().getCount(), 1u) << "FreeType reads the font";
+    try {
+        Pointer<Font> font = Pointer<Font>::adopt(factory.createFont(request("", "", 24.0f)));
+        ADD_FAILURE() << c.what << ": an atlas of " << font->getAtlas().getWidth() << " x "
+                      << font->getAtlas().getHeight();
+    } catch (const FormatException& error) {
+        EXPECT_EQ(error.toString(), "FormatException");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FontFactory, HostileMetrics,
+                         ::testing::Values(HostileCase{"a glyph 600 pixels wide", 16, 400, 10},
+                                           HostileCase{"a glyph 600 pixels tall", 16, 10, 400},
+                                           // 392 bytes asking for a cell of 10 900 x 10 900 pixels: a 1.9 GB atlas.
+                                           HostileCase{"a glyph of 10 900 pixels square", 16, 7266, 7266}));
+
+TEST(FontFactory, ATinyFontOfSaneMetricsBuilds)
+{
+    FontFolder folder;
+    folder.write("tiny.ttf", TinyFont::make(16, 16, 16));
+    FontFactory factory;
+    factory.scan(folder.getName());
+    Pointer<Font> font = Pointer<Font>::adopt(factory.createFont(request("", "", 24.0f)));
+    // Two glyphs, 'A' and the missing glyph, of 24 x 24 pixels: cells of 25 x 25.
+    EXPECT_EQ(font->getAtlas().getWidth(), 16 * 25);
+    EXPECT_EQ(font->getAtlas().getHeight(), 25);
+    EXPECT_EQ(font->getGlyph('A').width, 24);
+}
+
+// Real fonts at very large sizes need atlases of hundreds of megabytes: above 64 MiB there is no font.
+TEST(FontFactory, AnAtlasAbove64MiBIsAFormatException)
+{
+    FontFolder folder;
+    folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+    FontFactory factory;
+    factory.scan(folder.getName());
+    EXPECT_THROW(factory.createFont(request("DejaVu Sans", "Book", 700.0f)), FormatException);
+}
+
+// The bound must not refuse real fonts at any ordinary size.
+TEST(FontFactory, RealFontsBuildAtEverySizeFromOneTo96Pixels)
+{
+    FontFolder folder;
+    folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+    folder.copy(FontFolder::DEJAVU, "DejaVuSerif-Bold.ttf");
+    folder.copy(FontFolder::LIBERATION, "LiberationMono-Regular.ttf");
+    folder.copy(FontFolder::LIBERATION, "LiberationSans-Regular.ttf");
+    FontFactory factory;
+    factory.scan(folder.getName());
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Liberation Mono", "Liberation Sans"})
+        for (float size : {1.0f, 2.0f, 3.0f, 5.0f, 8.0f, 11.0f, 16.0f, 24.0f, 40.0f, 64.0f, 96.0f})
+            EXPECT_NO_THROW(Pointer<Font>::adopt(factory.createFont(request(family, "", size))))
+                << family << " at " << size;
+}
+
+// Linux only: the address space is limited with setrlimit, measured through /proc.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
+// Out of memory while building, the factory throws its own exception with its message, not std::bad_alloc.
+TEST(FontFactoryDeathTest, RunningOutOfMemoryIsAFormatException)
+{
+    FontFolder folder;
+    folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+    FontFactory factory;
+    factory.scan(folder.getName());
+    EXPECT_EXIT(
+        {
+            // The address space left is far less than the 40 MB atlas of 400 pixels.
+            std::FILE* status = std::fopen("/proc/self/statm", "r");
+            unsigned long pages = 0;
+            if (!status || std::fscanf(status, "%lu", &pages) != 1)
+                std::_Exit(2);
+            std::fclose(status);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (16ul << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            try {
+                factory.createFont(request("DejaVu Sans", "Book", 400.0f));
+                std::_Exit(3);
+            } catch (const FormatException& error) {
+                std::fputs(error.toString().getText(), stderr);
+                std::_Exit(0);
+            } catch (...) {
+                std::_Exit(4);
+            }
+        },
+        ::testing::ExitedWithCode(0), "^FormatException$");
+}
+#endif

@@ -86,11 +86,11 @@ int difference(const unsigned char* p, const unsigned char* q)
 // as smoothly as neighbouring texels inside a face.
 TEST(DemoImagesTest, SkyIsASeamlessCubeMap)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     ASSERT_TRUE(
-        test::run(std::string(TESSERA_SKY_GENERATOR) + " " + folder.file("sky.dds") + " " + std::to_string(FACE_SIZE)));
+        test::run(std::string(TESSERA_SKY_GENERATOR) + " " + folder.path("sky.dds") + " " + std::to_string(FACE_SIZE)));
     TranslatorDDS translator;
-    Pointer<Image> chain = readWith(translator, folder.file("sky.dds"));
+    Pointer<Image> chain = readWith(translator, folder.path("sky.dds"));
     std::vector<Image*> faces;
     for (Image* image = chain; image; image = image->getNext())
         faces.push_back(image);
@@ -141,10 +141,10 @@ TEST(DemoImagesTest, SkyIsASeamlessCubeMap)
 // The film's texture: an RGB JPEG in which most pixels carry a strong interference colour.
 TEST(DemoImagesTest, FilmTextureIsColourful)
 {
-    test::TemporaryFolder folder;
-    ASSERT_TRUE(test::run(std::string(TESSERA_FILM_GENERATOR) + " " + folder.file("film.jpg") + " 128"));
+    test::TempFolder folder;
+    ASSERT_TRUE(test::run(std::string(TESSERA_FILM_GENERATOR) + " " + folder.path("film.jpg") + " 128"));
     TranslatorJPG translator;
-    Pointer<Image> image = readWith(translator, folder.file("film.jpg"));
+    Pointer<Image> image = readWith(translator, folder.path("film.jpg"));
     ASSERT_EQ(image->getWidth(), 128);
     ASSERT_EQ(image->getHeight(), 128);
     const unsigned char* pixels = image->lock();

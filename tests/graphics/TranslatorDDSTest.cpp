@@ -384,7 +384,7 @@ TEST(TranslatorDDSTest, StreamFailuresPassThrough)
 // Pixels written by an outside producer read back exactly, as blue, green, red, alpha bytes.
 TEST(TranslatorDDSTest, ReadsUncompressedFilesWrittenByImageMagick)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     // An 8 x 4 RGBA picture with distinct values per pixel; power-of-two sides, so that mipmaps are made.
     const int width = 8, height = 4;
     std::vector<unsigned char> rgba;
@@ -396,11 +396,11 @@ TEST(TranslatorDDSTest, ReadsUncompressedFilesWrittenByImageMagick)
     std::string pam = "P7\nWIDTH 8\nHEIGHT 4\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     std::vector<unsigned char> source(pam.begin(), pam.end());
     source.insert(source.end(), rgba.begin(), rgba.end());
-    test::writeBytes(folder.file("source.pam"), source);
+    test::writeBytes(folder.path("source.pam"), source);
 
-    ASSERT_TRUE(test::run("/usr/bin/convert " + folder.file("source.pam") + " -define dds:compression=none " +
-                          "-define dds:mipmaps=0 " + folder.file("plain.dds")));
-    Pointer<Image> image = readDds(test::readBytes(folder.file("plain.dds")));
+    ASSERT_TRUE(test::run("/usr/bin/convert " + folder.path("source.pam") + " -define dds:compression=none " +
+                          "-define dds:mipmaps=0 " + folder.path("plain.dds")));
+    Pointer<Image> image = readDds(test::readBytes(folder.path("plain.dds")));
     ASSERT_EQ(image->getFormat(), BGRA8);
     ASSERT_EQ(image->getWidth(), width);
     ASSERT_EQ(image->getHeight(), height);
@@ -415,9 +415,9 @@ TEST(TranslatorDDSTest, ReadsUncompressedFilesWrittenByImageMagick)
     image->unlock();
 
     // With its mipmaps: the level sizes halve, and level 0 is still the picture.
-    ASSERT_TRUE(test::run("/usr/bin/convert " + folder.file("source.pam") + " -define dds:compression=none " +
-                          folder.file("mipmapped.dds")));
-    Pointer<Image> chain = readDds(test::readBytes(folder.file("mipmapped.dds")));
+    ASSERT_TRUE(test::run("/usr/bin/convert " + folder.path("source.pam") + " -define dds:compression=none " +
+                          folder.path("mipmapped.dds")));
+    Pointer<Image> chain = readDds(test::readBytes(folder.path("mipmapped.dds")));
     const std::vector<Image*> levels = chainOf(chain);
     ASSERT_EQ(levels.size(), 4u);
     EXPECT_EQ(levels[1]->getWidth(), 4);

@@ -72,17 +72,17 @@ std::vector<unsigned char> smallDds()
 // identify answers by the signature and leaves the position where it was, whatever the answer.
 TEST(TranslatorFileTest, IdentifyKeepsThePosition)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     std::vector<unsigned char> jpeg = smallJpeg();
-    test::writeBytes(folder.file("a.jpg"), jpeg);
-    test::writeBytes(folder.file("a.dds"), smallDds());
-    test::writeBytes(folder.file("short"), {'D', 'D', 'S'});
-    test::writeBytes(folder.file("empty"), {});
+    test::writeBytes(folder.path("a.jpg"), jpeg);
+    test::writeBytes(folder.path("a.dds"), smallDds());
+    test::writeBytes(folder.path("short"), {'D', 'D', 'S'});
+    test::writeBytes(folder.path("empty"), {});
     // A DDS signature three bytes into the file.
     std::vector<unsigned char> shifted = {1, 2, 3};
     const std::vector<unsigned char> ddsBytes = smallDds();
     shifted.insert(shifted.end(), ddsBytes.begin(), ddsBytes.end());
-    test::writeBytes(folder.file("shifted"), shifted);
+    test::writeBytes(folder.path("shifted"), shifted);
 
     struct Case {
         const char* file;
@@ -98,7 +98,7 @@ TEST(TranslatorFileTest, IdentifyKeepsThePosition)
     TranslatorDDS dds;
     TranslatorJPG jpg;
     for (const Case& c : cases) {
-        FileHandle file = open(folder.file(c.file));
+        FileHandle file = open(folder.path(c.file));
         file->seek(c.position, io::SEEK_BEGIN);
         EXPECT_EQ(dds.identify(file.get()), c.dds) << c.file << " at " << c.position;
         EXPECT_EQ(file->getPosition(), std::uint32_t(c.position)) << c.file;
@@ -110,11 +110,11 @@ TEST(TranslatorFileTest, IdentifyKeepsThePosition)
 // The demo's way in: the input stream of an opened system file.
 TEST(TranslatorFileTest, ReadsThroughAFileStream)
 {
-    test::TemporaryFolder folder;
-    test::writeBytes(folder.file("a.jpg"), smallJpeg());
-    test::writeBytes(folder.file("a.dds"), smallDds());
+    test::TempFolder folder;
+    test::writeBytes(folder.path("a.jpg"), smallJpeg());
+    test::writeBytes(folder.path("a.dds"), smallDds());
 
-    FileHandle ddsFile = open(folder.file("a.dds"));
+    FileHandle ddsFile = open(folder.path("a.dds"));
     TranslatorDDS dds;
     auto sky = Pointer<Image>::adopt(dds.read(ddsFile->getInputStream(), -1));
     EXPECT_EQ(sky->getFormat(), BGRA8);
@@ -122,7 +122,7 @@ TEST(TranslatorFileTest, ReadsThroughAFileStream)
     EXPECT_EQ(sky->lock()[15], 0x33);
     sky->unlock();
 
-    FileHandle jpgFile = open(folder.file("a.jpg"));
+    FileHandle jpgFile = open(folder.path("a.jpg"));
     TranslatorJPG jpg;
     auto film = Pointer<Image>::adopt(jpg.read(jpgFile->getInputStream(), -1));
     EXPECT_EQ(film->getWidth(), 5);

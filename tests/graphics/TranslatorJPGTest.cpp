@@ -80,16 +80,16 @@ std::string netpbmHeader(const Picture& picture)
 
 // What djpeg decodes from the same bytes, as RGB. It exits with 2 after a warning, such as a premature
 // end of the file.
-Picture djpeg(const test::TemporaryFolder& folder, const std::vector<unsigned char>& jpeg)
+Picture djpeg(const test::TempFolder& folder, const std::vector<unsigned char>& jpeg)
 {
-    test::writeBytes(folder.file("in.jpg"), jpeg);
+    test::writeBytes(folder.path("in.jpg"), jpeg);
     const int status =
-        test::runStatus("djpeg -rgb -pnm -outfile " + folder.file("out.ppm") + " " + folder.file("in.jpg"));
+        test::runStatus("djpeg -rgb -pnm -outfile " + folder.path("out.ppm") + " " + folder.path("in.jpg"));
     EXPECT_TRUE(status == 0 || status == 2) << "djpeg exit code " << status;
-    return test::readNetpbm(folder.file("out.ppm"));
+    return test::readNetpbm(folder.path("out.ppm"));
 }
 
-void expectSameAsDjpeg(TranslatorJPG& translator, const test::TemporaryFolder& folder,
+void expectSameAsDjpeg(TranslatorJPG& translator, const test::TempFolder& folder,
                        const std::vector<unsigned char>& jpeg, const std::string& what)
 {
     const Picture expected = djpeg(folder, jpeg);
@@ -109,17 +109,17 @@ void expectSameAsDjpeg(TranslatorJPG& translator, const test::TemporaryFolder& f
     EXPECT_TRUE(decoded == expected.pixels) << what << ": pixels differ from djpeg's";
 }
 
-std::vector<unsigned char> viaImageMagick(const test::TemporaryFolder& folder, const Picture& picture,
+std::vector<unsigned char> viaImageMagick(const test::TempFolder& folder, const Picture& picture,
                                           const std::string& options)
 {
     std::vector<unsigned char> source;
     const std::string header = netpbmHeader(picture);
     source.assign(header.begin(), header.end());
     source.insert(source.end(), picture.pixels.begin(), picture.pixels.end());
-    test::writeBytes(folder.file("source.pnm"), source);
+    test::writeBytes(folder.path("source.pnm"), source);
     EXPECT_TRUE(
-        test::run("/usr/bin/convert " + folder.file("source.pnm") + " " + options + " " + folder.file("magick.jpg")));
-    return test::readBytes(folder.file("magick.jpg"));
+        test::run("/usr/bin/convert " + folder.path("source.pnm") + " " + options + " " + folder.path("magick.jpg")));
+    return test::readBytes(folder.path("magick.jpg"));
 }
 
 } // namespace
@@ -134,7 +134,7 @@ TEST(TranslatorJPGTest, ClassName)
 
 TEST(TranslatorJPGTest, DecodesLikeDjpeg)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     TranslatorJPG translator;
     const Picture colour = testPicture(37, 23, 3);
     const Picture grey = testPicture(29, 17, 1);
@@ -188,7 +188,7 @@ TEST(TranslatorJPGTest, EmptyAndForeignInputAreRejected)
 
 TEST(TranslatorJPGTest, TruncatedFileGivesWhatWasDecoded)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     TranslatorJPG translator;
     std::vector<unsigned char> jpeg = compress(testPicture(64, 48, 3), false);
     jpeg.resize(jpeg.size() * 6 / 10);
@@ -203,7 +203,7 @@ TEST(TranslatorJPGTest, TruncatedFileGivesWhatWasDecoded)
 // libjpeg's own file source does, for both parities of the length.
 TEST(TranslatorJPGTest, TruncatedInsideAMarker)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> progressive = compress(testPicture(64, 48, 3), true);
     // The start of the third scan.
@@ -227,7 +227,7 @@ TEST(TranslatorJPGTest, TruncatedInsideAMarker)
 // A header may announce up to 65500 x 65500 pixels: more RGB bytes than an image's 32-bit sizes hold.
 TEST(TranslatorJPGTest, PictureTooLargeForAnImageIsRejected)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> good = compress(testPicture(16, 16, 3), false);
     std::vector<unsigned char> huge = good;
@@ -248,7 +248,7 @@ TEST(TranslatorJPGTest, PictureTooLargeForAnImageIsRejected)
 
 TEST(TranslatorJPGTest, UsableAgainAfterAFailedRead)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> good = compress(testPicture(37, 23, 3), false);
     for (int round = 0; round < 3; ++round) {
@@ -270,7 +270,7 @@ TEST(TranslatorJPGTest, UsableAgainAfterAFailedRead)
 
 TEST(TranslatorJPGTest, StreamFailuresPassThroughAndLeaveItUsable)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> good = compress(testPicture(64, 64, 3), false);
     for (std::size_t failAt : {std::size_t(0), good.size() / 2}) {
@@ -284,7 +284,7 @@ TEST(TranslatorJPGTest, StreamFailuresPassThroughAndLeaveItUsable)
 
 TEST(TranslatorJPGTest, InputArrivingInSmallPieces)
 {
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     const std::vector<unsigned char> jpeg = compress(testPicture(37, 23, 3), true);
     const Picture expected = djpeg(folder, jpeg);
     MemoryInputStream stream(jpeg);

@@ -1,5 +1,5 @@
 #include "CountingResources.h"
-#include "RenderGlFixture.h"
+#include "support/RenderGlFixture.h"
 
 #include <tessera/graphics3d/Appearance.h>
 #include <tessera/graphics3d/Texture2D.h>

@@ -1,6 +1,6 @@
 // Vertex and index buffers against a real OpenGL context: buffer objects, mapping and array pointers.
 
-#include "GeometryGlFixture.h"
+#include "support/GeometryGlFixture.h"
 
 #include <tessera/graphics3d/Binding.h>
 #include <tessera/graphics3d/BufferModes.h>

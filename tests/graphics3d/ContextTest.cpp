@@ -1,6 +1,7 @@
-#include "RenderGlFixture.h"
+#include "support/RenderGlFixture.h"
 
 #include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/GlSupport.h>
 
 #include <latch>
 #include <thread>
@@ -154,8 +155,9 @@ TEST_F(ContextTest, MakeCurrentRefreshesTheSize)
 // The device context of a window that is gone cannot take the rendering context.
 TEST_F(ContextTest, FailedMakeCurrentLeavesTheSizeUnchanged)
 {
-    platform::HWND gone = platform::createWindowEx(0, "tessera-render-test", "gone", platform::WS_OVERLAPPED, 0, 0, 32,
-                                                   16, nullptr, nullptr, nullptr, nullptr);
+    platform::HWND gone =
+        platform::createWindowEx(0, tessera::test::GlWindow::CLASS_NAME, "gone", platform::WS_OVERLAPPED, 0, 0, 32, 16,
+                                 nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(gone, nullptr);
     platform::HDC staleDeviceContext = platform::getDC(gone);
     platform::destroyWindow(gone);
@@ -189,4 +191,18 @@ TEST_F(ContextTest, SetCulling)
             EXPECT_EQ(integer(GL_CULL_FACE_MODE), c.face) << c.how;
         }
     }
+}
+
+// The checked call of debug builds stops at the call that raised an error and names both; a call that
+// raises none passes.
+TEST_F(ContextTest, CheckedCallNamesTheCallAndItsError)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds compile the check out";
+#else
+    GL_CHECK(glEnable(GL_CULL_FACE));
+    EXPECT_TRUE(enabled(GL_CULL_FACE));
+    GL_CHECK(glDisable(GL_CULL_FACE));
+    EXPECT_DEATH(GL_CHECK(glEnable(0x7FFF)), "glEnable\\(0x7FFF\\) raised GL_INVALID_ENUM");
+#endif
 }

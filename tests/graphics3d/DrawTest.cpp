@@ -1,4 +1,4 @@
-#include "RenderGlFixture.h"
+#include "support/RenderGlFixture.h"
 
 #include <tessera/graphics/Bitmap.h>
 #include <tessera/graphics3d/Appearance.h>

@@ -1,4 +1,4 @@
-#include "RenderGlFixture.h"
+#include "support/RenderGlFixture.h"
 
 #include <tessera/graphics3d/ColourMaterial.h>
 #include <tessera/graphics3d/CommandList.h>

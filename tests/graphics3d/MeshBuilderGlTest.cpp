@@ -1,6 +1,6 @@
 // The mesh builder packing its vertices and indices into real buffer objects.
 
-#include "GeometryGlFixture.h"
+#include "support/GeometryGlFixture.h"
 
 #include <tessera/graphics3d/BufferModes.h>
 #include <tessera/graphics3d/IndexMesh.h>

@@ -1,6 +1,6 @@
 // Meshes drawn into a real frame: which vertices and indices reach the screen.
 
-#include "GeometryGlFixture.h"
+#include "support/GeometryGlFixture.h"
 
 #include <tessera/geometry/TriangleMesh3.h>
 #include <tessera/graphics3d/Binding.h>

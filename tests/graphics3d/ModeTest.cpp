@@ -1,4 +1,4 @@
-#include "RenderGlFixture.h"
+#include "support/RenderGlFixture.h"
 
 #include <tessera/graphics3d/Mode.h>
 #include <tessera/object/Pointer.h>

@@ -3,7 +3,7 @@
 // Shared by the model tests: a perspective looking down -z, a parameter buffer holding a matrix, and
 // comparisons of frames.
 
-#include "GeometryGlFixture.h"
+#include "support/GeometryGlFixture.h"
 
 #include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/Model.h>

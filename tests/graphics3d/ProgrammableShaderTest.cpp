@@ -1,4 +1,4 @@
-#include "RenderGlFixture.h"
+#include "support/RenderGlFixture.h"
 
 #include <tessera/graphics3d/CommandList.h>
 #include <tessera/graphics3d/Graphics3dException.h>
@@ -123,6 +123,33 @@ TEST_F(ProgrammableShaderTest, SyntaxErrorThrowsTheCompilersLog)
         EXPECT_EQ(exception.getClassName(), "Object:Exception:Graphics3dException:ShaderCompilerException");
     }
     EXPECT_THROW(VertexProgram::create(nullptr), ShaderCompilerException);
+}
+
+// A very long expression would overflow the driver's compiler: sources beyond 256 KiB never reach it.
+TEST_F(ProgrammableShaderTest, SourcesAbove256KiBAreRefusedBeforeCompiling)
+{
+    std::string terms = "void main() { gl_FragColor = vec4(1.0";
+    for (int i = 0; i < 100000; ++i)
+        terms += "+1.0";
+    terms += "); }\n";
+    std::string padded = std::string(PLAIN_FRAGMENT) + "//";
+    padded.resize(ShaderProgram::MAX_SOURCE_LENGTH - 1, ' ');
+    padded += '\n';
+    ASSERT_EQ(padded.size(), 262144u);
+    EXPECT_NO_THROW(Pointer<PixelProgram>::adopt(PixelProgram::create(padded.c_str()))) << "exactly 256 KiB";
+    for (const std::string& source : {terms, padded + " "}) {
+        GLuint before = glCreateShader(GL_FRAGMENT_SHADER);
+        try {
+            PixelProgram::create(source.c_str());
+            FAIL() << "no exception for " << source.size() << " bytes";
+        } catch (const ShaderCompilerException& exception) {
+            EXPECT_EQ(exception.toString(), "The shader source is longer than 262144 bytes.");
+        }
+        GLuint after = glCreateShader(GL_FRAGMENT_SHADER);
+        EXPECT_EQ(after, before + 1) << "no shader object was made in between";
+        glDeleteShader(before);
+        glDeleteShader(after);
+    }
 }
 
 // A program whose link fails raises no GL error; it must not pass for a usable shader.

@@ -1,7 +1,7 @@
 // A built mesh drawn with a texture, a material, a light and a shader through its appearance, checked on
 // the pixels of the frame.
 
-#include "GeometryGlFixture.h"
+#include "support/GeometryGlFixture.h"
 
 #include <tessera/graphics/Bitmap.h>
 #include <tessera/graphics3d/Appearance.h>

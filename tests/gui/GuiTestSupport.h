@@ -1,55 +1,32 @@
 #pragma once
 
-#include "../platform/X11TestSupport.h"
+#include "support/InputDriver.h"
+#include "support/Watchdog.h"
+#include "support/x11/X11Display.h"
+
+#include <platform/x11/X11Native.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <tessera/system/Thread.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace tessera::gui::test {
 
-using platform::test::Server;
-using platform::test::waitUntil;
+using tessera::test::InputDriver;
+using tessera::test::waitUntil;
+using tessera::test::Watchdog;
+using tessera::test::x11Display;
 using namespace std::chrono_literals;
-
-// Ends the process when a test is still running after the limit: a stuck window thread or loop fails the
-// run instead of hanging it.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit = 120s)
-        : thread([this, limit] {
-              std::unique_lock guard(mutex);
-              if (!finished.wait_for(guard, limit, [this] { return done; })) {
-                  std::fprintf(stderr, "watchdog: %s did not finish within %lld s\n",
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                               static_cast<long long>(limit.count()));
-                  std::fflush(stderr);
-                  std::_Exit(3);
-              }
-          })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard guard(mutex);
-            done = true;
-        }
-        finished.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread thread;
-};
 
 // The thread a call ran on, recorded by the test subclasses.
 inline system::Thread* here()

@@ -13,14 +13,14 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(server.get(), nullptr);
-        server.movePointer(1000, 750);
+        ASSERT_TRUE(input.connected());
+        input.movePointer(1000, 750);
         view = make<RecordingView>(recorder, Rectangle{100, 100, 200, 150});
         window->addView(view);
         ASSERT_TRUE(window->open());
         ASSERT_TRUE(recorder.waitFor("created"));
-        ASSERT_TRUE(server.waitViewable(platform::x11::nativeWindow(view->getHandle())));
-        ASSERT_TRUE(server.focus(platform::x11::nativeWindow(window->getHandle())));
+        ASSERT_TRUE(input.waitViewable(view->getHandle()));
+        ASSERT_TRUE(input.focus(window->getHandle()));
         ASSERT_TRUE(recorder.waitFor("activated"));
         recorder.clear();
     }
@@ -35,19 +35,19 @@ protected:
         return found;
     }
 
-    Watchdog watchdog;
+    Watchdog watchdog{120s};
     Recorder recorder;
-    Server server;
+    InputDriver input;
     Pointer<RecordingWindow> window = make<RecordingWindow>(recorder);
     Pointer<RecordingView> view;
 };
 
 TEST_F(InputTest, HeldKeyGivesOneKeyDownAndOneKeyUp)
 {
-    server.key(XK_x, true);
+    input.key('X', true);
     // Well past the server's auto-repeat delay: the repeats carry the repeat bit and are dropped.
     std::this_thread::sleep_for(1200ms);
-    server.key(XK_x, false);
+    input.key('X', false);
     ASSERT_TRUE(recorder.waitFor("keyUp"));
     std::this_thread::sleep_for(100ms);
     ASSERT_EQ(recorder.count("keyDown"), 1u);
@@ -60,16 +60,16 @@ TEST_F(InputTest, HeldKeyGivesOneKeyDownAndOneKeyUp)
 
 TEST_F(InputTest, TypedCharactersCarryTheModifiersHeld)
 {
-    server.key(XK_Shift_L, true);
-    server.key(XK_q, true);
-    server.key(XK_q, false);
-    server.key(XK_Shift_L, false);
-    server.key(XK_Control_R, true);
-    server.key(XK_q, true);
-    server.key(XK_q, false);
-    server.key(XK_Control_R, false);
-    server.key(XK_q, true);
-    server.key(XK_q, false);
+    input.key(platform::VK_LSHIFT, true);
+    input.key('Q', true);
+    input.key('Q', false);
+    input.key(platform::VK_LSHIFT, false);
+    input.key(platform::VK_RCONTROL, true);
+    input.key('Q', true);
+    input.key('Q', false);
+    input.key(platform::VK_RCONTROL, false);
+    input.key('Q', true);
+    input.key('Q', false);
     ASSERT_TRUE(recorder.waitFor("keyTyped", 3));
     std::vector<Event> typed = recorder.named("keyTyped");
     EXPECT_EQ(typed[0].key, 'Q');
@@ -83,8 +83,8 @@ TEST_F(InputTest, TypedCharactersCarryTheModifiersHeld)
 TEST_F(InputTest, KeysGoToTheFocusViewWhenThereIsOne)
 {
     ASSERT_TRUE(window->run([this] { window->setFocusView(view); }));
-    server.key(XK_z, true);
-    server.key(XK_z, false);
+    input.key('Z', true);
+    input.key('Z', false);
     ASSERT_TRUE(recorder.waitFor("viewKeyDown"));
     EXPECT_EQ(recorder.named("viewKeyDown")[0].key, 'Z');
     EXPECT_EQ(recorder.count("keyDown"), 0u);
@@ -92,13 +92,13 @@ TEST_F(InputTest, KeysGoToTheFocusViewWhenThereIsOne)
 
 TEST_F(InputTest, FirstMotionEntersThenMovesAndLeavingReportsOnce)
 {
-    server.movePointer(150, 160);
+    input.movePointer(150, 160);
     ASSERT_TRUE(recorder.waitFor("mouseMoved"));
-    server.movePointer(160, 170);
+    input.movePointer(160, 170);
     ASSERT_TRUE(recorder.waitFor("mouseMoved", 2));
-    server.movePointer(450, 400);
+    input.movePointer(450, 400);
     ASSERT_TRUE(recorder.waitFor("mouseLeft"));
-    server.movePointer(120, 120);
+    input.movePointer(120, 120);
     ASSERT_TRUE(recorder.waitFor("mouseMoved", 3));
     EXPECT_EQ(pointerNames(), (std::vector<std::string>{"mouseEntered", "mouseMoved", "mouseMoved", "mouseLeft",
                                                         "mouseEntered", "mouseMoved"}));
@@ -121,18 +121,18 @@ TEST_F(InputTest, ButtonsGiveTheirCodesAndDragsTheirMouseWords)
         {2, 0x2000, 0x20000, MOUSE_LEFT_UP | MOUSE_MIDDLE | MOUSE_RIGHT_UP},
         {3, 0x4000, 0x40000, MOUSE_LEFT_UP | MOUSE_MIDDLE_UP | MOUSE_RIGHT},
     };
-    server.movePointer(150, 150);
+    input.movePointer(150, 150);
     ASSERT_TRUE(recorder.waitFor("mouseMoved"));
-    server.key(XK_Shift_L, true);
-    server.key(XK_Control_L, true);
+    input.key(platform::VK_LSHIFT, true);
+    input.key(platform::VK_LCONTROL, true);
     int step = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        server.movePointer(150, 150);
+        input.movePointer(150, 150);
         recorder.clear();
-        server.button(c.button, true);
-        server.movePointer(160 + step, 155);
-        server.button(c.button, false);
+        input.button(c.button, true);
+        input.movePointer(160 + step, 155);
+        input.button(c.button, false);
         ++step;
         ASSERT_TRUE(recorder.waitFor("mouseButton", 2));
         std::vector<Event> buttons = recorder.named("mouseButton");
@@ -144,18 +144,18 @@ TEST_F(InputTest, ButtonsGiveTheirCodesAndDragsTheirMouseWords)
         ASSERT_FALSE(moves.empty());
         EXPECT_EQ(moves.back().word, c.heldWord | MOUSE_SHIFT | MOUSE_CONTROL);
     }
-    server.key(XK_Control_L, false);
-    server.key(XK_Shift_L, false);
+    input.key(platform::VK_LCONTROL, false);
+    input.key(platform::VK_LSHIFT, false);
 }
 
 TEST_F(InputTest, WheelReachesTheViewWithItsDistance)
 {
-    server.movePointer(150, 150);
+    input.movePointer(150, 150);
     ASSERT_TRUE(recorder.waitFor("mouseMoved"));
-    server.button(4, true);
-    server.button(4, false);
-    server.button(5, true);
-    server.button(5, false);
+    input.button(4, true);
+    input.button(4, false);
+    input.button(5, true);
+    input.button(5, false);
     ASSERT_TRUE(recorder.waitFor("mouseWheel", 2));
     std::vector<Event> wheel = recorder.named("mouseWheel");
     EXPECT_EQ(wheel[0].x, 120.0f);
@@ -165,9 +165,9 @@ TEST_F(InputTest, WheelReachesTheViewWithItsDistance)
 
 TEST_F(InputTest, ClicksOutsideTheViewReachTheWindow)
 {
-    server.movePointer(20, 30);
-    server.button(1, true);
-    server.button(1, false);
+    input.movePointer(20, 30);
+    input.button(1, true);
+    input.button(1, false);
     ASSERT_TRUE(recorder.waitFor("windowButton", 2));
     std::vector<Event> buttons = recorder.named("windowButton");
     EXPECT_EQ(buttons[0].word, MOUSE_LEFT);
@@ -179,10 +179,9 @@ TEST_F(InputTest, ClicksOutsideTheViewReachTheWindow)
 
 TEST_F(InputTest, FocusChangesActivateAndDeactivate)
 {
-    XSetInputFocus(server.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
-    XSync(server.get(), False);
+    input.releaseFocus();
     ASSERT_TRUE(recorder.waitFor("deactivated"));
-    ASSERT_TRUE(server.focus(platform::x11::nativeWindow(window->getHandle())));
+    ASSERT_TRUE(input.focus(window->getHandle()));
     ASSERT_TRUE(recorder.waitFor("activated"));
 }
 

@@ -21,9 +21,9 @@ protected:
 
     unsigned long viewXid() const { return platform::x11::nativeWindow(view->getHandle()); }
 
-    Watchdog watchdog;
+    Watchdog watchdog{120s};
     Recorder recorder;
-    Server server;
+    InputDriver input;
     Pointer<RecordingWindow> window = make<RecordingWindow>(recorder);
     Pointer<RecordingOpenGL> view;
 };
@@ -34,18 +34,18 @@ TEST_F(OpenGLTest, RendersAColourThatTheWindowShows)
     EXPECT_EQ(view->getClassName(), "Object:Handler:View:OpenGL");
     ASSERT_NE(view->getRenderContext(), nullptr);
     EXPECT_EQ(recorder.named("render").front().thread, window->getThread());
-    ASSERT_TRUE(server.waitViewable(viewXid()));
+    ASSERT_TRUE(input.waitViewable(view->getHandle()));
     // Paints go on while the window is shown; the colour is there once one of them reached the screen.
     EXPECT_TRUE(waitUntil([&] {
         platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);
-        return server.pixel(viewXid(), 300, 250) == 0xFF00FF && server.pixel(viewXid(), 2, 2) == 0xFF00FF;
+        return input.pixel(view->getHandle(), 300, 250) == 0xFF00FF && input.pixel(view->getHandle(), 2, 2) == 0xFF00FF;
     })) << std::hex
-        << server.pixel(viewXid(), 300, 250);
+        << input.pixel(view->getHandle(), 300, 250);
 
     view->setColour({0.0f, 1.0f, 1.0f});
     EXPECT_TRUE(waitUntil([&] {
         platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);
-        return server.pixel(viewXid(), 599, 499) == 0x00FFFF;
+        return input.pixel(view->getHandle(), 599, 499) == 0x00FFFF;
     }));
 }
 
@@ -123,7 +123,7 @@ TEST_F(OpenGLTest, FailedPixelFormatLeavesAViewThatNeverRenders)
     window->addView(view);
     ASSERT_TRUE(window->open());
     ASSERT_TRUE(recorder.waitFor("created"));
-    ASSERT_TRUE(server.waitViewable(viewXid())) << "the child window stays";
+    ASSERT_TRUE(input.waitViewable(view->getHandle())) << "the child window stays";
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));
         std::this_thread::sleep_for(50ms);

@@ -1,6 +1,9 @@
 #include "RecordingWindows.h"
 
 #include <tessera/application/Message.h>
+#include <tessera/object/Exception.h>
+
+#include <thread>
 
 namespace tessera::gui::test {
 namespace {
@@ -12,13 +15,13 @@ protected:
     XWindowAttributes attributesOf(platform::HWND window)
     {
         XWindowAttributes attributes{};
-        XGetWindowAttributes(server.get(), xid(window), &attributes);
+        XGetWindowAttributes(x11Display(input), xid(window), &attributes);
         return attributes;
     }
 
-    Watchdog watchdog;
+    Watchdog watchdog{120s};
     Recorder recorder;
-    Server server;
+    InputDriver input;
 };
 
 TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
@@ -34,17 +37,17 @@ TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
     EXPECT_EQ(window->getFrame().height, 500.0f);
     EXPECT_EQ(window->getName(), "Tessera");
 
-    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
+    ASSERT_TRUE(input.waitViewable(window->getHandle()));
     XWindowAttributes attributes = attributesOf(window->getHandle());
     EXPECT_EQ(attributes.width, 600);
     EXPECT_EQ(attributes.height, 500);
     char* name = nullptr;
-    ASSERT_TRUE(XFetchName(server.get(), xid(window->getHandle()), &name));
+    ASSERT_TRUE(XFetchName(x11Display(input), xid(window->getHandle()), &name));
     EXPECT_STREQ(name, "Tessera");
     XFree(name);
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(server.get(), xid(window->getHandle()), &hints, &supplied));
+    ASSERT_TRUE(XGetWMNormalHints(x11Display(input), xid(window->getHandle()), &hints, &supplied));
     EXPECT_EQ(hints.min_width, 256);
     EXPECT_EQ(hints.min_height, 256);
     EXPECT_EQ(hints.max_width, 4096);
@@ -156,8 +159,8 @@ TEST_F(WindowTest, LayoutFollowsTheFlagsOnResize)
     EXPECT_EQ(fixed->getFrame(), (Rectangle{10, 10, 100, 80}));
     EXPECT_EQ(filling->getBounds(), (Rectangle{0, 0, 700, 650}));
 
-    // The child windows went along on the server.
-    XSync(server.get(), False);
+    // The child windows went along on the input.
+    XSync(x11Display(input), False);
     EXPECT_TRUE(waitUntil([&] {
         XWindowAttributes a = attributesOf(filling->getHandle());
         return a.width == 700 && a.height == 650;
@@ -183,9 +186,9 @@ TEST_F(WindowTest, ResizeByTheDesktopLaysOutToo)
     filling->setResizeFlags(0x33);
     window->addView(filling);
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
-    XResizeWindow(server.get(), xid(window->getHandle()), 640, 520);
-    XSync(server.get(), False);
+    ASSERT_TRUE(input.waitViewable(window->getHandle()));
+    XResizeWindow(x11Display(input), xid(window->getHandle()), 640, 520);
+    XSync(x11Display(input), False);
     EXPECT_TRUE(recorder.waitFor(
         [](const Event& e) { return e.name == "viewResized" && e.width == 640.0f && e.height == 520.0f; }));
     EXPECT_EQ(filling->getFrame(), (Rectangle{0, 0, 640, 520}));
@@ -196,8 +199,8 @@ TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
     auto window = make<RecordingWindow>(recorder);
     window->keepOpenOnClose = true;
     ASSERT_TRUE(window->open());
-    ASSERT_TRUE(server.waitViewable(xid(window->getHandle())));
-    server.requestClose(xid(window->getHandle()));
+    ASSERT_TRUE(input.waitViewable(window->getHandle()));
+    input.requestClose(window->getHandle());
     ASSERT_TRUE(recorder.waitFor("closeRequested"));
     EXPECT_EQ(recorder.named("closeRequested").front().thread, window->getThread());
     std::this_thread::sleep_for(100ms);
@@ -208,13 +211,41 @@ TEST_F(WindowTest, CloseRequestReachesCloseRequestedWithoutDestroying)
     // By default closeRequested closes the window, on the looper thread itself.
     window->keepOpenOnClose = false;
     platform::HWND handle = window->getHandle();
-    server.requestClose(xid(handle));
+    input.requestClose(handle);
     EXPECT_TRUE(waitUntil([&] { return !window->isCreated() && !platform::isWindow(handle); }));
     EXPECT_TRUE(waitUntil([&] { return !window->isRunning(); }));
 
     // It can be opened again: the loop that ended on its own thread is collected first.
     ASSERT_TRUE(window->open());
     EXPECT_TRUE(window->isRunning());
+    EXPECT_TRUE(window->close());
+}
+
+// A ticker starts invalidating views as soon as open() returns: their child windows must exist by then,
+// however long a view takes to create its own.
+TEST_F(WindowTest, ViewsHaveTheirWindowsWhenOpenReturns)
+{
+    class SlowView : public RecordingView {
+    public:
+        using RecordingView::RecordingView;
+        bool create() override
+        {
+            std::this_thread::sleep_for(100ms);
+            return RecordingView::create();
+        }
+    };
+    auto window = make<RecordingWindow>(recorder);
+    auto first = make<SlowView>(recorder, Rectangle{0, 0, 100, 100});
+    auto second = make<SlowView>(recorder, Rectangle{100, 0, 100, 100});
+    window->addView(first);
+    window->addView(second);
+    ASSERT_TRUE(window->open());
+    for (View* view : {static_cast<View*>(first.get()), static_cast<View*>(second.get())}) {
+        ASSERT_NE(view->getHandle(), nullptr);
+        EXPECT_TRUE(platform::isWindow(view->getHandle()));
+        EXPECT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));
+    }
+    EXPECT_EQ(recorder.named("created").size(), 2u);
     EXPECT_TRUE(window->close());
 }
 
@@ -301,6 +332,29 @@ TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
     std::vector<Event> downs = recorder.named("viewKeyDown");
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].key, 'B');
+}
+
+// An exception on the looper thread ends the process while another thread still invalidates the window's
+// view: the end must not pull the window system's state from under that thread.
+TEST_F(WindowTest, AnEscapedExceptionEndsTheProcessWhileAnotherThreadInvalidates)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto window = make<RecordingWindow>(recorder);
+            auto view = make<RecordingView>(recorder, Rectangle{0, 0, 100, 100});
+            window->addView(view);
+            if (!window->open())
+                std::_Exit(1);
+            std::thread([handle = view->getHandle()] {
+                for (;;)
+                    platform::invalidateRect(handle, nullptr, platform::TRUE);
+            }).detach();
+            std::this_thread::sleep_for(50ms);
+            window->run([] { throw Exception("escaped"); });
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(255), "");
 }
 
 } // namespace

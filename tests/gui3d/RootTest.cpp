@@ -1,4 +1,7 @@
-#include "GlWindowFixture.h"
+#include "support/GlWindowFixture.h"
+#include "support/Watchdog.h"
+
+#include <platform/x11/X11Native.h>
 
 #include <tessera/application/Handler.h>
 #include <tessera/gui3d/Root.h>
@@ -9,6 +12,10 @@
 
 namespace tessera::gui3d::test {
 namespace {
+
+using namespace std::chrono_literals;
+using namespace tessera::platform;
+using namespace tessera::test;
 
 // One call of an input operation: its name, point and word, and what it answered.
 struct Call {
@@ -172,8 +179,8 @@ TEST_F(RootTest, BeforeEnableInputTheViewGetsTheInputWhileSizeAlreadyReachesTheR
 {
     moveTo(30, 40);
     ASSERT_TRUE(viewLog.waitFor(WM_MOUSEMOVE));
-    server.button(1, true);
-    server.button(1, false);
+    input.button(1, true);
+    input.button(1, false);
     ASSERT_TRUE(viewLog.waitFor(WM_LBUTTONUP));
     EXPECT_GE(viewLog.count(WM_LBUTTONDOWN), 1u);
     // Keyboard events go to the top-level window, so key messages are sent to the view directly.
@@ -198,8 +205,8 @@ TEST_F(RootTest, WithInputEnabledAndNoChildViewsTheRootAnswersForItself)
     enableInput();
     moveTo(30, 40);
     ASSERT_TRUE(waitForRootCall("mouseMoved"));
-    server.button(1, true);
-    server.button(1, false);
+    input.button(1, true);
+    input.button(1, false);
     ASSERT_TRUE(waitForRootCall("mouseButton"));
     moveTo(500, 500);
     ASSERT_TRUE(waitForRootCall("mouseLeft"));
@@ -230,7 +237,7 @@ TEST_F(RootTest, MouseWordOfAMovementWithTheLeftButtonHeld)
     enableInput();
     moveTo(10, 10);
     ASSERT_TRUE(waitForRootCall("mouseMoved"));
-    server.button(1, true);
+    input.button(1, true);
     moveTo(20, 12);
     auto dragged = [&] {
         for (const Call& call : rootCalls())
@@ -239,7 +246,7 @@ TEST_F(RootTest, MouseWordOfAMovementWithTheLeftButtonHeld)
         return Call{};
     };
     ASSERT_TRUE(waitUntil([&] { return dragged().point.x == 20.0f; }));
-    server.button(1, false);
+    input.button(1, false);
     EXPECT_EQ(dragged().point.y, 12.0f);
     EXPECT_EQ(dragged().word & 0x77000u, 0x1000u | 0x20000u | 0x40000u);
 }
@@ -290,8 +297,8 @@ TEST_F(RootTest, PointsOnTheRightAndBottomEdgesHitAChildView)
     enableInput();
     moveTo(120, 90);
     ASSERT_TRUE(waitUntil([&] { return thread.call([&] { return view->calls.size() >= 2; }); }));
-    server.button(3, true);
-    server.button(3, false);
+    input.button(3, true);
+    input.button(3, false);
     ASSERT_TRUE(waitForRootCall("mouseButton"));
     moveTo(121, 91);
     ASSERT_TRUE(waitUntil([&] { return thread.call([&] { return view->calls.back().what == "mouseLeft"; }); }));

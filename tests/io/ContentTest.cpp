@@ -3,12 +3,21 @@
 #include <tessera/io/SystemFile.h>
 #include <tessera/object/Pointer.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using tessera::test::TempFolder;
 
 using namespace tessera;
 using namespace tessera::io;
@@ -108,7 +117,7 @@ TEST(Content, PiecewiseStreamsAreReadWhole)
     Content content;
     content.load(&stream);
     EXPECT_EQ(std::string(content.getData(), content.getLength()), text);
-    EXPECT_EQ(stream.reads, 5);
+    EXPECT_EQ(stream.reads, 6) << "five pieces, then the answer 0 that ends the stream";
 }
 
 TEST(Content, LoadingAgainReplacesTheContent)
@@ -121,3 +130,60 @@ TEST(Content, LoadingAgainReplacesTheContent)
     EXPECT_STREQ(content.getData(), "2nd");
     EXPECT_EQ(content.getLength(), 3u);
 }
+
+// What a stream says is available is only a first guess: loading goes on until the stream answers 0.
+TEST(Content, StreamsThatReportTooLittleAreReadToTheirEnd)
+{
+    const std::string text(150000, 'p');
+    for (std::uint32_t claimed : {0u, 1u, 70000u}) {
+        StringStream stream(text, claimed, 4096);
+        Content content;
+        content.load(&stream);
+        EXPECT_EQ(content.getLength(), text.size()) << claimed;
+        EXPECT_EQ(std::string(content.getData(), content.getLength()), text);
+        EXPECT_EQ(content.getData()[text.size()], 0);
+    }
+}
+
+TEST(Content, ALimitStopsTheReading)
+{
+    const std::string text(1000, 'q');
+    for (std::uint32_t claimed : {0u, 1000u}) {
+        StringStream stream(text, claimed, 100);
+        Content content;
+        content.load(&stream, 257);
+        EXPECT_EQ(content.getLength(), 257u) << claimed;
+        EXPECT_EQ(content.getData()[257], 0);
+    }
+}
+
+#ifndef _WIN32 // Linux only: a named pipe made with mkfifo
+// A pipe reports no size; its content is whatever the writer sends before it closes.
+TEST(Content, APipeIsLoadedWhole)
+{
+    TempFolder folder;
+    std::string name = folder.path("fifo");
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    Pointer<SystemFile> file = Pointer<SystemFile>::adopt(SystemFile::open(name.c_str(), SystemFile::READ));
+    int writer = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ::fcntl(writer, F_SETFL, 0);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    std::thread sender([&] {
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t n = ::write(writer, text.data() + done, text.size() - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        ::close(writer);
+    });
+    Content content;
+    content.load(file->getInputStream());
+    sender.join();
+    EXPECT_EQ(content.getLength(), text.size());
+    EXPECT_EQ(std::string(content.getData()), text);
+}
+#endif

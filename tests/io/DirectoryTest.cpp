@@ -1,7 +1,7 @@
 #include <tessera/io/Directory.h>
 #include <tessera/io/DirectoryNode.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+
+using tessera::test::TempFolder;
 
 using namespace tessera;
 using namespace tessera::io;

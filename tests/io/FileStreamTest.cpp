@@ -3,9 +3,11 @@
 #include <tessera/io/SystemFile.h>
 #include <tessera/object/Pointer.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+using tessera::test::TempFolder;
 
 using namespace tessera;
 using namespace tessera::io;

@@ -1,4 +1,5 @@
 #include <tessera/io/FileNotFoundException.h>
+#include <tessera/io/FileOpenException.h>
 #include <tessera/io/FileSeekException.h>
 #include <tessera/io/IOException.h>
 #include <tessera/io/IllegalPositionModeException.h>
@@ -6,12 +7,19 @@
 #include <tessera/object/Pointer.h>
 #include <tessera/system/Timestamp.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+using tessera::test::TempFolder;
 
 using namespace tessera;
 using namespace tessera::io;
@@ -26,6 +34,7 @@ Pointer<SystemFile> open(const std::string& name, std::uint32_t mode)
     return Pointer<SystemFile>::adopt(SystemFile::open(name.c_str(), mode));
 }
 
+#ifndef _WIN32 // finds the descriptor through /proc
 // Closes the descriptor this process holds on the file behind the file object's back, so that the
 // object's own close fails the way a lost write-back would make it fail.
 bool closeDescriptorOf(const std::string& name)
@@ -38,11 +47,45 @@ bool closeDescriptorOf(const std::string& name)
     }
     return false;
 }
+#endif
 
 class SystemFileTest : public ::testing::Test {
 protected:
     TempFolder folder;
+
+#ifndef _WIN32 // a named pipe made with mkfifo
+    std::string makeFifo(const std::string& name) const
+    {
+        std::string path = folder.path(name);
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+#endif
 };
+
+#ifndef _WIN32 // fifos, /dev and symbolic links to devices
+// Files that are not regular files, by how a test makes them.
+enum class Special { fifo, devNull, devZero, linkToDevice };
+
+std::string makeSpecial(const TempFolder& folder, Special kind)
+{
+    switch (kind) {
+    case Special::fifo: {
+        std::string path = folder.path("fifo");
+        ::mkfifo(path.c_str(), 0600);
+        return path;
+    }
+    case Special::devNull:
+        return "/dev/null";
+    case Special::devZero:
+        return "/dev/zero";
+    case Special::linkToDevice:
+        std::filesystem::create_symlink("/dev/zero", folder.path("link"));
+        return folder.path("link");
+    }
+    return {};
+}
+#endif
 
 } // namespace
 
@@ -171,20 +214,22 @@ TEST_F(SystemFileTest, SetSizeCutsAndExtendsKeepingThePosition)
     EXPECT_EQ(folder.contents("a"), std::string("0123") + std::string(8, '\0'));
 }
 
-// Offsets stay 32-bit; a larger file must not pass for a small one.
-TEST_F(SystemFileTest, SizesBeyond32BitsAreErrors)
+// Offsets stay 32-bit; a larger file must not pass for a small one, and asking its size throws nothing.
+TEST_F(SystemFileTest, SizesBeyond32BitsAnswerZero)
 {
     std::string name = folder.create("huge", "");
     std::filesystem::resize_file(name, (1ull << 32) + 10); // sparse
     Pointer<SystemFile> file = open(name, readOnly);
     file->seek(1000, SEEK_BEGIN);
+    EXPECT_EQ(file->getSize(), 0u);
+    EXPECT_EQ(file->getPosition(), 1000u);
+    EXPECT_EQ(file->getInputStream()->available(), 0u);
     try {
-        file->getSize();
+        file->seek(0, SEEK_FROM_END);
         FAIL() << "no exception";
     } catch (const FileSeekException& e) {
         EXPECT_STREQ(e.toString().getText(), "The file pointer cannot be set on the specified device or file.");
     }
-    EXPECT_EQ(file->getPosition(), 1000u);
 }
 
 TEST_F(SystemFileTest, PositionsAbove2GiBAreKept)
@@ -218,6 +263,7 @@ TEST_F(SystemFileTest, TimesAreNow)
     }
 }
 
+#ifndef _WIN32 // Linux only: the descriptor is closed behind the object through /proc
 TEST_F(SystemFileTest, ExplicitCloseReportsAFailedClose)
 {
     std::string name = folder.create("a", "x");
@@ -233,7 +279,9 @@ TEST_F(SystemFileTest, ExplicitCloseReportsAFailedClose)
     EXPECT_TRUE(file->close()) << "already closed";
     char byte;
     EXPECT_EQ(file->read(&byte, 1), 0u);
-    EXPECT_THROW(file->getPosition(), IOException);
+    EXPECT_EQ(file->getPosition(), 0u);
+    EXPECT_EQ(file->getSize(), 0u);
+    EXPECT_THROW(file->seek(0, SEEK_BEGIN), IOException);
     EXPECT_NO_THROW(open(name, readOnly)) << "the file is free again";
 }
 
@@ -245,6 +293,7 @@ TEST_F(SystemFileTest, DestroyingAFileWhoseCloseFailsDoesNotEndTheProcess)
     EXPECT_NO_THROW(file->release());
     EXPECT_NO_THROW(open(name, readOnly));
 }
+#endif
 
 TEST_F(SystemFileTest, CloseThenReopen)
 {
@@ -255,3 +304,69 @@ TEST_F(SystemFileTest, CloseThenReopen)
     EXPECT_EQ(file->write("y", 1), 0u);
     EXPECT_NO_THROW(open(name, readWrite));
 }
+
+#ifndef _WIN32 // Linux only: fifos, /dev/null, /dev/zero and links to them
+// A pipe or a device has no position or size: they answer 0 instead of throwing, and so does available().
+TEST_F(SystemFileTest, PipesAndDevicesAnswerZeroForPositionAndSize)
+{
+    for (Special kind : {Special::fifo, Special::devNull, Special::devZero, Special::linkToDevice}) {
+        std::string name = makeSpecial(folder, kind);
+        SCOPED_TRACE(name);
+        Pointer<SystemFile> file = open(name, readOnly);
+        EXPECT_EQ(file->getPosition(), 0u);
+        EXPECT_EQ(file->getSize(), 0u);
+        EXPECT_EQ(file->getInputStream()->available(), 0u);
+        char byte = 1;
+        if (kind != Special::fifo) {
+            EXPECT_EQ(file->read(&byte, 1), kind == Special::devNull ? 0u : 1u);
+        }
+    }
+}
+
+// Reading a pipe goes through counts too; only skip, which must seek, passes the seek failure on.
+TEST_F(SystemFileTest, APipeIsReadThroughCountsAndOnlySkipThrows)
+{
+    std::string name = makeFifo("fifo");
+    Pointer<SystemFile> file = open(name, readOnly);
+    int writer = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "abcdef", 6), 6);
+    ::close(writer);
+    InputStream* in = file->getInputStream();
+    char buffer[8] = {};
+    EXPECT_EQ(in->read(buffer, 2), 2u);
+    EXPECT_EQ(in->available(), 0u);
+    try {
+        in->skip(2);
+        FAIL() << "no exception";
+    } catch (const FileSeekException& e) {
+        EXPECT_STREQ(e.toString().getText(), "The file pointer cannot be set on the specified device or file.");
+    }
+    EXPECT_EQ(in->read(buffer, 8), 4u);
+    EXPECT_STREQ(buffer, "cdef");
+    EXPECT_EQ(in->read(buffer, 8), 0u) << "the writer has gone";
+}
+
+// Asked for a regular file, open refuses pipes and devices before anything is read, and never blocks.
+TEST_F(SystemFileTest, RegularModeRefusesPipesAndDevices)
+{
+    for (Special kind : {Special::fifo, Special::devNull, Special::devZero, Special::linkToDevice}) {
+        std::string name = makeSpecial(folder, kind);
+        SCOPED_TRACE(name);
+        try {
+            open(name, readOnly | SystemFile::REGULAR);
+            FAIL() << "no exception";
+        } catch (const FileOpenException& e) {
+            EXPECT_STREQ(e.toString().getText(), "The system cannot open the device or file specified.");
+            EXPECT_STREQ(e.getName().getText(), "FileOpenException");
+        }
+        EXPECT_NO_THROW(open(name, readOnly)) << "the refused file was let go";
+    }
+    std::string regular = folder.create("regular", "abc");
+    std::filesystem::create_symlink(regular, folder.path("alias"));
+    for (const std::string& name : {regular, folder.path("alias")}) {
+        Pointer<SystemFile> file = open(name, readOnly | SystemFile::REGULAR);
+        EXPECT_EQ(file->getSize(), 3u);
+    }
+}
+#endif

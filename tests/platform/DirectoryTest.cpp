@@ -1,13 +1,15 @@
 #include <platform/Directory.h>
 #include <platform/LastError.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <vector>
+
+using tessera::test::TempFolder;
 
 using namespace tessera::platform;
 

@@ -1,7 +1,7 @@
 #include <platform/Event.h>
 #include <platform/Thread.h>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <platform/LastError.h>
 #include <platform/Time.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+using tessera::test::TempFolder;
 
 using namespace tessera::platform;
 

@@ -1,4 +1,18 @@
-#include "X11TestSupport.h"
+#include "support/GlWindow.h"
+#include "support/InputDriver.h"
+#include "support/MessageLog.h"
+#include "support/Watchdog.h"
+#include "support/WindowThread.h"
+#include "support/x11/X11Display.h"
+
+#include <platform/MessageQueue.h>
+#include <platform/Window.h>
+#include <platform/x11/X11Native.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <platform/GlContext.h>
 #include <platform/PixelFormat.h>
@@ -8,27 +22,15 @@
 namespace tessera::platform::test {
 namespace {
 
+using namespace std::chrono_literals;
+using namespace tessera::test;
+
 LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return defWindowProc(window, message, wParam, lParam);
 }
 
 constexpr const char* className = "tessera::test::glx";
-
-PIXELFORMATDESCRIPTOR request(int colour, int alpha, int depth, int stencil)
-{
-    PIXELFORMATDESCRIPTOR d{};
-    d.nSize = sizeof d;
-    d.nVersion = 1;
-    d.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    d.iPixelType = PFD_TYPE_RGBA;
-    d.cColorBits = BYTE(colour);
-    d.cAlphaBits = BYTE(alpha);
-    d.cDepthBits = BYTE(depth);
-    d.cStencilBits = BYTE(stencil);
-    d.iLayerType = PFD_MAIN_PLANE;
-    return d;
-}
 
 class GlxContextTest : public ::testing::Test {
 protected:
@@ -63,7 +65,7 @@ protected:
     }
 
     WindowThread thread;
-    Server server;
+    InputDriver input;
     HWND window = nullptr;
     HWND child = nullptr;
     HDC dc = nullptr;
@@ -71,7 +73,7 @@ protected:
 
 TEST_F(GlxContextTest, ChosenFormatMeetsTheRequestAndIsSetOnce)
 {
-    PIXELFORMATDESCRIPTOR wanted = request(24, 8, 24, 8);
+    PIXELFORMATDESCRIPTOR wanted = glRequest(24, 8, 24, 8);
     int format = thread.call([&] { return choosePixelFormat(dc, &wanted); });
     ASSERT_GT(format, 0);
     PIXELFORMATDESCRIPTOR actual{};
@@ -101,10 +103,10 @@ VisualID visualOf(Display* display, unsigned long window)
 
 TEST_F(GlxContextTest, FormatOfAnotherVisualRecreatesTheWindowUnderItsHandle)
 {
-    PIXELFORMATDESCRIPTOR any = request(0, 0, 0, 0);
+    PIXELFORMATDESCRIPTOR any = glRequest(0, 0, 0, 0);
     int count = describePixelFormat(dc, 1, sizeof any, &any);
     ASSERT_GT(count, 0);
-    VisualID original = visualOf(server.get(), x11::nativeWindow(child));
+    VisualID original = visualOf(x11Display(input), x11::nativeWindow(child));
     int format = 0;
     for (int candidate = 1; candidate <= count && !format; ++candidate) {
         HWND probe = thread.call([this] {
@@ -122,12 +124,12 @@ TEST_F(GlxContextTest, FormatOfAnotherVisualRecreatesTheWindowUnderItsHandle)
     ASSERT_TRUE(thread.call([&] { return setPixelFormat(dc, format, nullptr); }));
     unsigned long after = x11::nativeWindow(child);
     EXPECT_NE(after, before);
-    EXPECT_NE(visualOf(server.get(), after), original);
+    EXPECT_NE(visualOf(x11Display(input), after), original);
     EXPECT_EQ(getDC(child), dc);
     EXPECT_EQ(getPixelFormat(dc), format);
     XWindowAttributes gone{};
-    XSync(server.get(), False);
-    EXPECT_TRUE(waitUntil([&] { return !XGetWindowAttributes(server.get(), before, &gone); }))
+    XSync(x11Display(input), False);
+    EXPECT_TRUE(waitUntil([&] { return !XGetWindowAttributes(x11Display(input), before, &gone); }))
         << "the window of the old visual is destroyed";
 
     // The new window is still the parent's child, at its place, shown.
@@ -135,38 +137,38 @@ TEST_F(GlxContextTest, FormatOfAnotherVisualRecreatesTheWindowUnderItsHandle)
     Window parent = 0;
     Window* children = nullptr;
     unsigned int childCount = 0;
-    ASSERT_TRUE(XQueryTree(server.get(), x11::nativeWindow(child), &root, &parent, &children, &childCount));
+    ASSERT_TRUE(XQueryTree(x11Display(input), x11::nativeWindow(child), &root, &parent, &children, &childCount));
     if (children)
         XFree(children);
     EXPECT_EQ(parent, x11::nativeWindow(window));
     XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(server.get(), x11::nativeWindow(child), &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(x11Display(input), x11::nativeWindow(child), &attributes));
     EXPECT_EQ(attributes.x, 10);
     EXPECT_EQ(attributes.width, 64);
-    EXPECT_TRUE(server.waitViewable(x11::nativeWindow(child)));
+    EXPECT_TRUE(input.waitViewable(child));
 }
 
 TEST_F(GlxContextTest, RequestsNoFormatMeetsFindNothing)
 {
-    PIXELFORMATDESCRIPTOR tooMuchStencil = request(24, 8, 24, 64);
+    PIXELFORMATDESCRIPTOR tooMuchStencil = glRequest(24, 8, 24, 64);
     EXPECT_EQ(thread.call([&] { return choosePixelFormat(dc, &tooMuchStencil); }), 0);
-    PIXELFORMATDESCRIPTOR indexed = request(8, 0, 0, 0);
+    PIXELFORMATDESCRIPTOR indexed = glRequest(8, 0, 0, 0);
     indexed.iPixelType = PFD_TYPE_COLORINDEX;
     EXPECT_EQ(thread.call([&] { return choosePixelFormat(dc, &indexed); }), 0);
     // Colour bits are matched as closely as the display allows, not refused.
-    PIXELFORMATDESCRIPTOR deep = request(32, 0, 0, 0);
+    PIXELFORMATDESCRIPTOR deep = glRequest(32, 0, 0, 0);
     EXPECT_GT(thread.call([&] { return choosePixelFormat(dc, &deep); }), 0);
 }
 
 TEST_F(GlxContextTest, ContextDrawsIntoTheWindowAndSwaps)
 {
-    PIXELFORMATDESCRIPTOR wanted = request(24, 8, 24, 8);
+    PIXELFORMATDESCRIPTOR wanted = glRequest(24, 8, 24, 8);
     HGLRC context = thread.call([&] {
         setPixelFormat(dc, choosePixelFormat(dc, &wanted), &wanted);
         return createContext(dc);
     });
     ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(child)));
+    ASSERT_TRUE(input.waitViewable(child));
     bool drawn = thread.call([&] {
         if (!makeCurrent(dc, context) || getCurrentContext() != context || getCurrentDC() != dc)
             return false;
@@ -175,8 +177,8 @@ TEST_F(GlxContextTest, ContextDrawsIntoTheWindowAndSwaps)
         return swapBuffers(dc) == TRUE;
     });
     ASSERT_TRUE(drawn);
-    EXPECT_TRUE(waitUntil([&] { return server.pixel(x11::nativeWindow(child), 30, 20) == 0x00FF00; }))
-        << std::hex << server.pixel(x11::nativeWindow(child), 30, 20);
+    EXPECT_TRUE(waitUntil([&] { return input.pixel(child, 30, 20) == 0x00FF00; }))
+        << std::hex << input.pixel(child, 30, 20);
 
     // Current on the window thread: another thread may not take it.
     EXPECT_FALSE(makeCurrent(dc, context));
@@ -193,7 +195,7 @@ TEST_F(GlxContextTest, ContextDrawsIntoTheWindowAndSwaps)
 TEST_F(GlxContextTest, ContextNeedsAWindowWithItsFormat)
 {
     EXPECT_EQ(thread.call([&] { return createContext(dc); }), nullptr) << "no pixel format yet";
-    PIXELFORMATDESCRIPTOR wanted = request(24, 8, 24, 8);
+    PIXELFORMATDESCRIPTOR wanted = glRequest(24, 8, 24, 8);
     HGLRC context = thread.call([&] {
         setPixelFormat(dc, choosePixelFormat(dc, &wanted), &wanted);
         return createContext(dc);

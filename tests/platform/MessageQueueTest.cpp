@@ -2,7 +2,7 @@
 #include <platform/MessageQueue.h>
 #include <platform/Thread.h>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <platform/Thread.h>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <platform/Thread.h>
 #include <platform/posix/PosixMessageQueue.h>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@ struct FakeWindowSource {
     int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::atomic<int> drains{0};
     std::vector<MSG> dispatched;
-    std::vector<MSG> translated;
 
     ~FakeWindowSource() { close(fd); }
 
@@ -34,10 +33,6 @@ struct FakeWindowSource {
             for (std::uint64_t i = 0; i < events; ++i)
                 postThreadMessage(currentThreadId(),
                                   MSG{reinterpret_cast<HWND>(0x1234), WM_PAINT, static_cast<WPARAM>(i), 0});
-    }
-    static void translate(void* context, const MSG& message)
-    {
-        static_cast<FakeWindowSource*>(context)->translated.push_back(message);
     }
     static LRESULT dispatch(void* context, const MSG& message)
     {
@@ -54,6 +49,7 @@ TEST(MessageQueue, WindowEventSourceWakesAndDispatches)
         Event ready;
         std::atomic<ThreadId> id{0};
         LRESULT result = 0;
+        int translated = 0;
     } loop;
     ThreadHandle thread = createThread(
         [](void* argument) -> std::uint32_t {
@@ -62,7 +58,6 @@ TEST(MessageQueue, WindowEventSourceWakesAndDispatches)
             WindowEventSource source;
             source.fd = loop->source.fd;
             source.drain = FakeWindowSource::drain;
-            source.translate = FakeWindowSource::translate;
             source.dispatch = FakeWindowSource::dispatch;
             source.context = &loop->source;
             setWindowEventSource(source);
@@ -71,7 +66,7 @@ TEST(MessageQueue, WindowEventSourceWakesAndDispatches)
             MSG message;
             while (getMessage(message)) {
                 if (message.hwnd) {
-                    translateMessage(message);
+                    loop->translated += translateMessage(message) ? 1 : 0;
                     loop->result = dispatchMessage(message);
                 }
             }
@@ -95,7 +90,8 @@ TEST(MessageQueue, WindowEventSourceWakesAndDispatches)
     closeThread(thread);
     ASSERT_EQ(loop.source.dispatched.size(), 1u);
     EXPECT_EQ(loop.source.dispatched[0].message, WM_PAINT);
-    EXPECT_EQ(loop.source.translated.size(), 1u);
+    // The back end has already queued the characters of key events: the loop's translation adds nothing.
+    EXPECT_EQ(loop.translated, 0);
     EXPECT_EQ(loop.result, 42);
 }
 

@@ -1,7 +1,7 @@
 #include <platform/Thread.h>
 #include <platform/WaitableTimer.h>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,25 @@
-#include "X11TestSupport.h"
+#include "support/InputDriver.h"
+#include "support/MessageLog.h"
+#include "support/Watchdog.h"
+#include "support/WindowThread.h"
+#include "support/x11/X11Display.h"
+
+#include <platform/MessageQueue.h>
+#include <platform/Window.h>
+#include <platform/x11/X11Native.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <X11/keysym.h>
 
 namespace tessera::platform::test {
 namespace {
+
+using namespace std::chrono_literals;
+using namespace tessera::test;
 
 MessageLog inputLog;
 
@@ -18,6 +34,12 @@ std::vector<KeyStates> keyStatesAtCharacters;
 
 LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Tests wait on the log: a character's key state is recorded before the character is logged.
+    if (message == WM_CHAR) {
+        std::lock_guard guard(keyStateLock);
+        keyStatesAtCharacters.push_back(KeyStates{getKeyState(VK_SHIFT) < 0, getKeyState(VK_LSHIFT) < 0,
+                                                  getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
+    }
     inputLog.add(Logged{window, message, wParam, lParam, currentThreadId(), {}, 0});
     switch (message) {
     case WM_MOUSEMOVE: {
@@ -25,12 +47,8 @@ LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         trackMouseEvent(&tracking);
         return 0;
     }
-    case WM_CHAR: {
-        std::lock_guard guard(keyStateLock);
-        keyStatesAtCharacters.push_back(KeyStates{getKeyState(VK_SHIFT) < 0, getKeyState(VK_LSHIFT) < 0,
-                                                  getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
+    case WM_CHAR:
         return 0;
-    }
     default:
         return defWindowProc(window, message, wParam, lParam);
     }
@@ -52,8 +70,8 @@ protected:
             return registerClassEx(&windowClass) != 0;
         }();
         ASSERT_TRUE(registered);
-        ASSERT_NE(server.get(), nullptr);
-        server.movePointer(900, 700);
+        ASSERT_TRUE(input.connected());
+        input.movePointer(900, 700);
         thread.call([this] {
             window =
                 createWindowEx(0, className, "input", WS_CAPTION, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
@@ -61,8 +79,8 @@ protected:
                                    nullptr, nullptr);
             return showWindow(window, SW_SHOW);
         });
-        ASSERT_TRUE(server.focus(x11::nativeWindow(window)));
-        ASSERT_TRUE(server.waitViewable(x11::nativeWindow(child)));
+        ASSERT_TRUE(input.focus(window));
+        ASSERT_TRUE(input.waitViewable(child));
         inputLog.clear();
         std::lock_guard guard(keyStateLock);
         keyStatesAtCharacters.clear();
@@ -84,17 +102,17 @@ protected:
     }
 
     WindowThread thread;
-    Server server;
+    InputDriver input;
     HWND window = nullptr;
     HWND child = nullptr;
 };
 
 TEST_F(X11InputTest, HeldKeyRepeatsWithTheRepeatBitAndReleasesOnce)
 {
-    server.key(XK_a, true);
+    input.key('A', true);
     // Longer than the server's auto-repeat delay, so that repeats come.
     std::this_thread::sleep_for(1200ms);
-    server.key(XK_a, false);
+    input.key('A', false);
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_KEYUP; }));
 
     std::vector<Logged> downs = messages(WM_KEYDOWN, WM_KEYDOWN);
@@ -114,12 +132,12 @@ TEST_F(X11InputTest, HeldKeyRepeatsWithTheRepeatBitAndReleasesOnce)
 
 TEST_F(X11InputTest, KeyStateDuringACharacterIsThatOfItsEvent)
 {
-    server.key(XK_Shift_L, true);
-    server.key(XK_b, true);
-    server.key(XK_b, false);
-    server.key(XK_Shift_L, false);
-    server.key(XK_c, true);
-    server.key(XK_c, false);
+    input.key(platform::VK_LSHIFT, true);
+    input.key('B', true);
+    input.key('B', false);
+    input.key(platform::VK_LSHIFT, false);
+    input.key('C', true);
+    input.key('C', false);
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_CHAR && e.wParam == 'c'; }));
     std::vector<Logged> characters = messages(WM_CHAR, WM_CHAR);
     ASSERT_EQ(characters.size(), 2u);
@@ -134,15 +152,15 @@ TEST_F(X11InputTest, KeyStateDuringACharacterIsThatOfItsEvent)
 
 TEST_F(X11InputTest, ButtonsCarryTheStateAfterThemAndTheModifiers)
 {
-    server.movePointer(70, 80);
-    server.key(XK_Shift_L, true);
-    server.key(XK_Control_L, true);
+    input.movePointer(70, 80);
+    input.key(platform::VK_LSHIFT, true);
+    input.key(platform::VK_LCONTROL, true);
     for (unsigned int button : {1u, 2u, 3u}) {
-        server.button(button, true);
-        server.button(button, false);
+        input.button(button, true);
+        input.button(button, false);
     }
-    server.key(XK_Control_L, false);
-    server.key(XK_Shift_L, false);
+    input.key(platform::VK_LCONTROL, false);
+    input.key(platform::VK_LSHIFT, false);
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_RBUTTONUP; }));
 
     std::vector<Logged> buttons = messages(WM_LBUTTONDOWN, WM_MBUTTONUP);
@@ -166,11 +184,11 @@ TEST_F(X11InputTest, ButtonsCarryTheStateAfterThemAndTheModifiers)
 
 TEST_F(X11InputTest, WheelNotchesGiveSignedDistances)
 {
-    server.movePointer(70, 80);
-    server.button(4, true);
-    server.button(4, false);
-    server.button(5, true);
-    server.button(5, false);
+    input.movePointer(70, 80);
+    input.button(4, true);
+    input.button(4, false);
+    input.button(5, true);
+    input.button(5, false);
     ASSERT_TRUE(inputLog.waitFor(
         [](const Logged& e) { return e.message == WM_MOUSEWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) < 0; }));
     std::vector<Logged> wheel = messages(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
@@ -182,10 +200,10 @@ TEST_F(X11InputTest, WheelNotchesGiveSignedDistances)
 
 TEST_F(X11InputTest, TrackedLeaveComesOnceWhenThePointerLeaves)
 {
-    server.movePointer(60, 60);
+    input.movePointer(60, 60);
     ASSERT_TRUE(inputLog.waitFor([this](const Logged& e) { return e.message == WM_MOUSEMOVE && e.window == child; }));
     EXPECT_EQ(inputLog.count(WM_MOUSELEAVE), 0u);
-    server.movePointer(300, 250);
+    input.movePointer(300, 250);
     ASSERT_TRUE(inputLog.waitFor([this](const Logged& e) { return e.message == WM_MOUSELEAVE && e.window == child; }));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(inputLog.count(WM_MOUSELEAVE, child), 1u);
@@ -193,10 +211,10 @@ TEST_F(X11InputTest, TrackedLeaveComesOnceWhenThePointerLeaves)
 
 TEST_F(X11InputTest, MotionGivesClientCoordinatesAndHeldButtons)
 {
-    server.movePointer(60, 60);
-    server.button(1, true);
-    server.movePointer(90, 95);
-    server.button(1, false);
+    input.movePointer(60, 60);
+    input.button(1, true);
+    input.movePointer(90, 95);
+    input.button(1, false);
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_LBUTTONUP; }));
     std::vector<Logged> moves = messages(WM_MOUSEMOVE, WM_MOUSEMOVE);
     ASSERT_FALSE(moves.empty());

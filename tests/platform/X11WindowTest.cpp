@@ -1,9 +1,23 @@
-#include "X11TestSupport.h"
+#include "support/InputDriver.h"
+#include "support/MessageLog.h"
+#include "support/Watchdog.h"
+#include "support/WindowThread.h"
+#include "support/x11/X11Display.h"
 
+#include <platform/MessageQueue.h>
+#include <platform/Window.h>
 #include <platform/x11/X11Native.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace tessera::platform::test {
 namespace {
+
+using namespace std::chrono_literals;
+using namespace tessera::test;
 
 MessageLog windowLog;
 // WM_CLOSE goes to the default procedure (which destroys the window) only when this is set.
@@ -91,7 +105,7 @@ protected:
 
     int creationParameter = 0;
     WindowThread thread;
-    Server server;
+    InputDriver input;
     HWND window = nullptr;
 };
 
@@ -117,7 +131,7 @@ TEST_F(X11WindowTest, CreationTellsSizesBeforeAndAfterCreateThenSizeAndMove)
 
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(server.get(), x11::nativeWindow(window), &hints, &supplied));
+    ASSERT_TRUE(XGetWMNormalHints(x11Display(input), x11::nativeWindow(window), &hints, &supplied));
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_width, 256);
     EXPECT_EQ(hints.min_height, 256);
@@ -145,7 +159,7 @@ TEST_F(X11WindowTest, ShowingPaintsTheWholeClientArea)
 TEST_F(X11WindowTest, InvalidationsBeforeThePaintBecomeOnePaintOfTheirUnion)
 {
     ASSERT_NE(open(), nullptr);
-    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    ASSERT_TRUE(input.waitViewable(window));
     ASSERT_TRUE(windowLog.waitFor(is(WM_PAINT, window)));
     // Let the exposure of the mapping arrive and be painted.
     std::this_thread::sleep_for(300ms);
@@ -200,10 +214,10 @@ TEST_F(X11WindowTest, SetWindowPosFromAnotherThreadRunsOnTheOwnerAndReportsAtOnc
     ASSERT_TRUE(getWindowRect(window, &bounds));
     EXPECT_EQ(bounds.right - bounds.left, 700);
     EXPECT_EQ(bounds.bottom - bounds.top, 450);
-    XSync(server.get(), False);
+    XSync(x11Display(input), False);
     EXPECT_TRUE(waitUntil([&] {
         XWindowAttributes attributes{};
-        XGetWindowAttributes(server.get(), x11::nativeWindow(window), &attributes);
+        XGetWindowAttributes(x11Display(input), x11::nativeWindow(window), &attributes);
         return attributes.width == 700 && attributes.height == 450;
     }));
     // The server's confirmation of our own change reports nothing a second time.
@@ -214,10 +228,10 @@ TEST_F(X11WindowTest, SetWindowPosFromAnotherThreadRunsOnTheOwnerAndReportsAtOnc
 TEST_F(X11WindowTest, ResizeByAnotherClientArrivesAsSize)
 {
     ASSERT_NE(open(), nullptr);
-    ASSERT_TRUE(server.waitViewable(x11::nativeWindow(window)));
+    ASSERT_TRUE(input.waitViewable(window));
     windowLog.clear();
-    XResizeWindow(server.get(), x11::nativeWindow(window), 640, 480);
-    XSync(server.get(), False);
+    XResizeWindow(x11Display(input), x11::nativeWindow(window), 640, 480);
+    XSync(x11Display(input), False);
     ASSERT_TRUE(windowLog.waitFor([this](const Logged& e) {
         return e.message == WM_SIZE && e.window == window && GET_X_LPARAM(e.lParam) == 640;
     }));
@@ -229,14 +243,14 @@ TEST_F(X11WindowTest, ResizeByAnotherClientArrivesAsSize)
 TEST_F(X11WindowTest, DeleteRequestGivesCloseWithoutDestroying)
 {
     ASSERT_NE(open(), nullptr);
-    server.requestClose(x11::nativeWindow(window));
+    input.requestClose(window);
     ASSERT_TRUE(windowLog.waitFor(is(WM_CLOSE, window)));
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(isWindow(window));
     EXPECT_EQ(windowLog.count(WM_DESTROY), 0u);
 
     closeByDefault = true;
-    server.requestClose(x11::nativeWindow(window));
+    input.requestClose(window);
     ASSERT_TRUE(windowLog.waitFor(is(WM_DESTROY, window)));
     EXPECT_TRUE(waitUntil([&] { return !isWindow(window); }));
     window = nullptr;
@@ -318,7 +332,7 @@ TEST_F(X11WindowTest, ChildWindowsPlaceInTheirParentAndKeepTheirText)
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    ASSERT_TRUE(XQueryTree(server.get(), x11::nativeWindow(child), &root, &parent, &children, &count));
+    ASSERT_TRUE(XQueryTree(x11Display(input), x11::nativeWindow(child), &root, &parent, &children, &count));
     if (children)
         XFree(children);
     EXPECT_EQ(parent, x11::nativeWindow(window));

@@ -2,11 +2,12 @@
 #include <tessera/system/Signal.h>
 #include <tessera/system/Thread.h>
 
-#include "../platform/Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace tessera::system {
 namespace {
@@ -123,6 +124,32 @@ TEST(Signal, PulseWakesAWaiterAndLeavesNothingToConsume)
     EXPECT_FALSE(late.released);
     signal.signal();
     late.join();
+}
+
+// A waiter that owns the signal may destroy it as soon as its wait returns, while the thread that set it is
+// still on its way out of signal().
+TEST(Signal, AReleasedWaiterMayDestroyTheSignalAtOnce)
+{
+    test::Watchdog watchdog(std::chrono::seconds(120));
+    constexpr int rounds = 20000;
+    std::atomic<Signal*> handedOver{nullptr};
+    std::thread waiter([&] {
+        for (int round = 0; round < rounds; ++round) {
+            Signal* signal;
+            while (!(signal = handedOver.exchange(nullptr, std::memory_order_acq_rel)))
+                std::this_thread::yield();
+            signal->waitWithoutReset();
+            signal->release();
+        }
+    });
+    for (int round = 0; round < rounds; ++round) {
+        Signal* signal = new Signal;
+        handedOver.store(signal, std::memory_order_release);
+        signal->signal();
+        while (handedOver.load(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    waiter.join();
 }
 
 } // namespace

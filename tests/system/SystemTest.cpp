@@ -1,11 +1,10 @@
 #include <tessera/system/System.h>
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
 
 using namespace tessera::system;
 
@@ -41,10 +40,9 @@ TEST(System, OutputAndErrorWriteWholeBuffers)
 
 TEST(System, InputReadsWhatThereIsAndSkipsWhereItCan)
 {
-    std::random_device random;
-    auto name = std::filesystem::temp_directory_path() / ("tessera-stdin-" + std::to_string(random()));
-    std::ofstream(name, std::ios::binary) << "0123456789";
-    ASSERT_NE(std::freopen(name.string().c_str(), "rb", stdin), nullptr);
+    tessera::test::TempFolder folder("tessera-stdin");
+    const std::string name = folder.create("input", "0123456789");
+    ASSERT_NE(std::freopen(name.c_str(), "rb", stdin), nullptr);
 
     char buffer[16] = {};
     EXPECT_EQ(System::in().read(buffer, 4), 4u);
@@ -53,8 +51,7 @@ TEST(System, InputReadsWhatThereIsAndSkipsWhereItCan)
     EXPECT_EQ(std::string(buffer, 4), "6789");
     EXPECT_EQ(System::in().read(buffer, 16), 0u);
 #ifdef _WIN32
-    // Windows removes no file that is still open.
+    // Windows removes no file that is still open: the folder goes at the end.
     std::freopen("NUL", "rb", stdin);
 #endif
-    std::filesystem::remove(name);
 }

@@ -1,6 +1,6 @@
 #include <tessera/system/Thread.h>
 
-#include "../platform/Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -170,13 +170,17 @@ TEST(Thread, FinishedThreadCanBeStartedAgain)
 TEST(Thread, BodyReferenceKeepsTheThreadAliveUntilItEnds)
 {
     test::Watchdog watchdog;
-    static std::atomic<bool> destroyed{false};
     class Tracked : public GatedThread {
     public:
+        explicit Tracked(std::atomic<bool>& destroyed) : destroyed(destroyed) {}
         ~Tracked() override { destroyed = true; }
+
+    private:
+        std::atomic<bool>& destroyed;
     };
+    std::atomic<bool> destroyed{false};
     std::uint32_t before = registryCount();
-    Tracked* thread = new Tracked;
+    Tracked* thread = new Tracked(destroyed);
     thread->start(true);
     Signal* gate = &thread->gate;
     thread->release();

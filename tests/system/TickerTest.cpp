@@ -1,6 +1,6 @@
 #include <tessera/system/Ticker.h>
 
-#include "../platform/Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 

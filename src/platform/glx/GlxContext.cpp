@@ -1,6 +1,7 @@
 #include <platform/GlContext.h>
 
 #include "../x11/X11Connection.h"
+#include "../x11/X11DisplayLoss.h"
 #include "../x11/X11ErrorTrap.h"
 #include "GlxBinding.h"
 #include "GlxPixelFormat.h"
@@ -65,6 +66,7 @@ struct Binding {
     {
         if (!context)
             return;
+        x11::DisplayLoss::Guard guard(display);
         glXMakeCurrent(display, None, nullptr);
         if (ContextRecord* record = ContextRegistry::instance().find(context))
             record->currentOn = 0;
@@ -93,6 +95,7 @@ bool bind(ContextRecord& record, HGLRC context, HDC deviceContext, const x11::Wi
     if (!record.currentOn.compare_exchange_strong(expected, self) && expected != self)
         return false;
     Display* display = record.connection->display();
+    x11::DisplayLoss::Guard guard(display);
     x11::ErrorTrap trap(display);
     Bool bound = glXMakeCurrent(display, window.xid, record.context);
     if (trap.sync() || !bound) {
@@ -134,6 +137,7 @@ HGLRC createContext(HDC deviceContext)
     if (!format)
         return nullptr;
     Display* display = connection->display();
+    x11::DisplayLoss::Guard guard(display);
     x11::ErrorTrap trap(display);
     GLXContext context = glXCreateNewContext(display, format->config, GLX_RGBA_TYPE, nullptr, True);
     if (trap.sync() || !context) {
@@ -158,6 +162,7 @@ BOOL deleteContext(HGLRC context)
     if (record->currentOn != 0)
         return FALSE;
     ContextRegistry::instance().remove(record);
+    x11::DisplayLoss::Guard guard(record->connection->display());
     glXDestroyContext(record->connection->display(), record->context);
     delete record;
     return TRUE;
@@ -171,7 +176,7 @@ BOOL makeCurrent(HDC deviceContext, HGLRC context)
     }
     ContextRecord* record = ContextRegistry::instance().find(context);
     x11::WindowPointer window = x11::findWindow(deviceContext);
-    if (!record || !window || window->destroyed || window->pixelFormat != record->format ||
+    if (!record || !window || window->destroyed || window->lost || window->pixelFormat != record->format ||
         window->connection.lock() != record->connection)
         return FALSE;
     const Binding& bound = currentBinding();
@@ -193,11 +198,12 @@ HDC getCurrentDC()
 BOOL swapBuffers(HDC deviceContext)
 {
     x11::WindowPointer window = x11::findWindow(deviceContext);
-    if (!window || window->destroyed || !window->pixelFormat)
+    if (!window || window->destroyed || window->lost || !window->pixelFormat)
         return FALSE;
     std::shared_ptr<x11::Connection> connection = window->connection.lock();
     if (!connection)
         return FALSE;
+    x11::DisplayLoss::Guard guard(connection->display());
     glXSwapBuffers(connection->display(), window->xid);
     return TRUE;
 }

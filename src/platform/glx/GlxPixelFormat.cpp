@@ -1,6 +1,7 @@
 #include "GlxPixelFormat.h"
 
 #include "../x11/X11Connection.h"
+#include "../x11/X11DisplayLoss.h"
 #include "../x11/X11ErrorTrap.h"
 
 #include <X11/Xutil.h>
@@ -76,6 +77,7 @@ std::shared_ptr<FormatTable> load(x11::Connection& connection)
 {
     auto table = std::make_shared<FormatTable>();
     Display* display = connection.display();
+    x11::DisplayLoss::Guard guard(display);
     x11::ErrorTrap trap(display);
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(display, connection.screen(), &count);
@@ -156,9 +158,13 @@ Target targetOf(HDC deviceContext)
 void keepDriverLoaded()
 {
     static Display* anchor = [] {
-        Display* display = XOpenDisplay(nullptr);
+        // Opened as every connection is, so that losing the server here ends the process as it does there.
+        Display* display = x11::Connection::openDisplay();
+        if (!display)
+            return display;
+        x11::DisplayLoss::Guard guard(display);
         int count = 0;
-        GLXFBConfig* configs = display ? glXGetFBConfigs(display, DefaultScreen(display), &count) : nullptr;
+        GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
         if (configs)
             XFree(configs);
         return display;

@@ -124,6 +124,14 @@ FileHandle openFile(const char* name, std::uint32_t desiredAccess)
     return new FileRecord{fd, st.st_dev, st.st_ino};
 }
 
+bool isRegularFile(FileHandle handle)
+{
+    if (!validate(handle))
+        return false;
+    struct stat st {};
+    return ::fstat(handle->fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool closeFile(FileHandle handle)
 {
     if (!validate(handle))

@@ -131,10 +131,12 @@ private:
     std::unordered_map<ThreadId, std::shared_ptr<ThreadQueue>> queues;
 };
 
+// Never destroyed: a thread whose owner let go of it without a join may still be giving back its queue
+// while the process ends.
 QueueRegistry& registry()
 {
-    static QueueRegistry instance;
-    return instance;
+    static QueueRegistry* const instance = new QueueRegistry;
+    return *instance;
 }
 
 // The calling thread's own queue. Its destructor covers threads the platform did not start.
@@ -258,13 +260,10 @@ void clearWindowEventSource()
         queue->source = WindowEventSource{};
 }
 
+// Key events come with their characters: the window back end posts WM_CHAR as it reads them.
 bool translateMessage(const MSG& message)
 {
-    ThreadQueue* queue = currentQueue();
-    if (!queue || !message.hwnd || !queue->source.translate)
-        return false;
-    queue->source.translate(queue->source.context, message);
-    return true;
+    return false;
 }
 
 LRESULT dispatchMessage(const MSG& message)

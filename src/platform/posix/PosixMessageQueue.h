@@ -21,13 +21,11 @@ namespace tessera::platform {
 // - drain: called by getMessage before it takes a message and before every wait. It reads every window
 //   event that is already pending (also those the connection has buffered, which no poll reports) and
 //   turns them into messages with postThreadMessage(currentThreadId(), ...).
-// - translate: optional; called by translateMessage for a window message (key messages may queue WM_CHAR).
 // - dispatch: delivers a window message (hwnd not null) to its window procedure; dispatchMessage calls it.
-// - context: handed to the three callbacks.
+// - context: handed to the two callbacks.
 struct WindowEventSource {
     int fd = -1;
     void (*drain)(void* context) = nullptr;
-    void (*translate)(void* context, const MSG& message) = nullptr;
     LRESULT (*dispatch)(void* context, const MSG& message) = nullptr;
     void* context = nullptr;
 };

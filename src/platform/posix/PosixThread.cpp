@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace tessera::platform {
 
@@ -151,6 +153,12 @@ void closeThread(ThreadHandle thread)
         }
     }
     letGo(thread);
+}
+
+void exitProcess(int code)
+{
+    std::fflush(nullptr);
+    _exit(code);
 }
 
 ThreadId currentThreadId()

@@ -13,6 +13,10 @@ namespace tessera::platform::wgl {
 struct WindowState {
     WNDPROC procedure = nullptr;
     wchar_t highSurrogate = 0;
+    // Where a top-level window stood, and its style, before it covered the screen.
+    bool fullScreen = false;
+    LONG_PTR savedStyle = 0;
+    ::WINDOWPLACEMENT savedPlacement{};
 };
 
 // The state of a window of this back end; null for other windows.

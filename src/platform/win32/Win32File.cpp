@@ -44,6 +44,15 @@ FileHandle openFile(const char* name, std::uint32_t desiredAccess)
     return win32::handle_cast<FileHandle>(file);
 }
 
+bool isRegularFile(FileHandle handle)
+{
+    if (!validate(handle) || ::GetFileType(native(handle)) != FILE_TYPE_DISK)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileInformationByHandle(native(handle), &information) != 0 &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool closeFile(FileHandle handle)
 {
     return validate(handle) && ::CloseHandle(native(handle)) != 0;

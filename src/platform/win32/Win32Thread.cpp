@@ -2,6 +2,7 @@
 #include "Win32MessageQueue.h"
 
 #include <atomic>
+#include <cstdio>
 #include <process.h>
 
 namespace tessera::platform {
@@ -111,6 +112,14 @@ void closeThread(ThreadHandle thread)
 {
     if (thread)
         letGo(thread);
+}
+
+void exitProcess(int code)
+{
+    std::fflush(nullptr);
+    // Not ExitProcess: that would run the exit handlers while other threads may still use what they end.
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+    ::ExitProcess(static_cast<UINT>(code));
 }
 
 ThreadId currentThreadId()

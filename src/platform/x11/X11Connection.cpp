@@ -1,5 +1,6 @@
 #include "X11Connection.h"
 
+#include "X11DisplayLoss.h"
 #include "X11ErrorTrap.h"
 #include "X11Events.h"
 #include "X11Paint.h"
@@ -9,6 +10,9 @@
 #include <X11/XKBlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
 
 namespace tessera::platform::x11 {
 
@@ -37,12 +41,13 @@ namespace {
 thread_local ThreadConnection threadConnection;
 std::once_flag xlibReady;
 
-// Xlib must be told about threads before any other call; the error handler replaces the default one that
-// ends the process.
+// Xlib must be told about threads before any other call; the error handlers replace the default ones that
+// end the process.
 void prepareXlib()
 {
     XInitThreads();
     ErrorTrap::installHandler();
+    DisplayLoss::installHandlers();
 }
 
 constexpr std::size_t maximumPostedInput = 4096;
@@ -57,6 +62,19 @@ bool sameMessage(const MSG& a, const MSG& b)
     return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
 }
 
+// Said once: a program without a display fails every window it tries, and the first failure tells why.
+void reportUnreachableDisplay()
+{
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true))
+        return;
+    const char* name = XDisplayName(nullptr);
+    std::string text = name && *name ? "Cannot open the X display \"" + std::string(name) + "\".\n"
+                                     : std::string("Cannot open an X display: DISPLAY is not set.\n");
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::current()
@@ -64,12 +82,20 @@ std::shared_ptr<Connection> Connection::current()
     return threadConnection.connection;
 }
 
+Display* Connection::openDisplay()
+{
+    std::call_once(xlibReady, prepareXlib);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        reportUnreachableDisplay();
+    return display;
+}
+
 std::shared_ptr<Connection> Connection::forCurrentThread()
 {
     if (threadConnection.connection)
         return threadConnection.connection;
-    std::call_once(xlibReady, prepareXlib);
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay();
     if (!display)
         return nullptr;
     auto connection = std::make_shared<Connection>(display, currentThreadId());
@@ -100,11 +126,13 @@ Connection::Connection(Display* display, ThreadId owner)
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
     keyboard.load(display);
+    DisplayLoss::watch(display, &broken);
 }
 
 Connection::~Connection()
 {
     formats.reset();
+    DisplayLoss::unwatch(xDisplay);
     XCloseDisplay(xDisplay);
 }
 
@@ -251,7 +279,27 @@ void Connection::drain()
         XNextEvent(xDisplay, &event);
         translateEvent(*this, event);
     }
+    if (broken && !carriedOn)
+        carryOnWithoutServer();
     postPaints();
+}
+
+// Another client killed the connection, and the server with it destroyed every window of it: the windows
+// go as if that client had destroyed them one by one. The socket reads its end for ever: it is no longer
+// polled.
+void Connection::carryOnWithoutServer()
+{
+    carriedOn = true;
+    WindowEventSource source;
+    source.drain = &Connection::drainSource;
+    source.dispatch = &Connection::dispatchSource;
+    source.context = this;
+    setWindowEventSource(source);
+    for (const WindowPointer& window : windows) {
+        bool wasLost = window->lost.exchange(true);
+        if (window->isTopLevel() && !wasLost)
+            post(*window, WM_CLOSE, 0, 0);
+    }
 }
 
 LRESULT Connection::dispatch(const MSG& message)
@@ -282,7 +330,7 @@ void Connection::applyInputOf(const MSG& message)
 void Connection::postPaints()
 {
     for (const WindowPointer& window : windows) {
-        if (window->destroyed || window->paintPosted || !isEffectivelyVisible(*window))
+        if (window->destroyed || window->lost || window->paintPosted || !isEffectivelyVisible(*window))
             continue;
         bool dirty = false;
         {

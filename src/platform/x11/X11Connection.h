@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -37,6 +38,9 @@ public:
     static std::shared_ptr<Connection> forCurrentThread();
     // Lets the calling thread's connection go once its last window is gone.
     static void releaseCurrentIfIdle();
+    // A new connection to the display DISPLAY names, with Xlib set up for threads and errors first; null,
+    // after a line on standard output naming the display (once per process), when it cannot be reached.
+    static Display* openDisplay();
 
     Connection(Display* display, ThreadId owner);
     ~Connection();
@@ -98,6 +102,7 @@ private:
     void postPaints();
     void runCalls();
     void failCalls();
+    void carryOnWithoutServer();
 
     Display* xDisplay;
     int xScreen;
@@ -107,6 +112,11 @@ private:
     std::unordered_map<::Window, WindowPointer> byXid;
     std::vector<WindowPointer> windows;
     std::deque<PostedInput> postedInput;
+
+    // Set when another client killed this connection while the server stays; then carriedOn once its
+    // windows count as destroyed.
+    std::atomic<bool> broken{false};
+    bool carriedOn = false;
 
     std::mutex callLock;
     std::condition_variable callDone;

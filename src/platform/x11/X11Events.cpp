@@ -65,6 +65,26 @@ void onConfigure(Connection& connection, const XConfigureEvent& event)
     reportGeometry(window, GeometryReport::posted, false);
 }
 
+void markLost(WindowState& window)
+{
+    window.lost = true;
+    for (const WindowPointer& child : window.children)
+        markLost(*child);
+}
+
+// Another client destroyed the window without a close request (our own destructions forget the window
+// first). The handle stays until its owner destroys it; a top-level window is asked to close, as the user
+// would, so that its owner's usual ending runs.
+void onDestroy(Connection& connection, const XDestroyWindowEvent& event)
+{
+    WindowPointer window = connection.windowByXid(event.window);
+    if (!window || event.window != event.event || window->lost)
+        return;
+    markLost(*window);
+    if (window->isTopLevel())
+        connection.post(*window, WM_CLOSE, 0, 0);
+}
+
 void onReparent(Connection& connection, const XReparentEvent& event)
 {
     if (WindowPointer window = connection.windowByXid(event.window))
@@ -269,6 +289,9 @@ void translateEvent(Connection& connection, XEvent& event)
         break;
     case ConfigureNotify:
         onConfigure(connection, event.xconfigure);
+        break;
+    case DestroyNotify:
+        onDestroy(connection, event.xdestroywindow);
         break;
     case ReparentNotify:
         onReparent(connection, event.xreparent);

@@ -163,7 +163,7 @@ void destroyTree(Connection& connection, const WindowPointer& window, bool destr
     }
     glx::releaseIfBoundTo(*window);
     // The server destroys the descendants with the window.
-    if (destroyOnServer)
+    if (destroyOnServer && !window->lost)
         XDestroyWindow(connection.display(), window->xid);
     if (window->colormap)
         XFreeColormap(connection.display(), window->colormap);
@@ -590,7 +590,7 @@ BOOL updateWindow(HWND handle)
     WindowPointer window = findOwnWindow(handle);
     if (!window)
         return FALSE;
-    if (isEffectivelyVisible(*window))
+    if (!window->lost && isEffectivelyVisible(*window))
         sendPaint(window);
     return TRUE;
 }
@@ -666,6 +666,18 @@ int getWindowText(HWND handle, char* text, int capacity)
     return static_cast<int>(length);
 }
 
+namespace {
+
+// The window's extra bytes at index, room for one LONG_PTR; null when the class gave it no such room.
+unsigned char* extraSlot(WindowState& window, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > window.extraBytes.size())
+        return nullptr;
+    return window.extraBytes.data() + index;
+}
+
+} // namespace
+
 LONG_PTR setWindowLongPtr(HWND handle, int index, LONG_PTR value)
 {
     WindowPointer window = findWindow(handle);
@@ -682,10 +694,10 @@ LONG_PTR setWindowLongPtr(HWND handle, int index, LONG_PTR value)
         window->userData = value;
         return previous;
     default:
-        if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > window->extraBytes.size())
-            return 0;
-        std::memcpy(&previous, window->extraBytes.data() + index, sizeof previous);
-        std::memcpy(window->extraBytes.data() + index, &value, sizeof value);
+        if (unsigned char* slot = extraSlot(*window, index)) {
+            std::memcpy(&previous, slot, sizeof previous);
+            std::memcpy(slot, &value, sizeof value);
+        }
         return previous;
     }
 }
@@ -701,10 +713,9 @@ LONG_PTR getWindowLongPtr(HWND handle, int index)
     case GWLP_USERDATA:
         return window->userData;
     default: {
-        if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > window->extraBytes.size())
-            return 0;
         LONG_PTR value = 0;
-        std::memcpy(&value, window->extraBytes.data() + index, sizeof value);
+        if (const unsigned char* slot = extraSlot(*window, index))
+            std::memcpy(&value, slot, sizeof value);
         return value;
     }
     }

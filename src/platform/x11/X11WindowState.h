@@ -59,6 +59,9 @@ struct WindowState {
     bool visible = false;
     bool destroying = false;
     std::atomic<bool> destroyed{false};
+    // The server's window is gone while the handle lives: another client destroyed it. Nothing is drawn
+    // on it or asked of it any more.
+    std::atomic<bool> lost{false};
     bool trackingLeave = false;
     bool active = false;
     bool paintPosted = false;

@@ -70,9 +70,12 @@ Message* Application::takeMessage()
     return queue.popFront();
 }
 
+// An application that could not start (its window did not open, say) has nothing to wait for: the loop
+// does not begin, and the answer is false.
 bool Application::run()
 {
-    started();
+    if (!started())
+        return false;
     setThread(system::Thread::current());
     for (;;) {
         wakeUp.wait();

@@ -28,11 +28,13 @@ public:
     bool postMessage(Message* message) override;
     bool hasOwnThread() override { return false; }
 
-    // Called by run() before the loop begins, and when the quit message arrives.
+    // Called by run() before the loop begins, and when the quit message arrives. A started() that answers
+    // false means the application could not start: the loop does not begin.
     virtual bool started();
     virtual bool quitting();
 
-    // The loop; answers true when APPLICATION_QUIT has ended it. Posts answer false again afterwards.
+    // The loop; answers true when APPLICATION_QUIT has ended it, false at once when started() failed.
+    // Posts answer false again afterwards.
     bool run();
 
     // The process's application, or null.

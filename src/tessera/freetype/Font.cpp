@@ -1,6 +1,8 @@
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/FontBuilder.h>
 
+#include <new>
+
 namespace tessera::freetype {
 
 Font::Font(const Descriptor& descriptor, std::int32_t width, std::int32_t height)
@@ -10,7 +12,12 @@ Font::Font(const Descriptor& descriptor, std::int32_t width, std::int32_t height
 
 Font* Font::build(const Descriptor& descriptor, io::File& file)
 {
-    return FontBuilder(descriptor, file).build();
+    // Running out of memory for a font means it cannot be held: no font, like an atlas too large.
+    try {
+        return FontBuilder(descriptor, file).build();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 } // namespace tessera::freetype

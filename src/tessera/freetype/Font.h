@@ -38,8 +38,9 @@ public:
     Font& operator=(const Font&) = delete;
 
     // Builds a font for the descriptor from an open font file (count 1, owned by the caller); null when
-    // the glyphs would need an atlas too large to hold. Throws FreetypeException when FreeType cannot open
-    // the file as a face.
+    // the glyphs would need an atlas too large to hold (a cell over four times the pixel size asked for
+    // (and 8 pixels), an atlas over 64 MiB) or memory runs out. Throws FreetypeException when FreeType cannot open the
+    // file as a face.
     static Font* build(const Descriptor& descriptor, io::File& file);
 
     // Family, one blank, style.

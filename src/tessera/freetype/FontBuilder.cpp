@@ -1,17 +1,23 @@
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/FontBuilder.h>
 #include <tessera/freetype/FreetypeException.h>
+#include <tessera/object/Pointer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace tessera::freetype {
 
 namespace {
 
 constexpr int CELLS_PER_ROW = 16;
+// Glyph metrics come from the font file: a cell may be at most this many times the pixel size asked for,
+// plus what hinting adds at the smallest sizes (a 1-pixel request gives glyphs of up to 5 pixels), and the
+// atlas at most this large, whatever the file claims.
+constexpr std::int64_t MAXIMUM_CELL_SCALE = 4;
+constexpr std::int64_t HINTING_SLACK = 8;
+constexpr std::int64_t MAXIMUM_ATLAS_BYTES = 64 << 20;
 
 // The float-to-int conversion of a pixel size, without the undefined cases (NaN, out of range).
 FT_UInt pixelSize(float value)
@@ -19,6 +25,12 @@ FT_UInt pixelSize(float value)
     if (!(value >= 1.0f))
         return 0;
     return static_cast<FT_UInt>(std::min(value, 65535.0f));
+}
+
+// The sizes FreeType really sets for FT_Set_Pixel_Sizes(width, height): a 0 takes the other side's value.
+std::int64_t effectiveSize(FT_UInt side, FT_UInt other)
+{
+    return std::max<std::int64_t>(side ? side : other, 1);
 }
 
 } // namespace
@@ -37,10 +49,11 @@ Font* FontBuilder::build()
     survey();
     if (!sizeAtlas())
         return nullptr;
-    auto* font = new Font(descriptor, atlasWidth, atlasHeight);
+    Pointer<Font> font = Pointer<Font>::adopt(new Font(descriptor, atlasWidth, atlasHeight));
     renderCells(*font);
     recordGlyphs(*font);
-    return font;
+    font->retain();
+    return font.get();
 }
 
 void FontBuilder::takeNames()
@@ -82,16 +95,18 @@ void FontBuilder::survey()
 }
 
 // Cells are the largest glyph in whole pixels plus one, sixteen to a row. Metrics come from the font file,
-// so sizes that would overflow the atlas's 32-bit geometry give no font instead.
+// so a cell far larger than the pixel size asked for, or an atlas beyond a few screens, gives no font.
 bool FontBuilder::sizeAtlas()
 {
-    const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    const FT_UInt askedWidth = pixelSize(descriptor.width);
+    const FT_UInt askedHeight = pixelSize(descriptor.height);
     std::int64_t width = ((static_cast<std::int64_t>(maximumWidth) + 63) >> 6) + 1;
     std::int64_t height = ((static_cast<std::int64_t>(maximumHeight) + 63) >> 6) + 1;
     std::int64_t rows = (cellCount + CELLS_PER_ROW - 1) / CELLS_PER_ROW;
-    if (width > limit / CELLS_PER_ROW || height > limit / rows)
+    if (width > MAXIMUM_CELL_SCALE * effectiveSize(askedWidth, askedHeight) + HINTING_SLACK ||
+        height > MAXIMUM_CELL_SCALE * effectiveSize(askedHeight, askedWidth) + HINTING_SLACK)
         return false;
-    if (CELLS_PER_ROW * width > limit / (height * rows))
+    if (CELLS_PER_ROW * width * height * rows > MAXIMUM_ATLAS_BYTES)
         return false;
     cellWidth = static_cast<std::int32_t>(width);
     cellHeight = static_cast<std::int32_t>(height);

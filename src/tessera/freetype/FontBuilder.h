@@ -25,7 +25,8 @@ public:
     FontBuilder(const FontBuilder&) = delete;
     FontBuilder& operator=(const FontBuilder&) = delete;
 
-    // A new font (count 1), or null when its atlas would not fit in 32-bit sizes.
+    // A new font (count 1), or null when the glyph metrics ask for a cell over four times the pixel size
+    // (and 8 pixels) or an atlas over 64 MiB.
     Font* build();
 
     // Converts one row of a FreeType bitmap of the given pixel mode to 8-bit alpha: mono bits to 0/255,

@@ -9,6 +9,8 @@
 #include <tessera/io/SystemFile.h>
 #include <tessera/object/Pointer.h>
 
+#include <new>
+
 namespace tessera::freetype {
 
 namespace {
@@ -23,10 +25,12 @@ bool endsWithSeparator(const String& text)
     return text.getLength() > 0 && text.getText()[text.getLength() - 1] == SEPARATOR;
 }
 
-// Holds the one reference that SystemFile::open hands out.
+// Holds the one reference that SystemFile::open hands out. Only regular files: FreeType's reads of a pipe
+// or device could block for good.
 Pointer<io::SystemFile> openForReading(const String& fileName)
 {
-    return Pointer<io::SystemFile>::adopt(io::SystemFile::open(fileName, io::SystemFile::READ));
+    return Pointer<io::SystemFile>::adopt(
+        io::SystemFile::open(fileName, io::SystemFile::READ | io::SystemFile::REGULAR));
 }
 
 } // namespace
@@ -61,17 +65,25 @@ bool FontFactory::addFile(const String& fileName)
     } catch (...) {
         return false;
     }
+    try {
+        return addFace(fileName, *file);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool FontFactory::addFace(const String& fileName, io::File& file)
+{
     FreetypeLibrary::Lock lock;
     FontInfo info;
     {
-        FreetypeFace face(*file);
+        FreetypeFace face(file);
         if (!face.isOpen())
             return false;
         info.file = fileName;
         info.family = String(face->family_name ? face->family_name : "").toLowerCase();
         info.style = String(face->style_name ? face->style_name : "").toLowerCase();
     }
-    file = nullptr;
     fonts.pushBack(info);
     return true;
 }
@@ -97,7 +109,12 @@ Font* FontFactory::createFont(const Descriptor& descriptor)
     const FontInfo* best = bestMatch(descriptor);
     if (!best)
         throw NoMatchException();
-    Pointer<io::SystemFile> file = openForReading(best->file);
+    Pointer<io::SystemFile> file;
+    try {
+        file = openForReading(best->file);
+    } catch (const std::bad_alloc&) {
+        throw FormatException();
+    }
     Font* font = Font::build(descriptor, *file);
     if (!font)
         throw FormatException();

@@ -4,6 +4,10 @@
 #include <tessera/object/Object.h>
 #include <tessera/types/String.h>
 
+namespace tessera::io {
+class File;
+}
+
 namespace tessera::freetype {
 
 class Descriptor;
@@ -45,6 +49,7 @@ public:
     const Array<FontInfo>& getFonts() const { return fonts; }
 
 private:
+    bool addFace(const String& fileName, io::File& file);
     const FontInfo* bestMatch(const Descriptor& descriptor) const;
 
     String directory;

@@ -1,7 +1,7 @@
 #include <tessera/graphics3d/BufferFunctions.h>
 
 #include <tessera/graphics3d/BufferModes.h>
-#include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/GlSupport.h>
 
 #include <cstring>
 #include <new>
@@ -53,17 +53,6 @@ BufferFunctions BufferFunctions::forIndices()
     return f.present() ? f : core();
 }
 
-void loadExtensions()
-{
-    Context::current();
-}
-
-void clearErrors()
-{
-    // Each call clears one flag; a context has only a handful.
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {}
-}
-
 GLenum usageHint(int usageCode)
 {
     switch (usageCode) {
@@ -97,7 +86,7 @@ bool BufferStorage::allocate(std::size_t size, int usageCode, GLenum usage)
 {
     BufferFunctions gl = family();
     if (gl.present() && usageCode != USAGE_CLIENT_MEMORY) {
-        clearErrors();
+        GlSupport::clearErrors();
         gl.genBuffers(1, &bufferId);
         if (glGetError() != GL_NO_ERROR) {
             bufferId = 0;

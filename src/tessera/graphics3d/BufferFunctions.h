@@ -48,10 +48,6 @@ struct BufferStorage {
     void write(std::size_t offset, const void* source, std::size_t size);
 };
 
-// Makes sure the calling thread's render context exists, so that the extension loader has run.
-void loadExtensions();
-// Clears every pending OpenGL error flag.
-void clearErrors();
 // The OpenGL usage hint of a usage code, 0 for client memory or an unknown code.
 GLenum usageHint(int usageCode);
 // The map access of a lock mode, 0 for an unknown mode.

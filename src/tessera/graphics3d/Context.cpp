@@ -3,6 +3,8 @@
 #include <platform/GlContext.h>
 #include <platform/Window.h>
 
+#include <tessera/graphics3d/GlSupport.h>
+
 #include <GL/glew.h>
 
 #include <mutex>
@@ -98,15 +100,15 @@ void Context::setCulling(int how)
 {
     switch (how) {
     case 1:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
+        GL_CHECK(glEnable(GL_CULL_FACE));
+        GL_CHECK(glCullFace(GL_FRONT));
         break;
     case 2:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
+        GL_CHECK(glEnable(GL_CULL_FACE));
+        GL_CHECK(glCullFace(GL_BACK));
         break;
     default:
-        glDisable(GL_CULL_FACE);
+        GL_CHECK(glDisable(GL_CULL_FACE));
         break;
     }
 }

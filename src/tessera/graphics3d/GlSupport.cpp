@@ -1,11 +1,34 @@
 #include <tessera/graphics3d/GlSupport.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tessera::graphics3d {
 
 namespace {
 
 // Some drivers keep several error flags; without a context glGetError may keep answering an error.
-constexpr int MAXIMUM_ERROR_FLAGS = 16;
+constexpr int MAXIMUM_ERROR_FLAGS = 32;
+
+const char* errorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW:
+        return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW:
+        return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default:
+        return "an unknown GL error";
+    }
+}
 
 } // namespace
 
@@ -28,6 +51,16 @@ bool GlSupport::hasProgramObjects()
            glDeleteShader && glCreateProgram && glAttachShader && glLinkProgram && glGetProgramiv &&
            glGetProgramInfoLog && glGetActiveAttrib && glGetActiveUniform && glGetUniformLocation && glUniform1i &&
            glUseProgram && glValidateProgram && glDeleteProgram;
+}
+
+void GlSupport::checkCall(const char* call, const char* file, int line)
+{
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR)
+        return;
+    std::fprintf(stderr, "%s:%d: %s raised %s (0x%04X)\n", file, line, call, errorName(error), error);
+    std::fflush(stderr);
+    std::abort();
 }
 
 } // namespace tessera::graphics3d

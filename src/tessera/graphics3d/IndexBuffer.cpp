@@ -2,6 +2,7 @@
 
 #include <tessera/graphics3d/BufferFunctions.h>
 #include <tessera/graphics3d/BufferModes.h>
+#include <tessera/graphics3d/Context.h>
 
 #include <cstdint>
 
@@ -34,9 +35,10 @@ IndexBuffer* IndexBuffer::create(unsigned elementSize, unsigned count, int usage
 {
     if (indexType(elementSize) == 0 || usageCode < USAGE_STATIC || usageCode > USAGE_CLIENT_MEMORY)
         return nullptr;
-    // Client memory needs no OpenGL; buffer objects need the extension loader to have run.
+    // Client memory needs no OpenGL; buffer objects need the extension loader, which the thread's render
+    // context runs when it is made.
     if (usageCode != USAGE_CLIENT_MEMORY)
-        loadExtensions();
+        Context::current();
     auto* buffer = new IndexBuffer(elementSize, count, usageHint(usageCode));
     if (!buffer->storage.allocate(std::size_t(count) * elementSize, usageCode, buffer->usage)) {
         buffer->release();

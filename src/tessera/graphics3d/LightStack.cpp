@@ -2,6 +2,8 @@
 
 #include <tessera/graphics3d/Light.h>
 
+#include <tessera/graphics3d/GlSupport.h>
+
 #include <GL/glew.h>
 
 namespace tessera::graphics3d {
@@ -13,7 +15,7 @@ void LightStack::set(int index, Light* light)
     bool wasEmpty = lights[index] == nullptr;
     lights[index] = light;
     if (wasEmpty)
-        glEnable(GL_LIGHT0 + index);
+        GL_CHECK(glEnable(GL_LIGHT0 + index));
     light->apply(index);
 }
 
@@ -22,7 +24,7 @@ void LightStack::remove(const Light* light)
     for (int i = 0; i < SLOTS; ++i)
         if (lights[i] == light) {
             lights[i] = nullptr;
-            glDisable(GL_LIGHT0 + i);
+            GL_CHECK(glDisable(GL_LIGHT0 + i));
         }
 }
 

@@ -1,5 +1,7 @@
 #include <tessera/graphics3d/MatrixStack.h>
 
+#include <tessera/graphics3d/GlSupport.h>
+
 #include <GL/glew.h>
 
 namespace tessera::graphics3d {
@@ -9,20 +11,20 @@ void MatrixStack::setMode(std::uint32_t newMode)
     if (newMode == mode)
         return;
     mode = newMode;
-    glMatrixMode(mode);
+    GL_CHECK(glMatrixMode(mode));
 }
 
 void MatrixStack::loadRowMajor(const float m[16])
 {
     if (glLoadTransposeMatrixf) {
-        glLoadTransposeMatrixf(m);
+        GL_CHECK(glLoadTransposeMatrixf(m));
         return;
     }
     float columnMajor[16];
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             columnMajor[4 * column + row] = m[4 * row + column];
-    glLoadMatrixf(columnMajor);
+    GL_CHECK(glLoadMatrixf(columnMajor));
 }
 
 } // namespace tessera::graphics3d

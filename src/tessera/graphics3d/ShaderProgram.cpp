@@ -4,11 +4,14 @@
 #include <tessera/graphics3d/GlSupport.h>
 #include <tessera/graphics3d/Graphics3dException.h>
 
+#include <cstring>
+
 namespace tessera::graphics3d {
 
 namespace {
 
 constexpr GLsizei LOG_SIZE = 1024;
+static_assert(ShaderProgram::MAX_SOURCE_LENGTH == 262144, "the refusal's message names the limit");
 
 } // namespace
 
@@ -23,12 +26,14 @@ std::uint32_t ShaderProgram::compile(std::uint32_t type, const char* source)
     Context::current();
     if (!GlSupport::hasProgramObjects())
         throw UnsupportedFeatureException();
+    // A missing source compiles as an empty one, which fails with the compiler's own log.
+    const GLchar* text = source ? source : "";
+    if (std::strlen(text) > MAX_SOURCE_LENGTH)
+        throw ShaderCompilerException("The shader source is longer than 262144 bytes.");
     GlSupport::clearErrors();
     GLuint object = glCreateShader(type);
     if (GlSupport::hasError() || object == 0)
         throw InvalidOperationException();
-    // A missing source compiles as an empty one, which fails with the compiler's own log.
-    const GLchar* text = source ? source : "";
     glShaderSource(object, 1, &text, nullptr);
     if (GlSupport::hasError()) {
         glDeleteShader(object);

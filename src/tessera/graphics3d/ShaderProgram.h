@@ -11,6 +11,10 @@ class ShaderProgram : public Resource {
     TESSERA_CLASS(Resource, "ShaderProgram")
 
 public:
+    // Longer sources are refused before they reach the driver: a GLSL compiler's recursive descent can
+    // overflow its stack on a long enough expression.
+    static constexpr std::uint32_t MAX_SOURCE_LENGTH = 256 * 1024;
+
     ~ShaderProgram() override;
 
     virtual void apply() {}
@@ -22,8 +26,9 @@ protected:
     explicit ShaderProgram(std::uint32_t shaderObject) : shaderObject(shaderObject) {}
 
     // Compiles one stage from NUL-terminated source: UnsupportedFeatureException without program objects,
-    // InvalidOperationException when GL refuses the object or the source, ShaderCompilerException with
-    // the compiler's log when compiling fails. No shader object is left behind on failure.
+    // ShaderCompilerException for a source longer than MAX_SOURCE_LENGTH, InvalidOperationException when
+    // GL refuses the object or the source, ShaderCompilerException with the compiler's log when compiling
+    // fails. No shader object is left behind on failure.
     static std::uint32_t compile(std::uint32_t type, const char* source);
 
     std::uint32_t shaderObject = 0;

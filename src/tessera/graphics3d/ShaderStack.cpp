@@ -3,6 +3,8 @@
 #include <tessera/graphics3d/Binding.h>
 #include <tessera/graphics3d/Shader.h>
 
+#include <tessera/graphics3d/GlSupport.h>
+
 #include <GL/glew.h>
 
 namespace tessera::graphics3d {
@@ -41,9 +43,9 @@ bool isSwitchable(GLenum array)
 void switchArray(GLenum array, bool wasOn, bool isOn)
 {
     if (wasOn && !isOn)
-        glDisableClientState(array);
+        GL_CHECK(glDisableClientState(array));
     else if (isOn && !wasOn)
-        glEnableClientState(array);
+        GL_CHECK(glEnableClientState(array));
 }
 
 void switchTextureCoordinates(int unit, bool wasOn, bool isOn)
@@ -51,7 +53,7 @@ void switchTextureCoordinates(int unit, bool wasOn, bool isOn)
     if (wasOn == isOn)
         return;
     if (glClientActiveTexture)
-        glClientActiveTexture(GL_TEXTURE0 + unit);
+        GL_CHECK(glClientActiveTexture(GL_TEXTURE0 + unit));
     else if (unit != 0)
         return;
     switchArray(GL_TEXTURE_COORD_ARRAY, wasOn, isOn);

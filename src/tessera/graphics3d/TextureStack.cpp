@@ -2,6 +2,8 @@
 
 #include <tessera/graphics3d/Texture.h>
 
+#include <tessera/graphics3d/GlSupport.h>
+
 #include <GL/glew.h>
 
 namespace tessera::graphics3d {
@@ -21,16 +23,16 @@ void TextureStack::set(int unit, Texture* texture)
         return;
     textures[unit] = texture;
     if (glActiveTexture)
-        glActiveTexture(GL_TEXTURE0 + unit);
+        GL_CHECK(glActiveTexture(GL_TEXTURE0 + unit));
     std::uint32_t target = texture->getTarget();
     if (target != targets[unit]) {
         if (glIsEnabled(targets[unit])) {
-            glDisable(targets[unit]);
-            glEnable(target);
+            GL_CHECK(glDisable(targets[unit]));
+            GL_CHECK(glEnable(target));
         }
         targets[unit] = target;
     }
-    glBindTexture(target, texture->getGlName());
+    GL_CHECK(glBindTexture(target, texture->getGlName()));
 }
 
 void TextureStack::remove(const Texture* texture)

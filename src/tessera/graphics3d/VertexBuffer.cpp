@@ -2,6 +2,7 @@
 
 #include <tessera/graphics3d/BufferFunctions.h>
 #include <tessera/graphics3d/BufferModes.h>
+#include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/TypeCode.h>
 
 #include <bit>
@@ -38,9 +39,10 @@ VertexBuffer* VertexBuffer::create(const VertexFormat& format, unsigned vertexCo
 {
     if (!validUsage(usageCode))
         return nullptr;
-    // Client memory needs no OpenGL; buffer objects need the extension loader to have run.
+    // Client memory needs no OpenGL; buffer objects need the extension loader, which the thread's render
+    // context runs when it is made.
     if (usageCode != USAGE_CLIENT_MEMORY)
-        loadExtensions();
+        Context::current();
     auto* buffer = new VertexBuffer(format, vertexCount, usageHint(usageCode));
     if (!buffer->storage.allocate(std::size_t(vertexCount) * format.stride, usageCode, buffer->usage)) {
         buffer->release();

@@ -45,4 +45,41 @@ inline float pointY(platform::LPARAM lParam)
     return static_cast<float>(platform::GET_Y_LPARAM(lParam));
 }
 
+// Whether a key-down message's flags say the key was already down: an auto-repeat, not a new press.
+inline bool isAutoRepeat(platform::LPARAM keyFlags)
+{
+    return (keyFlags & platform::KF_REPEAT_BIT) != 0;
+}
+
+// The signed distance a wheel message carries, in the system's units (120 a notch).
+inline float wheelDistance(platform::WPARAM wParam)
+{
+    return static_cast<float>(platform::GET_WHEEL_DELTA_WPARAM(wParam));
+}
+
+// Key messages go to the focus view when there is one, else to the receiver (a window or an interface
+// root); an auto-repeated key-down goes nowhere. Answers whether the message was a key message.
+template <typename Receiver, typename FocusView>
+bool routeKey(Receiver& receiver, FocusView* focus, platform::UINT message, platform::WPARAM wParam,
+              platform::LPARAM lParam)
+{
+    const auto key = static_cast<int>(wParam);
+    switch (message) {
+    case platform::WM_KEYDOWN:
+        if (!isAutoRepeat(lParam))
+            focus ? focus->keyDown(key) : receiver.keyDown(key);
+        return true;
+    case platform::WM_KEYUP:
+        focus ? focus->keyUp(key) : receiver.keyUp(key);
+        return true;
+    case platform::WM_CHAR: {
+        const std::uint32_t modifiers = modifierWord();
+        focus ? focus->keyTyped(key, modifiers) : receiver.keyTyped(key, modifiers);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace tessera::gui

@@ -44,6 +44,20 @@ LRESULT answer(bool result)
 
 } // namespace
 
+void followEdges(Rectangle& frame, std::uint32_t flags, float dw, float dh)
+{
+    const std::uint32_t horizontal = flags & (FOLLOW_LEFT | FOLLOW_RIGHT);
+    const std::uint32_t vertical = flags & (FOLLOW_TOP | FOLLOW_BOTTOM);
+    if (horizontal == (FOLLOW_LEFT | FOLLOW_RIGHT))
+        frame.width += dw;
+    else if (horizontal == FOLLOW_RIGHT)
+        frame.x += dw;
+    if (vertical == (FOLLOW_TOP | FOLLOW_BOTTOM))
+        frame.height += dh;
+    else if (vertical == FOLLOW_BOTTOM)
+        frame.y += dh;
+}
+
 View::View(const Rectangle& frame) : bounds{0, 0, frame.width, frame.height}, frame(frame)
 {
     updateTransform();
@@ -230,7 +244,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_KEYDOWN:
         // An auto-repeat calls nothing.
-        return lParam & KF_REPEAT_BIT ? -1 : answer(keyDown(static_cast<int>(wParam)));
+        return isAutoRepeat(lParam) ? -1 : answer(keyDown(static_cast<int>(wParam)));
     case WM_KEYUP:
         return answer(keyUp(static_cast<int>(wParam)));
     case WM_CHAR:
@@ -245,7 +259,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
         return answer(mouseButton(point, buttonCode(message)));
     case WM_MOUSEWHEEL:
-        return mouseWheel(static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)), mouseWord(LOWORD(wParam))) ? 1 : 0;
+        return mouseWheel(wheelDistance(wParam), mouseWord(LOWORD(wParam))) ? 1 : 0;
     case WM_MOUSELEAVE:
         mouseInside = false;
         mouseLeft();

@@ -21,6 +21,10 @@ constexpr std::uint32_t FOLLOW_RIGHT = 0x2;
 constexpr std::uint32_t FOLLOW_TOP = 0x10;
 constexpr std::uint32_t FOLLOW_BOTTOM = 0x20;
 
+// The layout rule of windows and interface roots when the client area grows by (dw, dh): a frame that
+// follows both edges of an axis stretches along it, one that follows only the far edge moves.
+void followEdges(Rectangle& frame, std::uint32_t flags, float dw, float dh);
+
 // A rectangular child window inside a Window, receiving its paint and input as calls of the operations
 // below. It is one of the window's handlers.
 //

@@ -81,10 +81,12 @@ bool Window::onCreateRequest()
     }
     created = true;
     focusView = nullptr;
-    done.signal();
+    // The opener is released only once the views have their windows: it may hand their handles to other
+    // threads (a ticker) as soon as open() returns.
     createViews();
     showWindow(handleOfWindow, SW_SHOW);
     updateWindow(handleOfWindow);
+    done.signal();
     return true;
 }
 
@@ -170,18 +172,9 @@ void Window::layOut(float dw, float dh)
     if (dw == 0.0f && dh == 0.0f)
         return;
     for (View* view : views) {
-        std::uint32_t flags = view->resizeFlags;
-        if (!flags)
+        if (!view->resizeFlags)
             continue;
-        Rectangle& viewFrame = view->frame;
-        if ((flags & FOLLOW_LEFT) && (flags & FOLLOW_RIGHT))
-            viewFrame.width += dw;
-        else if (flags & FOLLOW_RIGHT)
-            viewFrame.x += dw;
-        if ((flags & FOLLOW_TOP) && (flags & FOLLOW_BOTTOM))
-            viewFrame.height += dh;
-        else if (flags & FOLLOW_BOTTOM)
-            viewFrame.y += dh;
+        followEdges(view->frame, view->resizeFlags, dw, dh);
         view->updateFrame();
     }
 }
@@ -410,11 +403,10 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
-        return onKeyDown(wParam, lParam);
     case WM_KEYUP:
-        return onKeyUp(wParam);
     case WM_CHAR:
-        return onCharacter(wParam);
+        routeKey(*this, focusView, message, wParam, lParam);
+        return 0;
     case WM_MOUSEMOVE:
         mouseMoved(Point{pointX(lParam), pointY(lParam)}, mouseWord(wParam));
         return 0;
@@ -427,7 +419,7 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         mouseButton(Point{pointX(lParam), pointY(lParam)}, buttonCode(message));
         return 0;
     case WM_MOUSEWHEEL:
-        return mouseWheel(static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)), mouseWord(LOWORD(wParam))) ? 1 : 0;
+        return mouseWheel(wheelDistance(wParam), mouseWord(LOWORD(wParam))) ? 1 : 0;
     case WM_QUERYNEWPALETTE:
         return onQueryNewPalette();
     case WM_PALETTECHANGED:
@@ -478,40 +470,6 @@ LRESULT Window::onPaint(HWND window)
     XFORM identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     setWorldTransform(context.deviceContext, &identity);
     endPaint(window, &paint);
-    return 0;
-}
-
-// An auto-repeat (the key was already down) is not a new key press.
-LRESULT Window::onKeyDown(WPARAM wParam, LPARAM lParam)
-{
-    if (lParam & KF_REPEAT_BIT)
-        return 0;
-    int key = static_cast<int>(wParam);
-    if (focusView)
-        focusView->keyDown(key);
-    else
-        keyDown(key);
-    return 0;
-}
-
-LRESULT Window::onKeyUp(WPARAM wParam)
-{
-    int key = static_cast<int>(wParam);
-    if (focusView)
-        focusView->keyUp(key);
-    else
-        keyUp(key);
-    return 0;
-}
-
-LRESULT Window::onCharacter(WPARAM wParam)
-{
-    std::uint32_t modifiers = modifierWord();
-    int character = static_cast<int>(wParam);
-    if (focusView)
-        focusView->keyTyped(character, modifiers);
-    else
-        keyTyped(character, modifiers);
     return 0;
 }
 

@@ -58,8 +58,8 @@ public:
     virtual bool mouseButton(const Point& point, std::uint32_t button);
     virtual bool mouseWheel(float distance, std::uint32_t mouse);
 
-    // Starts the looper thread and has it create the window; true once the window exists. The views'
-    // child windows are created and the window shown on the looper thread after this returns.
+    // Starts the looper thread and has it create the window, the views' child windows and show it; true
+    // once all of them exist.
     bool open();
     // Has the looper thread destroy the views' windows and the window, then ends the thread.
     bool close();
@@ -113,9 +113,6 @@ private:
     platform::LRESULT onMove(platform::HWND window);
     platform::LRESULT onSize(platform::HWND window);
     platform::LRESULT onPaint(platform::HWND window);
-    platform::LRESULT onKeyDown(platform::WPARAM wParam, platform::LPARAM lParam);
-    platform::LRESULT onKeyUp(platform::WPARAM wParam);
-    platform::LRESULT onCharacter(platform::WPARAM wParam);
     platform::LRESULT onQueryNewPalette();
     platform::LRESULT onPaletteChanged(platform::HWND window, platform::WPARAM wParam);
 

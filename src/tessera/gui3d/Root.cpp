@@ -9,8 +9,6 @@ using namespace platform;
 
 namespace {
 
-constexpr LPARAM AUTO_REPEAT = LPARAM(1) << 30;
-
 // Signed, so that a drag that leaves the window keeps moving the right way instead of jumping by 65536.
 Point<float> pointOf(LPARAM lParam)
 {
@@ -129,18 +127,7 @@ bool Root::resized(const gui::Size& newSize)
 
 void Root::layOut(View& view, float dw, float dh)
 {
-    const std::uint32_t flags = view.resizeFlags;
-    Rectangle<float>& frame = view.frame;
-    const std::uint32_t horizontal = flags & (View::FOLLOW_LEFT | View::FOLLOW_RIGHT);
-    const std::uint32_t vertical = flags & (View::FOLLOW_TOP | View::FOLLOW_BOTTOM);
-    if (horizontal == (View::FOLLOW_LEFT | View::FOLLOW_RIGHT))
-        frame.width += dw;
-    else if (horizontal == View::FOLLOW_RIGHT)
-        frame.x += dw;
-    if (vertical == (View::FOLLOW_TOP | View::FOLLOW_BOTTOM))
-        frame.height += dh;
-    else if (vertical == View::FOLLOW_BOTTOM)
-        frame.y += dh;
+    gui::followEdges(view.frame, view.resizeFlags, dw, dh);
     view.updateFrame();
 }
 
@@ -256,24 +243,7 @@ LRESULT Root::sizeChanged(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT Root::keyMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const auto key = static_cast<int>(wParam);
-    switch (message) {
-    case WM_KEYDOWN:
-        if (lParam & AUTO_REPEAT)
-            break;
-        focusView ? focusView->keyDown(key) : keyDown(key);
-        break;
-    case WM_KEYUP:
-        focusView ? focusView->keyUp(key) : keyUp(key);
-        break;
-    case WM_CHAR: {
-        const std::uint32_t modifiers = gui::modifierWord();
-        focusView ? focusView->keyTyped(key, modifiers) : keyTyped(key, modifiers);
-        break;
-    }
-    default:
-        break;
-    }
+    gui::routeKey(*this, focusView, message, wParam, lParam);
     return 0;
 }
 
@@ -292,10 +262,8 @@ LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
         mouseMoved(point, word);
         return 0;
     }
-    case WM_MOUSEWHEEL: {
-        const auto distance = static_cast<float>(static_cast<std::int16_t>(HIWORD(wParam)));
-        return mouseWheel(distance, gui::mouseWord(wParam)) ? 1 : 0;
-    }
+    case WM_MOUSEWHEEL:
+        return mouseWheel(gui::wheelDistance(wParam), gui::mouseWord(wParam)) ? 1 : 0;
     case WM_MOUSELEAVE:
         mouseInside = false;
         mouseLeft();

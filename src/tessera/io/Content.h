@@ -20,9 +20,10 @@ public:
     Content& operator=(const Content&) = delete;
     ~Content() override;
 
-    // Reads what the stream says is available. The length is what was really read, which a stream that
-    // ends early makes shorter; the 0 byte follows it. Loading again replaces the previous content.
-    void load(InputStream* stream);
+    // Reads the stream until it answers 0, or until limit bytes have come: what it says is available is
+    // only the first guess, so pipes and devices (which report nothing available) are read whole too. The
+    // length is what was really read; the 0 byte follows it. Loading again replaces the previous content.
+    void load(InputStream* stream, std::uint32_t limit = 0xFFFFFFFF);
 
     // Null before loading.
     const char* getData() const { return data; }

@@ -4,6 +4,7 @@
 #include <tessera/io/SystemError.h>
 
 #include <platform/File.h>
+#include <platform/LastError.h>
 
 #include <limits>
 #include <new>
@@ -24,6 +25,10 @@ SystemFile* SystemFile::open(const String& name, std::uint32_t mode)
     Handle handle = platform::openFile(name.getText(), access);
     if (!handle)
         throwLastError();
+    if ((mode & REGULAR) && !platform::isRegularFile(handle)) {
+        platform::closeFile(handle);
+        throwSystemError(platform::ERROR_OPEN_FAILED);
+    }
     try {
         return new SystemFile(handle, (mode & READ) != 0, (mode & WRITE) != 0);
     } catch (const std::bad_alloc&) {
@@ -99,10 +104,11 @@ std::uint32_t SystemFile::seek(std::int32_t offset, std::uint32_t mode)
     return position;
 }
 
-// A position the 32-bit answer cannot carry is an error, not a small number.
+// Pipes and devices have no position, and one beyond 32 bits cannot be answered: both answer 0.
 std::uint32_t SystemFile::getPosition()
 {
-    return seek(0, SEEK_CURRENT);
+    std::uint32_t position = platform::setFilePointer(handle, 0, platform::FILE_CURRENT);
+    return position == platform::INVALID_SET_FILE_POINTER ? 0 : position;
 }
 
 bool SystemFile::rewind()
@@ -117,11 +123,16 @@ bool SystemFile::flush()
     return platform::flushFileBuffers(handle);
 }
 
+// Pipes and devices have no size, and one beyond 32 bits cannot be answered: both answer 0, with the
+// position untouched.
 std::uint32_t SystemFile::getSize()
 {
-    std::uint32_t position = getPosition();
-    // A size beyond 32 bits fails here with the position untouched.
-    std::uint32_t size = seek(0, SEEK_FROM_END);
+    std::uint32_t position = platform::setFilePointer(handle, 0, platform::FILE_CURRENT);
+    if (position == platform::INVALID_SET_FILE_POINTER)
+        return 0;
+    std::uint32_t size = platform::setFilePointer(handle, 0, platform::FILE_END);
+    if (size == platform::INVALID_SET_FILE_POINTER)
+        return 0;
     moveTo(position);
     return size;
 }
@@ -130,7 +141,9 @@ std::uint32_t SystemFile::setSize(std::uint32_t size)
 {
     if (!writable)
         return 0;
-    std::uint32_t position = getPosition();
+    std::uint32_t position = platform::setFilePointer(handle, 0, platform::FILE_CURRENT);
+    if (position == platform::INVALID_SET_FILE_POINTER)
+        return 0;
     bool sized = moveTo(size) && platform::setEndOfFile(handle);
     moveTo(position);
     return sized ? size : 0;

@@ -9,14 +9,18 @@ struct FileRecord;
 namespace tessera::io {
 
 // A File over an operating-system file handle, opened with exclusive access: while it is open, opening
-// the same file again fails with the sharing-violation IOException. System failures of open, seek, rewind,
-// getPosition, getSize and close are thrown as the IOException family (SystemError.h).
+// the same file again fails with the sharing-violation IOException. System failures of open, seek, rewind
+// and close are thrown as the IOException family (SystemError.h); getPosition and getSize answer 0 where
+// the system cannot tell (a pipe or device, a size beyond 32 bits).
 class SystemFile : public File {
     TESSERA_CLASS(File, "SystemFile")
 
 public:
     static constexpr std::uint32_t READ = 0x1;
     static constexpr std::uint32_t WRITE = 0x2;
+    // Refuses anything but a regular file (a pipe, socket or device, whose reads may block for good) with
+    // the FileOpenException of ERROR_OPEN_FAILED before anything is read.
+    static constexpr std::uint32_t REGULAR = 0x4;
 
     // Opens an existing file (nothing is created); a new file with count 1, owned by the caller.
     static SystemFile* open(const String& name, std::uint32_t mode);

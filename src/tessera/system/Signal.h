@@ -5,13 +5,15 @@
 
 #include <platform/Event.h>
 
-#include <atomic>
-
 namespace tessera::system {
 
 // A manual-reset event with a flag that records whether it is set, so that a waiter can skip the wait
 // when the signal came first and can tell a real signal from a pulse. Any thread may signal, pulse,
 // reset or wait.
+//
+// The flag is the event's own state, changed and read under the event's lock: signal() touches nothing
+// after it has released a waiter, so a waiter that owns the signal may destroy it as soon as its wait
+// returns.
 class Signal : public Object {
     TESSERA_CLASS(Object, "Signal")
 
@@ -23,7 +25,7 @@ public:
     void signal();
     // Releases the threads waiting at this moment; nothing stays set for a later waiter.
     void pulse();
-    bool isSignalled() const { return signalled.load(std::memory_order_acquire); }
+    bool isSignalled() const { return event.isSet(); }
     void reset();
 
     // Waits until the signal is set or pulsed; returns at once when it is already set. Changes nothing.
@@ -33,7 +35,6 @@ public:
     void wait();
 
 private:
-    std::atomic<bool> signalled{false};
     platform::Event event;
 };
 

@@ -5,7 +5,6 @@
 #include <platform/MessageQueue.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace tessera::system {
 
@@ -14,14 +13,15 @@ namespace {
 // Adopts the main thread during static initialisation, before the entry routine runs.
 Thread* const mainThreadAtStart = Thread::getMainThread();
 
-void exitAfterEscapedException(const Exception* exception)
+// The other threads keep running until the process is gone (a ticker still invalidating a window, say), so
+// the process ends without destroying the static objects they use.
+[[noreturn]] void exitAfterEscapedException(const Exception* exception)
 {
     if (exception) {
         String text = exception->toString();
         std::fwrite(text.getText(), 1, text.getLength(), stdout);
-        std::fflush(stdout);
     }
-    std::exit(-1);
+    platform::exitProcess(-1);
 }
 
 } // namespace

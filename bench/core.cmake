@@ -1,6 +1,0 @@
-set(core_bench_sources CoreBench.cpp)
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/ApplicationBench.cpp)
-    list(APPEND core_bench_sources ApplicationBench.cpp)
-endif()
-add_executable(tessera-bench-core ${core_bench_sources})
-target_link_libraries(tessera-bench-core PRIVATE tessera_object tessera_application benchmark::benchmark)

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <tessera/object/Pointer.h>
+#include <tessera/types/String.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace tessera::freetype {
+class Font;
+}
+namespace tessera::graphics3d {
+class Appearance;
+class Mode;
+class Texture2D;
+class VertexMesh;
+} // namespace tessera::graphics3d
+
+namespace tessera::demo {
+
+// Text over the scene: the help (keys and buttons, the frame rate, the film's size and steps per frame)
+// when asked for, and at start a one-line hint that fades away. The glyphs come from a font of the font
+// factory (the run folder's font), drawn from its glyph atlas as an alpha texture.
+//
+// Made, drawn and destroyed on the view's thread; the GL resources are made at the first draw, with the
+// render context current, and freed by the destructor, which must run with that context still current.
+class HelpOverlay {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Status {
+        bool helpShown = false;
+        bool paused = false;
+    };
+
+    // One piece of text at a pen position: x of the pen, y of the line's top, in pixels from the top left.
+    struct Run {
+        float x = 0.0f;
+        float y = 0.0f;
+        std::string text; // Latin-1
+    };
+
+    static constexpr float FONT_SIZE = 15.0f;
+    // The hint shows for a while, then fades.
+    static constexpr double HINT_SECONDS = 4.0;
+    static constexpr double HINT_FADE_SECONDS = 1.5;
+
+    // family: the family to ask the font factory for.
+    explicit HelpOverlay(const String& family);
+    ~HelpOverlay();
+    HelpOverlay(const HelpOverlay&) = delete;
+    HelpOverlay& operator=(const HelpOverlay&) = delete;
+
+    // Counts a frame drawn at that time, for the frame rate.
+    void countFrame(Clock::time_point when);
+    // Frames counted in the second before the last one counted.
+    int getFrameRate() const { return int(frameTimes.size()); }
+
+    // Draws over the frame of width × height pixels as the status asks. Leaves the projection and the
+    // model-view matrix as they were.
+    void draw(int width, int height, const Status& status);
+
+    // The hint's opacity so many seconds after start: 1, then falling to 0.
+    static float hintOpacity(double seconds);
+    // The help's two columns (keys, what they do) and the status lines below them.
+    static std::vector<std::pair<std::string, std::string>> keyLines();
+    std::vector<std::string> statusLines(const Status& status) const;
+
+    // Whether the font could be made; without it nothing is drawn.
+    bool hasFont() const { return font != nullptr; }
+
+private:
+    struct Text {
+        std::vector<Run> runs;
+        Pointer<graphics3d::VertexMesh> mesh;
+    };
+
+    bool prepare();
+    float lineHeight() const;
+    float textWidth(const std::string& text) const;
+    void drawText(Text& text, const std::vector<Run>& runs, graphics3d::Appearance* appearance);
+    void drawPanel(float x, float y, float width, float height, float opacity);
+    graphics3d::VertexMesh* buildText(const std::vector<Run>& runs);
+    void drawHelp(const Status& status);
+    void drawHint(int height, float opacity);
+
+    String family;
+    Clock::time_point start;
+    std::deque<Clock::time_point> frameTimes;
+    bool prepared = false;
+
+    freetype::Font* font = nullptr;
+    float ascent = 0.0f;
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    Pointer<graphics3d::Texture2D> atlas;
+    Pointer<graphics3d::Mode> mode;
+    Pointer<graphics3d::Appearance> keyLook;
+    Pointer<graphics3d::Appearance> textLook;
+    Pointer<graphics3d::Appearance> panelLook;
+    Text keys;
+    Text descriptions;
+    Text hint;
+    Pointer<graphics3d::VertexMesh> panel;
+    float panelBox[4] = {0, 0, 0, 0};
+};
+
+} // namespace tessera::demo

@@ -1,8 +1,0 @@
-# The wire loop, random shapes and the film boundary; the sky cube map and its shader.
-list(APPEND demo_sources
-    ${CMAKE_CURRENT_LIST_DIR}/Random.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Normal.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Function.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Wire.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CubeTextureShader.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Sky.cpp)

@@ -1,1 +1,0 @@
-// Keeps a back end that has no sources yet buildable.

@@ -1,0 +1,156 @@
+#include "X11DisplayLoss.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace tessera::platform::x11 {
+
+namespace {
+
+thread_local Display* guardedDisplay = nullptr;
+struct sigaction previousSegvAction {};
+
+void writeText(const char* text)
+{
+    std::size_t length = std::strlen(text);
+    while (length > 0) {
+        ssize_t written = ::write(STDOUT_FILENO, text, length);
+        if (written <= 0 && errno != EINTR)
+            return;
+        if (written > 0) {
+            text += written;
+            length -= static_cast<std::size_t>(written);
+        }
+    }
+}
+
+// Whether the server has gone from the connection: at its end, the socket reads an end of file (or the
+// reset) without waiting.
+bool isBroken(Display* display)
+{
+    char byte = 0;
+    ssize_t peeked = recv(ConnectionNumber(display), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+struct Watched {
+    std::mutex lock;
+    std::unordered_map<Display*, std::atomic<bool>*> connections;
+
+    static Watched& instance()
+    {
+        static Watched watched;
+        return watched;
+    }
+};
+
+// A new connection tells a server that still serves from one that has gone (or is going).
+bool serverAnswers(Display* display)
+{
+    Display* probe = XOpenDisplay(DisplayString(display));
+    if (!probe)
+        return false;
+    XCloseDisplay(probe);
+    return true;
+}
+
+// NOTE: by default Xlib ends the process with exit(1) once the handler returns: the code of a window closed
+// by the user, and the static destructors then run under the other threads (the GL driver's among them)
+// and crash. Every call on a broken connection comes here again.
+int onBrokenConnection(Display* display)
+{
+    {
+        Watched& watched = Watched::instance();
+        std::lock_guard guard(watched.lock);
+        auto found = watched.connections.find(display);
+        if (found != watched.connections.end() && (found->second->load() || serverAnswers(display))) {
+            found->second->store(true);
+            return 0;
+        }
+    }
+    DisplayLoss::end(display);
+}
+
+// Xlib's end of a broken connection, after the handler: a watched connection simply stays broken.
+void carryOn(Display*, void*)
+{
+}
+
+void onSegmentationFault(int signal, siginfo_t* information, void* context)
+{
+    int savedErrno = errno;
+    if (Display* display = guardedDisplay; display && isBroken(display))
+        DisplayLoss::end(display);
+    errno = savedErrno;
+    if (previousSegvAction.sa_flags & SA_SIGINFO) {
+        previousSegvAction.sa_sigaction(signal, information, context);
+        return;
+    }
+    if (previousSegvAction.sa_handler != SIG_DFL && previousSegvAction.sa_handler != SIG_IGN) {
+        previousSegvAction.sa_handler(signal);
+        return;
+    }
+    // Returning runs the faulting instruction again, now with the default action.
+    sigaction(SIGSEGV, &previousSegvAction, nullptr);
+}
+
+} // namespace
+
+void DisplayLoss::installHandlers()
+{
+    XSetIOErrorHandler(&onBrokenConnection);
+    struct sigaction action {};
+    action.sa_sigaction = &onSegmentationFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &previousSegvAction);
+}
+
+void DisplayLoss::watch(Display* display, std::atomic<bool>* broken)
+{
+    Watched& watched = Watched::instance();
+    std::lock_guard guard(watched.lock);
+    watched.connections[display] = broken;
+    XSetIOErrorExitHandler(display, &carryOn, nullptr);
+}
+
+void DisplayLoss::unwatch(Display* display)
+{
+    Watched& watched = Watched::instance();
+    std::lock_guard guard(watched.lock);
+    watched.connections.erase(display);
+}
+
+// Every connection of the process breaks when the server goes: the first thread to learn of it says so and
+// ends the process; the others wait here for that end.
+void DisplayLoss::end(Display* display)
+{
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;)
+            pause();
+    }
+    // Straight to the descriptor: the stream's lock may be held by a thread that will not come back.
+    writeText("Lost the connection to the X display \"");
+    writeText(DisplayString(display));
+    writeText("\".\n");
+    _exit(EXIT_CODE);
+}
+
+DisplayLoss::Guard::Guard(Display* display) : outer(guardedDisplay)
+{
+    guardedDisplay = display;
+}
+
+DisplayLoss::Guard::~Guard()
+{
+    guardedDisplay = outer;
+}
+
+} // namespace tessera::platform::x11

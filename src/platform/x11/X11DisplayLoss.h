@@ -1,0 +1,47 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+
+namespace tessera::platform::x11 {
+
+// What happens when a connection to the X server breaks. When the server has gone, nothing can be carried
+// on: the process ends at once with EXIT_CODE after a line on standard output naming the display, without
+// the static destructors, which the other threads may still be using. When only the connection has gone
+// (another client killed it) and it is a watched one, it is marked broken and the program carries on
+// without it; an unwatched one ends the process as well.
+class DisplayLoss {
+public:
+    // The exit code after the display was lost: that of an exception that ends the process (-1).
+    static constexpr int EXIT_CODE = 255;
+
+    // Takes over broken connections from Xlib. Once, before the first connection opens.
+    static void installHandlers();
+
+    // A connection whose owner can do without it: `broken` is set when it breaks while the server stays.
+    // From then on Xlib answers every call on it with a failure, without a request.
+    static void watch(Display* display, std::atomic<bool>* broken);
+    static void unwatch(Display* display);
+
+    // Says that the display is lost and ends the process. Safe in a signal handler.
+    [[noreturn]] static void end(Display* display);
+
+    // NOTE: the GL driver reads some of the server's replies without checking them, the first ones on each
+    // connection above all: a server lost at that moment makes it follow a missing reply instead of
+    // reporting the broken connection. While a guard lives on a thread, a segmentation fault there with
+    // the guarded connection broken is taken for what it is, the display lost; any other goes on to the
+    // handler that was there before.
+    class Guard {
+    public:
+        explicit Guard(Display* display);
+        ~Guard();
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        Display* outer;
+    };
+};
+
+} // namespace tessera::platform::x11

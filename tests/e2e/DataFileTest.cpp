@@ -1,0 +1,187 @@
+// The real demonstration with each of its data files missing or spoilt: it must end soon, with exit code
+// 255 and a message on standard output, never hang or crash.
+#include "DemoDriver.h"
+
+#include "../freetype/TinyFont.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversized };
+
+struct DataFileCase {
+    const char* file;
+    Spoil spoil;
+    // The whole of standard output, or with a trailing '*' how it begins.
+    const char* message;
+};
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A file too large for what it is: an image whose header announces more pixels than 32-bit sizes hold, a
+// shader source above the compiler's limit, a font whose glyphs claim an atlas of 1.9 GB.
+std::string oversized(const std::string& file, std::string bytes)
+{
+    if (file.ends_with(".dds")) {
+        for (int offset : {12, 16}) // height and width: 65536 each
+            bytes.replace(offset, 4, std::string("\0\0\1\0", 4));
+    } else if (file.ends_with(".jpg")) {
+        std::size_t frame = bytes.find("\xFF\xC0");
+        if (frame == std::string::npos)
+            frame = bytes.find("\xFF\xC2");
+        bytes.replace(frame + 5, 4, "\xFF\xDC\xFF\xDC"); // 65500 x 65500
+    } else if (file.ends_with(".ttf")) {
+        bytes = TinyFont::make(16, 7266, 7266);
+    } else {
+        bytes += "\n//" + std::string(300 * 1024, ' ') + "\n";
+    }
+    return bytes;
+}
+
+class DataFileTest : public testing::TestWithParam<DataFileCase> {
+protected:
+    DataFileTest()
+    {
+        std::random_device random;
+        folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
+        fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
+    }
+    ~DataFileTest() override
+    {
+        if (writer >= 0)
+            ::close(writer);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    void spoil(const std::string& file, Spoil how)
+    {
+        const fs::path path = folder / file;
+        const std::string bytes = readAll(path);
+        switch (how) {
+        case Spoil::missing:
+            fs::remove(path);
+            break;
+        case Spoil::corrupt: {
+            std::string garbage = bytes;
+            for (char& c : garbage)
+                c = char(c ^ 0x5A);
+            writeAll(path, garbage);
+            break;
+        }
+        case Spoil::truncated:
+            writeAll(path, bytes.substr(0, 100));
+            break;
+        case Spoil::empty:
+            writeAll(path, "");
+            break;
+        case Spoil::directory:
+            fs::remove(path);
+            fs::create_directory(path);
+            break;
+        case Spoil::fifo:
+            fs::remove(path);
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            // A writer that never writes: reading the pipe would wait for good.
+            writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            break;
+        case Spoil::oversized:
+            writeAll(path, oversized(file, bytes));
+            break;
+        }
+    }
+
+    fs::path folder;
+    int writer = -1;
+};
+
+} // namespace
+
+TEST_P(DataFileTest, EndsWithExitCode255AndAMessageWithin5Seconds)
+{
+    const DataFileCase& c = GetParam();
+    spoil(c.file, c.spoil);
+    e2e::DemoProcess process(e2e::demoPath(), folder.string(), {}, true);
+    std::optional<int> code = process.waitForExit(5s);
+    ASSERT_TRUE(code.has_value()) << "the demo kept running";
+    EXPECT_EQ(*code, 255);
+    std::string output = process.output();
+    std::string expected = c.message;
+    if (expected.ends_with("*")) {
+        expected.pop_back();
+        EXPECT_EQ(output.substr(0, expected.size()), expected) << output;
+        EXPECT_GT(output.size(), expected.size()) << output;
+    } else {
+        EXPECT_EQ(output, expected);
+    }
+}
+
+namespace {
+
+constexpr const char* NOT_FOUND = "The system cannot find the file specified.";
+constexpr const char* CANNOT_OPEN = "The system cannot open the device or file specified.";
+constexpr const char* FORMAT = "TranslatorFormatException";
+constexpr const char* COMPILER_LOG = "0:*";
+constexpr const char* NO_FONT = "NoMatchException";
+
+std::vector<DataFileCase> cases()
+{
+    std::vector<DataFileCase> all;
+    for (const char* image : {"data/uffizi_cross.dds", "data/pellicle.jpg"}) {
+        all.push_back({image, Spoil::missing, NOT_FOUND});
+        all.push_back({image, Spoil::corrupt, FORMAT});
+        all.push_back({image, Spoil::truncated, FORMAT});
+        all.push_back({image, Spoil::empty, FORMAT});
+        all.push_back({image, Spoil::directory, "IOException"});
+        all.push_back({image, Spoil::fifo, CANNOT_OPEN});
+        all.push_back({image, Spoil::oversized, FORMAT});
+    }
+    for (const char* shader : {"envshader.vp", "envshader.pp"}) {
+        all.push_back({shader, Spoil::missing, NOT_FOUND});
+        all.push_back({shader, Spoil::corrupt, COMPILER_LOG});
+        all.push_back({shader, Spoil::truncated, COMPILER_LOG});
+        all.push_back({shader, Spoil::empty, COMPILER_LOG});
+        all.push_back({shader, Spoil::directory, "IOException"});
+        all.push_back({shader, Spoil::fifo, CANNOT_OPEN});
+        all.push_back({shader, Spoil::oversized, "The shader source is longer than 262144 bytes."});
+    }
+    // Unreadable fonts are skipped by the scan, which then has nothing to offer.
+    for (Spoil spoil : {Spoil::missing, Spoil::corrupt, Spoil::truncated, Spoil::empty, Spoil::directory, Spoil::fifo})
+        all.push_back({TESSERA_FONT_FILE, spoil, NO_FONT});
+    all.push_back({TESSERA_FONT_FILE, Spoil::oversized, "FormatException"});
+    return all;
+}
+
+std::string caseName(const testing::TestParamInfo<DataFileCase>& info)
+{
+    static const char* const spoils[] = {"Missing", "Corrupt", "Truncated", "Empty", "Directory", "Fifo", "Oversized"};
+    std::string name;
+    for (const char* p = info.param.file; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name + "_" + spoils[int(info.param.spoil)];
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, DataFileTest, testing::ValuesIn(cases()), caseName);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <platform/Handles.h>
+
+#include <memory>
+
+namespace tessera::test {
+
+// Drives the display's real input from outside the program under test, as a user would, and reads what
+// the screen shows. Points are screen pixels; windows are the platform layer's handles; keys are
+// virtual-key codes. Each window back end has its own side (support/x11/X11InputDriver.cpp).
+class InputDriver {
+public:
+    InputDriver();
+    ~InputDriver();
+    InputDriver(const InputDriver&) = delete;
+    InputDriver& operator=(const InputDriver&) = delete;
+
+    // Whether there is a display to drive.
+    bool connected() const;
+
+    void movePointer(int x, int y);
+    // Button 1 is the left, 2 the middle and 3 the right button.
+    void button(unsigned button, bool down);
+    // Turns the wheel by whole notches: positive away from the user, negative towards.
+    void wheel(int notches);
+    // 'A' to 'Z', '0' to '9', VK_LSHIFT, VK_RCONTROL and the other virtual-key codes of keys that a
+    // keyboard has.
+    void key(int virtualKey, bool down);
+
+    // Waits until the window is on the screen.
+    bool waitViewable(platform::HWND window);
+    // Waits until the window is on the screen and gives it the keyboard focus.
+    bool focus(platform::HWND window);
+    // Hands the keyboard focus back to the desktop.
+    void releaseFocus();
+    // Asks the window to close, as the user's window manager does.
+    void requestClose(platform::HWND window);
+    // The colour of one pixel of a window's client area, as 0xRRGGBB.
+    unsigned long pixel(platform::HWND window, int x, int y);
+
+    struct Native;
+
+private:
+    std::unique_ptr<Native> native;
+
+    friend Native& nativeOf(const InputDriver& driver);
+};
+
+} // namespace tessera::test

@@ -1,0 +1,188 @@
+// The X11 side of the input driver: XTest input on its own connection to the X server.
+#include "X11Display.h"
+
+#include <platform/Messages.h>
+#include <platform/x11/X11Native.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tessera::test {
+
+using namespace platform;
+
+struct InputDriver::Native {
+    ::Display* display = nullptr;
+};
+
+InputDriver::Native& nativeOf(const InputDriver& driver)
+{
+    return *driver.native;
+}
+
+::Display* x11Display(const InputDriver& driver)
+{
+    return nativeOf(driver).display;
+}
+
+namespace {
+
+KeySym keysymOf(int virtualKey)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return XK_a + (virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return XK_0 + (virtualKey - '0');
+    if (virtualKey >= VK_F1 && virtualKey < VK_F1 + 12)
+        return XK_F1 + (virtualKey - VK_F1);
+    switch (virtualKey) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+        return XK_Shift_L;
+    case VK_RSHIFT:
+        return XK_Shift_R;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+        return XK_Control_L;
+    case VK_RCONTROL:
+        return XK_Control_R;
+    case VK_MENU:
+    case VK_LMENU:
+        return XK_Alt_L;
+    case VK_RMENU:
+        return XK_Alt_R;
+    case VK_RETURN:
+        return XK_Return;
+    case VK_ESCAPE:
+        return XK_Escape;
+    case VK_SPACE:
+        return XK_space;
+    case VK_TAB:
+        return XK_Tab;
+    case VK_BACK:
+        return XK_BackSpace;
+    case VK_LEFT:
+        return XK_Left;
+    case VK_RIGHT:
+        return XK_Right;
+    case VK_UP:
+        return XK_Up;
+    case VK_DOWN:
+        return XK_Down;
+    default:
+        return NoSymbol;
+    }
+}
+
+} // namespace
+
+InputDriver::InputDriver() : native(std::make_unique<Native>())
+{
+    XInitThreads();
+    native->display = XOpenDisplay(nullptr);
+}
+
+InputDriver::~InputDriver()
+{
+    if (native->display)
+        XCloseDisplay(native->display);
+}
+
+bool InputDriver::connected() const
+{
+    return native->display != nullptr;
+}
+
+void InputDriver::movePointer(int x, int y)
+{
+    XTestFakeMotionEvent(native->display, DefaultScreen(native->display), x, y, 0);
+    XSync(native->display, False);
+}
+
+void InputDriver::button(unsigned button, bool down)
+{
+    XTestFakeButtonEvent(native->display, button, down, 0);
+    XSync(native->display, False);
+}
+
+void InputDriver::wheel(int notches)
+{
+    // X reports the wheel as buttons 4 (away from the user) and 5 (towards).
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+        XTestFakeButtonEvent(native->display, button, True, 0);
+        XTestFakeButtonEvent(native->display, button, False, 0);
+    }
+    XSync(native->display, False);
+}
+
+void InputDriver::key(int virtualKey, bool down)
+{
+    KeySym keysym = keysymOf(virtualKey);
+    if (keysym == NoSymbol) {
+        ADD_FAILURE() << "the input driver has no key for virtual key " << virtualKey;
+        return;
+    }
+    XTestFakeKeyEvent(native->display, XKeysymToKeycode(native->display, keysym), down, 0);
+    XSync(native->display, False);
+}
+
+bool InputDriver::waitViewable(HWND window)
+{
+    for (int i = 0; i < 400; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(native->display, x11::nativeWindow(window), &attributes) &&
+            attributes.map_state == IsViewable)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+bool InputDriver::focus(HWND window)
+{
+    if (!waitViewable(window))
+        return false;
+    // NOTE: without a window manager the focus follows nothing: it has to be given.
+    XSetInputFocus(native->display, x11::nativeWindow(window), RevertToPointerRoot, CurrentTime);
+    XSync(native->display, False);
+    return true;
+}
+
+void InputDriver::releaseFocus()
+{
+    XSetInputFocus(native->display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(native->display, False);
+}
+
+void InputDriver::requestClose(HWND window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = x11::nativeWindow(window);
+    event.xclient.message_type = XInternAtom(native->display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(native->display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(native->display, event.xclient.window, False, NoEventMask, &event);
+    XSync(native->display, False);
+}
+
+unsigned long InputDriver::pixel(HWND window, int x, int y)
+{
+    XImage* image = XGetImage(native->display, x11::nativeWindow(window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return ~0ul;
+    unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return value;
+}
+
+} // namespace tessera::test
