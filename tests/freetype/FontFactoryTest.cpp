@@ -52,6 +52,9 @@ std::vector<std::string> listedFiles(const FontFactory& factory)
     return files;
 }
 
+// What the factory puts between a folder and a name.
+const char separator[] = {tessera::platform::pathSeparator(), '\0'};
+
 } // namespace
 
 TEST(FontFactory, ScanRecordsOnlyTheFontFilesFreetypeReads)
@@ -67,7 +70,7 @@ TEST(FontFactory, ScanRecordsOnlyTheFontFilesFreetypeReads)
     FontFactory factory;
     factory.scan(folder.getName());
 
-    EXPECT_EQ(factory.getDirectory(), folder.getName() + "/");
+    EXPECT_EQ(factory.getDirectory(), folder.getName() + separator);
     ASSERT_EQ(factory.getFonts().getCount(), 2u);
     for (const FontFactory::FontInfo& info : factory.getFonts()) {
         if (info.family == "dejavu sans") {
@@ -92,8 +95,8 @@ TEST(FontFactory, ScanKeepsATrailingSeparatorAndEmptiesTheListFirst)
     factory.scan(first.getName());
     factory.scan(second.getName() + "/");
 
-    EXPECT_EQ(factory.getDirectory(), second.getName() + "/");
-    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{second.fileName("LiberationMono-Regular.ttf").getText()});
+    EXPECT_EQ(factory.getDirectory(), second.getName() + "/") << "a trailing \"/\" is a separator everywhere";
+    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{second.path() + "/LiberationMono-Regular.ttf"});
 }
 
 TEST(FontFactory, DefaultScanIsTheCurrentDirectory)
@@ -105,8 +108,8 @@ TEST(FontFactory, DefaultScanIsTheCurrentDirectory)
     FontFactory factory;
     std::filesystem::current_path(previous);
 
-    EXPECT_EQ(factory.getDirectory(), "./");
-    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{"./DejaVuSans.ttf"});
+    EXPECT_EQ(factory.getDirectory(), String(".") + separator);
+    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{std::string(".") + separator + "DejaVuSans.ttf"});
 }
 
 TEST(FontFactory, MissingOrEmptyDirectoryGivesNoMatch)
@@ -263,7 +266,7 @@ TEST_P(ScanSkipping, SkipsFilesItCannotReadWithoutBlocking)
     FontFolder folder;
     folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
     const std::string odd = (folder.getPath() / "odd.ttf").string();
-    int writer = -1;
+    [[maybe_unused]] int writer = -1;
     switch (GetParam()) {
 #ifndef _WIN32
     case Unreadable::fifoWithoutWriter:

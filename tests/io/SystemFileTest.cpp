@@ -211,6 +211,10 @@ TEST_F(SystemFileTest, SetSizeCutsAndExtendsKeepingThePosition)
     EXPECT_EQ(file->getPosition(), 7u);
     EXPECT_EQ(file->setSize(12), 12u);
     EXPECT_EQ(std::filesystem::file_size(name), 12u);
+#ifdef _WIN32
+    // Windows lets no one else read a file held without sharing, this process included: look once it is let go.
+    file->close();
+#endif
     EXPECT_EQ(folder.contents("a"), std::string("0123") + std::string(8, '\0'));
 }
 

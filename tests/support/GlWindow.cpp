@@ -49,8 +49,12 @@ GlWindow::GlWindow(int width, int height, const PIXELFORMATDESCRIPTOR& request)
     }();
     if (!registered)
         return;
-    window = createWindowEx(0, CLASS_NAME, "gl test", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
-                            nullptr, nullptr);
+    // The client area is what the tests draw and read: the frame, where the system draws one, comes on top.
+    const DWORD style = WS_OVERLAPPED | WS_VISIBLE;
+    RECT frame{0, 0, width, height};
+    adjustWindowRectEx(&frame, style, FALSE, 0);
+    window = createWindowEx(0, CLASS_NAME, "gl test", style, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                            nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return;
     deviceContext = getDC(window);

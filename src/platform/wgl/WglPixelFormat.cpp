@@ -75,10 +75,14 @@ BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
     return ::SetPixelFormat(native(deviceContext), format, reinterpret_cast<const ::PIXELFORMATDESCRIPTOR*>(request));
 }
 
+// The colour bits leave out alpha, as the record's rules say; drivers (and Wine) count it in a 32-bit format.
 int describePixelFormat(HDC deviceContext, int format, UINT size, PIXELFORMATDESCRIPTOR* descriptor)
 {
-    return ::DescribePixelFormat(native(deviceContext), format, size,
-                                 reinterpret_cast<::PIXELFORMATDESCRIPTOR*>(descriptor));
+    int count = ::DescribePixelFormat(native(deviceContext), format, size,
+                                      reinterpret_cast<::PIXELFORMATDESCRIPTOR*>(descriptor));
+    if (count != 0 && descriptor && size >= sizeof *descriptor && descriptor->iPixelType == PFD_TYPE_RGBA)
+        descriptor->cColorBits = static_cast<BYTE>(colourBits(*descriptor));
+    return count;
 }
 
 int getPixelFormat(HDC deviceContext)

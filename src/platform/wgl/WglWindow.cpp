@@ -113,6 +113,11 @@ LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPA
         return createMessage(*state, window, message, wParam, lParam);
     case WM_CHAR:
         return charMessage(*state, window, wParam, lParam);
+    // The system keeps a framed window wide enough for its caption buttons; a window here is as small as it
+    // is asked to be, as on other back ends. Its portable procedure may still set limits of its own.
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<::MINMAXINFO*>(lParam)->ptMinTrackSize = ::POINT{1, 1};
+        return state->procedure(portable(window), message, wParam, lParam);
     default:
         return state->procedure(portable(window), message, wParam, lParam);
     }

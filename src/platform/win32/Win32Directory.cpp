@@ -38,6 +38,16 @@ std::wstring directoryOf(const std::wstring& pattern)
 
 } // namespace
 
+char pathSeparator()
+{
+    return '\\';
+}
+
+bool isPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
 FindHandle findFirstFile(const char* pattern, FindData* data)
 {
     if (!pattern || !data) {
