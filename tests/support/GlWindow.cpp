@@ -49,12 +49,9 @@ GlWindow::GlWindow(int width, int height, const PIXELFORMATDESCRIPTOR& request)
     }();
     if (!registered)
         return;
-    // The client area is what the tests draw and read: the frame, where the system draws one, comes on top.
-    const DWORD style = WS_OVERLAPPED | WS_VISIBLE;
-    RECT frame{0, 0, width, height};
-    adjustWindowRectEx(&frame, style, FALSE, 0);
-    window = createWindowEx(0, CLASS_NAME, "gl test", style, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                            nullptr, nullptr, nullptr, nullptr);
+    // No frame: the window is its client area, which the tests draw and read, on every back end.
+    window = createWindowEx(0, CLASS_NAME, "gl test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                            nullptr, nullptr);
     if (!window)
         return;
     deviceContext = getDC(window);

@@ -224,8 +224,12 @@ BOOL clientToScreen(HWND window, POINT* point)
     return ::ClientToScreen(native(window), reinterpret_cast<::POINT*>(point));
 }
 
+// A top-level window that is no pop-up always gets a caption from the system (WS_OVERLAPPED is 0): its
+// frame is reckoned with the caption, or the client area would come out short by the caption's height.
 BOOL adjustWindowRectEx(RECT* rectangle, DWORD style, BOOL menu, DWORD exStyle)
 {
+    if ((style & (WS_CHILD | WS_POPUP)) == 0)
+        style |= WS_CAPTION;
     return ::AdjustWindowRectEx(reinterpret_cast<::RECT*>(rectangle), style, menu, exStyle);
 }
 
