@@ -12,7 +12,7 @@ target_link_libraries(tessera INTERFACE
 add_library(Tessera::tessera ALIAS tessera)
 
 set(platform_targets tessera_platform_runtime)
-if(TESSERA_X11)
+if(WIN32 OR TESSERA_X11)
     list(APPEND platform_targets tessera_platform_display)
 endif()
 install(TARGETS tessera tessera_process ${module_targets} ${platform_targets} EXPORT TesseraTargets

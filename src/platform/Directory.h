@@ -34,6 +34,11 @@ static_assert(sizeof(FindData) == 320, "the find record keeps its 320-byte layou
 struct FindRecord;
 using FindHandle = FindRecord*;
 
+// The character that joins a directory and a name in the paths this system writes.
+char pathSeparator();
+// Whether the character ends a directory in a path: the separator, and on Windows also "/".
+bool isPathSeparator(char c);
+
 // The first matching entry; null on failure with ERROR_PATH_NOT_FOUND for a missing directory and
 // ERROR_FILE_NOT_FOUND when nothing matches.
 FindHandle findFirstFile(const char* pattern, FindData* data);

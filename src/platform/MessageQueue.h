@@ -9,9 +9,8 @@
 // messages in posting order with getMessage. A post fails when the thread has no queue, has closed it or
 // has ended.
 //
-// The owner blocks in getMessage on a wake-up eventfd of its own, polled together with the fd of the
-// thread's window event source (below), so that a post never waits for window traffic and window events
-// never wait for a post.
+// A thread that creates windows takes their events through the same getMessage: a post never waits for
+// window traffic and window events never wait for a post.
 namespace tessera::platform {
 
 // hwnd: the window a message is for (Handles.h); null for a thread message.
@@ -42,30 +41,11 @@ bool getMessage(MSG& message);
 // Takes the first waiting message, if any, without blocking.
 bool peekMessage(MSG& message);
 
-// Window event source of the calling thread: the window back end registers one on each thread that
-// creates windows.
-//
-// - fd: polled for input together with the wake-up fd (the thread's X connection); -1 for none.
-// - drain: called by getMessage before it takes a message and before every wait. It reads every window
-//   event that is already pending (also those the connection has buffered, which no poll reports) and
-//   turns them into messages with postThreadMessage(currentThreadId(), ...).
-// - dispatch: delivers a window message (hwnd not null) to its window procedure; dispatchMessage calls it.
-// - context: handed to the two callbacks.
-struct WindowEventSource {
-    int fd = -1;
-    void (*drain)(void* context) = nullptr;
-    LRESULT (*dispatch)(void* context, const MSG& message) = nullptr;
-    void* context = nullptr;
-};
-
-// Registers the calling thread's source (replacing an earlier one); false when the thread has no queue.
-bool setWindowEventSource(const WindowEventSource& source);
-void clearWindowEventSource();
-
 // For a window message: queues the characters of a key message, where the back end leaves that to the
-// loop. Answers whether it did; the X11 back end posts WM_CHAR itself as it reads a key event.
+// loop. Answers whether it did; a back end that posts WM_CHAR itself as it reads a key event answers false.
 bool translateMessage(const MSG& message);
-// For a window message: the source's dispatch and its result; 0 when nothing could take it.
+// For a window message: delivers it to the window's procedure and answers its result; 0 when nothing
+// could take it.
 LRESULT dispatchMessage(const MSG& message);
 
 } // namespace tessera::platform

@@ -27,9 +27,8 @@ public:
     bool wait(std::uint32_t timeoutMilliseconds);
 
 private:
-    bool waitFor(int timeoutMilliseconds);
-
-    int descriptor;
+    struct State;
+    State* state;
 };
 
 } // namespace tessera::platform

@@ -25,6 +25,7 @@ constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_POPUP = 0x80000000; // a top-level window without a frame
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);

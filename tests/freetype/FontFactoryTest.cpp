@@ -13,13 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <future>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 using tessera::Pointer;
 using tessera::String;
@@ -49,6 +52,9 @@ std::vector<std::string> listedFiles(const FontFactory& factory)
     return files;
 }
 
+// What the factory puts between a folder and a name.
+const char separator[] = {tessera::platform::pathSeparator(), '\0'};
+
 } // namespace
 
 TEST(FontFactory, ScanRecordsOnlyTheFontFilesFreetypeReads)
@@ -64,7 +70,7 @@ TEST(FontFactory, ScanRecordsOnlyTheFontFilesFreetypeReads)
     FontFactory factory;
     factory.scan(folder.getName());
 
-    EXPECT_EQ(factory.getDirectory(), folder.getName() + "/");
+    EXPECT_EQ(factory.getDirectory(), folder.getName() + separator);
     ASSERT_EQ(factory.getFonts().getCount(), 2u);
     for (const FontFactory::FontInfo& info : factory.getFonts()) {
         if (info.family == "dejavu sans") {
@@ -89,8 +95,8 @@ TEST(FontFactory, ScanKeepsATrailingSeparatorAndEmptiesTheListFirst)
     factory.scan(first.getName());
     factory.scan(second.getName() + "/");
 
-    EXPECT_EQ(factory.getDirectory(), second.getName() + "/");
-    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{second.fileName("LiberationMono-Regular.ttf").getText()});
+    EXPECT_EQ(factory.getDirectory(), second.getName() + "/") << "a trailing \"/\" is a separator everywhere";
+    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{second.path() + "/LiberationMono-Regular.ttf"});
 }
 
 TEST(FontFactory, DefaultScanIsTheCurrentDirectory)
@@ -102,8 +108,8 @@ TEST(FontFactory, DefaultScanIsTheCurrentDirectory)
     FontFactory factory;
     std::filesystem::current_path(previous);
 
-    EXPECT_EQ(factory.getDirectory(), "./");
-    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{"./DejaVuSans.ttf"});
+    EXPECT_EQ(factory.getDirectory(), String(".") + separator);
+    EXPECT_EQ(listedFiles(factory), std::vector<std::string>{std::string(".") + separator + "DejaVuSans.ttf"});
 }
 
 TEST(FontFactory, MissingOrEmptyDirectoryGivesNoMatch)
@@ -260,8 +266,9 @@ TEST_P(ScanSkipping, SkipsFilesItCannotReadWithoutBlocking)
     FontFolder folder;
     folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
     const std::string odd = (folder.getPath() / "odd.ttf").string();
-    int writer = -1;
+    [[maybe_unused]] int writer = -1;
     switch (GetParam()) {
+#ifndef _WIN32
     case Unreadable::fifoWithoutWriter:
         ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
         break;
@@ -273,6 +280,12 @@ TEST_P(ScanSkipping, SkipsFilesItCannotReadWithoutBlocking)
     case Unreadable::linkToDevice:
         std::filesystem::create_symlink("/dev/zero", odd);
         break;
+#else
+    case Unreadable::fifoWithoutWriter:
+    case Unreadable::fifoWithSilentWriter:
+    case Unreadable::linkToDevice:
+        GTEST_SKIP() << "Linux only: fifos and /dev";
+#endif
     case Unreadable::fileOver4GiB:
         folder.copy(FontFolder::LIBERATION, "LiberationSans-Regular.ttf");
         std::filesystem::rename(folder.getPath() / "LiberationSans-Regular.ttf", odd);
@@ -286,8 +299,10 @@ TEST_P(ScanSkipping, SkipsFilesItCannotReadWithoutBlocking)
     });
     if (scan.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         ADD_FAILURE() << "the scan blocked";
+#ifndef _WIN32
         if (writer >= 0)
             (void)::write(writer, "x", 1);
+#endif
     }
     std::vector<std::string> files;
     try {
@@ -295,8 +310,10 @@ TEST_P(ScanSkipping, SkipsFilesItCannotReadWithoutBlocking)
     } catch (const tessera::Exception& error) {
         ADD_FAILURE() << "the scan threw " << error.toString().getText();
     }
+#ifndef _WIN32
     if (writer >= 0)
         ::close(writer);
+#endif
     EXPECT_EQ(files, std::vector<std::string>{folder.fileName("DejaVuSans.ttf").getText()});
 }
 
@@ -311,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(FontFactory, ScanSkipping,
                                            Unreadable::linkToDevice, Unreadable::fileOver4GiB),
                          unreadableName);
 
+#ifndef _WIN32 // Linux only: a named pipe made with mkfifo
 // A font chosen at the scan that has become a pipe since is refused when it is reopened, not waited on.
 TEST(FontFactory, ChosenFileReplacedByAPipeIsAnIOException)
 {
@@ -326,6 +344,7 @@ TEST(FontFactory, ChosenFileReplacedByAPipeIsAnIOException)
     EXPECT_THROW(factory.createFont(request("DejaVu Sans", "Book")), tessera::io::IOException);
     ::close(writer);
 }
+#endif
 
 // Glyph metrics come from the file: the atlas is bounded by what the glyphs need at the size asked for.
 struct HostileCase {
@@ -399,7 +418,8 @@ TEST(FontFactory, RealFontsBuildAtEverySizeFromOneTo96Pixels)
                 << family << " at " << size;
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Linux only: the address space is limited with setrlimit, measured through /proc.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 // Out of memory while building, the factory throws its own exception with its message, not std::bad_alloc.
 TEST(FontFactoryDeathTest, RunningOutOfMemoryIsAFormatException)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Directory.h>
+
 #include "support/TempFolder.h"
 
 #include <tessera/types/String.h>
@@ -25,5 +27,8 @@ public:
     const std::filesystem::path& getPath() const { return folder(); }
     tessera::String getName() const { return tessera::String(path().c_str()); }
     // The path as the factory opens it: the folder, the separator and the file name.
-    tessera::String fileName(const std::string& name) const { return tessera::String((path() + "/" + name).c_str()); }
+    tessera::String fileName(const std::string& name) const
+    {
+        return tessera::String((path() + tessera::platform::pathSeparator() + name).c_str());
+    }
 };

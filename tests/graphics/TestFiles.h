@@ -28,6 +28,13 @@ inline void writeBytes(const std::string& path, const std::vector<unsigned char>
 }
 
 // Runs a command of the test's own making; its exit code, or -1 when it could not be run.
+// The tests that compare with djpeg and ImageMagick need them on the host: the Windows build has neither.
+#ifdef _WIN32
+#define TESSERA_NEEDS_HOST_TOOLS() GTEST_SKIP() << "Linux only: compares with djpeg and ImageMagick"
+#else
+#define TESSERA_NEEDS_HOST_TOOLS() static_cast<void>(0)
+#endif
+
 inline int runStatus(const std::string& command)
 {
     const int status = std::system((command + " 2>/dev/null").c_str());

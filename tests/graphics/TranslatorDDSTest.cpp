@@ -384,6 +384,7 @@ TEST(TranslatorDDSTest, StreamFailuresPassThrough)
 // Pixels written by an outside producer read back exactly, as blue, green, red, alpha bytes.
 TEST(TranslatorDDSTest, ReadsUncompressedFilesWrittenByImageMagick)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     // An 8 x 4 RGBA picture with distinct values per pixel; power-of-two sides, so that mipmaps are made.
     const int width = 8, height = 4;

@@ -134,6 +134,7 @@ TEST(TranslatorJPGTest, ClassName)
 
 TEST(TranslatorJPGTest, DecodesLikeDjpeg)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     TranslatorJPG translator;
     const Picture colour = testPicture(37, 23, 3);
@@ -188,6 +189,7 @@ TEST(TranslatorJPGTest, EmptyAndForeignInputAreRejected)
 
 TEST(TranslatorJPGTest, TruncatedFileGivesWhatWasDecoded)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     TranslatorJPG translator;
     std::vector<unsigned char> jpeg = compress(testPicture(64, 48, 3), false);
@@ -203,6 +205,7 @@ TEST(TranslatorJPGTest, TruncatedFileGivesWhatWasDecoded)
 // libjpeg's own file source does, for both parities of the length.
 TEST(TranslatorJPGTest, TruncatedInsideAMarker)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> progressive = compress(testPicture(64, 48, 3), true);
@@ -227,6 +230,7 @@ TEST(TranslatorJPGTest, TruncatedInsideAMarker)
 // A header may announce up to 65500 x 65500 pixels: more RGB bytes than an image's 32-bit sizes hold.
 TEST(TranslatorJPGTest, PictureTooLargeForAnImageIsRejected)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> good = compress(testPicture(16, 16, 3), false);
@@ -248,6 +252,7 @@ TEST(TranslatorJPGTest, PictureTooLargeForAnImageIsRejected)
 
 TEST(TranslatorJPGTest, UsableAgainAfterAFailedRead)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> good = compress(testPicture(37, 23, 3), false);
@@ -271,6 +276,7 @@ TEST(TranslatorJPGTest, UsableAgainAfterAFailedRead)
 
 TEST(TranslatorJPGTest, StreamFailuresPassThroughAndLeaveItUsable)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     TranslatorJPG translator;
     const std::vector<unsigned char> good = compress(testPicture(64, 64, 3), false);
@@ -285,6 +291,7 @@ TEST(TranslatorJPGTest, StreamFailuresPassThroughAndLeaveItUsable)
 
 TEST(TranslatorJPGTest, InputArrivingInSmallPieces)
 {
+    TESSERA_NEEDS_HOST_TOOLS();
     test::TempFolder folder;
     const std::vector<unsigned char> jpeg = compress(testPicture(37, 23, 3), true);
     const Picture expected = djpeg(folder, jpeg);

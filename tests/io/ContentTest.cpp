@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using tessera::test::TempFolder;
 
@@ -154,6 +157,7 @@ TEST(Content, ALimitStopsTheReading)
     }
 }
 
+#ifndef _WIN32 // Linux only: a named pipe made with mkfifo
 // A pipe reports no size; its content is whatever the writer sends before it closes.
 TEST(Content, APipeIsLoadedWhole)
 {
@@ -182,3 +186,4 @@ TEST(Content, APipeIsLoadedWhole)
     EXPECT_EQ(content.getLength(), text.size());
     EXPECT_EQ(std::string(content.getData()), text);
 }
+#endif

@@ -105,5 +105,9 @@ TEST_F(FileStreamTest, OutputStreamWritesAndFlushesThroughTheFile)
     OutputStream* out = file->getOutputStream();
     EXPECT_EQ(out->write("hello", 5), 5u);
     EXPECT_TRUE(out->flush());
+#ifdef _WIN32
+    // Windows lets no one else read a file held without sharing, this process included: look once it is let go.
+    file->close();
+#endif
     EXPECT_EQ(folder.contents("data"), "hello");
 }

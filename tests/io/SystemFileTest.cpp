@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using tessera::test::TempFolder;
 
@@ -31,6 +34,7 @@ Pointer<SystemFile> open(const std::string& name, std::uint32_t mode)
     return Pointer<SystemFile>::adopt(SystemFile::open(name.c_str(), mode));
 }
 
+#ifndef _WIN32 // finds the descriptor through /proc
 // Closes the descriptor this process holds on the file behind the file object's back, so that the
 // object's own close fails the way a lost write-back would make it fail.
 bool closeDescriptorOf(const std::string& name)
@@ -43,19 +47,23 @@ bool closeDescriptorOf(const std::string& name)
     }
     return false;
 }
+#endif
 
 class SystemFileTest : public ::testing::Test {
 protected:
     TempFolder folder;
 
+#ifndef _WIN32 // a named pipe made with mkfifo
     std::string makeFifo(const std::string& name) const
     {
         std::string path = folder.path(name);
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
         return path;
     }
+#endif
 };
 
+#ifndef _WIN32 // fifos, /dev and symbolic links to devices
 // Files that are not regular files, by how a test makes them.
 enum class Special { fifo, devNull, devZero, linkToDevice };
 
@@ -77,6 +85,7 @@ std::string makeSpecial(const TempFolder& folder, Special kind)
     }
     return {};
 }
+#endif
 
 } // namespace
 
@@ -202,6 +211,10 @@ TEST_F(SystemFileTest, SetSizeCutsAndExtendsKeepingThePosition)
     EXPECT_EQ(file->getPosition(), 7u);
     EXPECT_EQ(file->setSize(12), 12u);
     EXPECT_EQ(std::filesystem::file_size(name), 12u);
+#ifdef _WIN32
+    // Windows lets no one else read a file held without sharing, this process included: look once it is let go.
+    file->close();
+#endif
     EXPECT_EQ(folder.contents("a"), std::string("0123") + std::string(8, '\0'));
 }
 
@@ -254,6 +267,7 @@ TEST_F(SystemFileTest, TimesAreNow)
     }
 }
 
+#ifndef _WIN32 // Linux only: the descriptor is closed behind the object through /proc
 TEST_F(SystemFileTest, ExplicitCloseReportsAFailedClose)
 {
     std::string name = folder.create("a", "x");
@@ -283,6 +297,7 @@ TEST_F(SystemFileTest, DestroyingAFileWhoseCloseFailsDoesNotEndTheProcess)
     EXPECT_NO_THROW(file->release());
     EXPECT_NO_THROW(open(name, readOnly));
 }
+#endif
 
 TEST_F(SystemFileTest, CloseThenReopen)
 {
@@ -294,6 +309,7 @@ TEST_F(SystemFileTest, CloseThenReopen)
     EXPECT_NO_THROW(open(name, readWrite));
 }
 
+#ifndef _WIN32 // Linux only: fifos, /dev/null, /dev/zero and links to them
 // A pipe or a device has no position or size: they answer 0 instead of throwing, and so does available().
 TEST_F(SystemFileTest, PipesAndDevicesAnswerZeroForPositionAndSize)
 {
@@ -357,3 +373,4 @@ TEST_F(SystemFileTest, RegularModeRefusesPipesAndDevices)
         EXPECT_EQ(file->getSize(), 3u);
     }
 }
+#endif

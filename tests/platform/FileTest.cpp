@@ -11,11 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using tessera::test::TempFolder;
 
@@ -24,6 +28,31 @@ using namespace tessera::platform;
 namespace {
 
 constexpr std::uint32_t readWrite = GENERIC_READ | GENERIC_WRITE;
+
+// Runs this test binary again with one test and one more environment variable; answers its exit code.
+int runChild(std::string variable, const char* filter)
+{
+#ifdef _WIN32
+    const char* program = __argv[0];
+    if (_putenv(variable.c_str()) != 0)
+        return -1;
+    const char* argv[] = {"child", filter, nullptr};
+    intptr_t status = _spawnv(_P_WAIT, program, argv);
+    _putenv((variable.substr(0, variable.find('=') + 1)).c_str());
+    return static_cast<int>(status);
+#else
+    char program[] = "/proc/self/exe";
+    std::string option = filter;
+    char* argv[] = {program, option.data(), nullptr};
+    char* envp[] = {variable.data(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
 
 std::string readAll(FileHandle file)
 {
@@ -91,17 +120,7 @@ TEST(PlatformFile, AnotherProcessCannotOpenAHeldFile)
     TempFolder folder;
     std::string name = folder.create("held", "abc");
     auto childOpens = [&] {
-        std::string variable = "TESSERA_CHILD_OPEN=" + name;
-        char filter[] = "--gtest_filter=PlatformFileChild.OpenNamedFile";
-        char program[] = "/proc/self/exe";
-        char* argv[] = {program, filter, nullptr};
-        char* envp[] = {variable.data(), nullptr};
-        pid_t child = 0;
-        if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp) != 0)
-            return -1;
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runChild("TESSERA_CHILD_OPEN=" + name, "--gtest_filter=PlatformFileChild.OpenNamedFile");
     };
     FileHandle held = openFile(name.c_str(), GENERIC_READ);
     ASSERT_NE(held, nullptr);

@@ -19,6 +19,7 @@ std::uint64_t ticksOf(std::int64_t unixSeconds)
     return unixEpochTicks + std::uint64_t(unixSeconds) * ticksPerSecond;
 }
 
+#ifndef _WIN32
 // Sets the zone and locale for one test and puts back what was there.
 class Environment {
 public:
@@ -51,6 +52,8 @@ private:
     std::pair<bool, std::string> all;
 };
 
+#endif
+
 } // namespace
 
 TEST(PlatformTime, SystemTimeCountsFrom1601)
@@ -62,6 +65,20 @@ TEST(PlatformTime, SystemTimeCountsFrom1601)
     EXPECT_NEAR(double(ticks), double(expected), 5.0 * ticksPerSecond);
 }
 
+#ifdef _WIN32
+// Windows takes the zone and the date format from the user's settings, not from TZ and LC_ALL: the forms
+// are checked, and the time against the C runtime's local time.
+TEST(PlatformTime, FormatsInTheUserSettings)
+{
+    std::time_t seconds = 1614834367;
+    std::uint64_t instant = ticksOf(seconds);
+    std::tm local = *std::localtime(&seconds);
+    char expected[16];
+    std::strftime(expected, sizeof expected, "%H:%M:%S", &local);
+    EXPECT_EQ(formatLocalTime(instant), expected);
+    EXPECT_NE(formatLocalDate(instant).find("21"), std::string::npos) << formatLocalDate(instant);
+}
+#else
 TEST(PlatformTime, FormatsInTheUserLocaleAndZone)
 {
     Environment environment("UTC", "C");
@@ -86,3 +103,4 @@ TEST(PlatformTime, UnknownLocaleFallsBackToC)
     Environment environment("UTC", "xx_NOWHERE.UTF-8");
     EXPECT_EQ(formatLocalDate(ticksOf(1614834367)), "03/04/21");
 }
+#endif

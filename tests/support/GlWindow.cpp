@@ -49,7 +49,8 @@ GlWindow::GlWindow(int width, int height, const PIXELFORMATDESCRIPTOR& request)
     }();
     if (!registered)
         return;
-    window = createWindowEx(0, CLASS_NAME, "gl test", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+    // No frame: the window is its client area, which the tests draw and read, on every back end.
+    window = createWindowEx(0, CLASS_NAME, "gl test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
                             nullptr, nullptr);
     if (!window)
         return;

@@ -50,4 +50,22 @@ TEST(System, InputReadsWhatThereIsAndSkipsWhereItCan)
     EXPECT_EQ(System::in().read(buffer, 16), 4u) << "the short tail is not thrown away";
     EXPECT_EQ(std::string(buffer, 4), "6789");
     EXPECT_EQ(System::in().read(buffer, 16), 0u);
+#ifdef _WIN32
+    // Windows removes no file that is still open: the folder goes at the end.
+    std::freopen("NUL", "rb", stdin);
+#endif
+}
+
+// A skip beyond what a 32-bit long holds still moves the whole way (past the end here, where reads find nothing).
+TEST(System, InputSkipsMoreThanTwoGigabytes)
+{
+    tessera::test::TempFolder folder("tessera-stdin");
+    const std::string name = folder.create("input", "0123456789");
+    ASSERT_NE(std::freopen(name.c_str(), "rb", stdin), nullptr);
+    EXPECT_EQ(System::in().skip(0xC0000000u), 0xC0000000u);
+    char buffer[4];
+    EXPECT_EQ(System::in().read(buffer, 4), 0u);
+#ifdef _WIN32
+    std::freopen("NUL", "rb", stdin);
+#endif
 }

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <thread>
 
 namespace tessera::system {
@@ -199,15 +201,24 @@ ChildResult runChild(const char* argument)
 {
     std::string command = std::string(TESSERA_THREAD_ESCAPE_CHILD) + " " + argument;
     ChildResult result;
+#ifdef _WIN32
+    FILE* pipe = _popen(command.c_str(), "rb");
+#else
     FILE* pipe = popen(command.c_str(), "r");
+#endif
     if (!pipe)
         return result;
     char buffer[256];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         result.output.append(buffer, n);
+#ifdef _WIN32
+    // Windows keeps the whole exit code; -1 is what POSIX shows as 255.
+    result.exitCode = _pclose(pipe) & 0xFF;
+#else
     int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 

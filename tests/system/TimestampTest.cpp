@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint64_t microsecondsTo1970 = 11644473600ull * 1000000ull;
 
+#ifndef _WIN32
 // Fixes the zone and locale for one test and puts back what was there.
 class FixedZoneAndLocale {
 public:
@@ -43,6 +44,8 @@ private:
     }
     std::vector<std::pair<const char*, std::pair<bool, std::string>>> saved;
 };
+
+#endif
 
 } // namespace
 
@@ -80,6 +83,9 @@ TEST(Timestamp, NowIsInWholeMilliseconds)
     }
 }
 
+// NOTE: the zone and locale come from TZ and LC_ALL on POSIX only; Windows takes them from the user's
+// settings, which a test cannot change for itself.
+#ifndef _WIN32
 TEST(Timestamp, ToStringInAFixedLocaleAndZone)
 {
     FixedZoneAndLocale fixed("UTC", "C");
@@ -102,3 +108,4 @@ TEST(Timestamp, ToStringOfNowIsTodaysDateAndTime)
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d\d [0-2]\d:[0-5]\d:[0-5]\d)"))) << text;
     EXPECT_EQ(text.substr(0, 8), today) << "unless this ran across midnight";
 }
+#endif

@@ -107,6 +107,16 @@ std::uint32_t openError(int error)
 
 } // namespace
 
+char pathSeparator()
+{
+    return '/';
+}
+
+bool isPathSeparator(char c)
+{
+    return c == '/';
+}
+
 FindHandle findFirstFile(const char* pattern, FindData* data)
 {
     if (!pattern || !data) {

@@ -9,6 +9,10 @@
 
 namespace tessera::platform {
 
+struct WaitableTimer::State {
+    int descriptor;
+};
+
 namespace {
 
 timespec fromMilliseconds(std::uint32_t milliseconds)
@@ -16,47 +20,8 @@ timespec fromMilliseconds(std::uint32_t milliseconds)
     return timespec{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
 }
 
-} // namespace
-
-WaitableTimer::WaitableTimer() : descriptor(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
-{
-}
-
-WaitableTimer::~WaitableTimer()
-{
-    if (descriptor >= 0)
-        close(descriptor);
-}
-
-bool WaitableTimer::set(std::uint32_t dueMilliseconds, std::uint32_t periodMilliseconds)
-{
-    itimerspec timing{};
-    timing.it_value = fromMilliseconds(dueMilliseconds);
-    // A zero value would disarm the timer: "at once" is the shortest relative time instead.
-    if (dueMilliseconds == 0)
-        timing.it_value.tv_nsec = 1;
-    timing.it_interval = fromMilliseconds(periodMilliseconds);
-    return descriptor >= 0 && timerfd_settime(descriptor, 0, &timing, nullptr) == 0;
-}
-
-bool WaitableTimer::cancel()
-{
-    itimerspec timing{};
-    return descriptor >= 0 && timerfd_settime(descriptor, 0, &timing, nullptr) == 0;
-}
-
-bool WaitableTimer::wait()
-{
-    return waitFor(-1);
-}
-
-bool WaitableTimer::wait(std::uint32_t timeoutMilliseconds)
-{
-    return waitFor(static_cast<int>(timeoutMilliseconds));
-}
-
 // Reading the expiry count consumes every period that passed since the last read: they collapse into one.
-bool WaitableTimer::waitFor(int timeoutMilliseconds)
+bool waitFor(int descriptor, int timeoutMilliseconds)
 {
     if (descriptor < 0)
         return false;
@@ -73,6 +38,46 @@ bool WaitableTimer::waitFor(int timeoutMilliseconds)
         if (ready < 0 && errno != EINTR)
             return false;
     }
+}
+
+} // namespace
+
+WaitableTimer::WaitableTimer() : state(new State{timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)})
+{
+}
+
+WaitableTimer::~WaitableTimer()
+{
+    if (state->descriptor >= 0)
+        close(state->descriptor);
+    delete state;
+}
+
+bool WaitableTimer::set(std::uint32_t dueMilliseconds, std::uint32_t periodMilliseconds)
+{
+    itimerspec timing{};
+    timing.it_value = fromMilliseconds(dueMilliseconds);
+    // A zero value would disarm the timer: "at once" is the shortest relative time instead.
+    if (dueMilliseconds == 0)
+        timing.it_value.tv_nsec = 1;
+    timing.it_interval = fromMilliseconds(periodMilliseconds);
+    return state->descriptor >= 0 && timerfd_settime(state->descriptor, 0, &timing, nullptr) == 0;
+}
+
+bool WaitableTimer::cancel()
+{
+    itimerspec timing{};
+    return state->descriptor >= 0 && timerfd_settime(state->descriptor, 0, &timing, nullptr) == 0;
+}
+
+bool WaitableTimer::wait()
+{
+    return waitFor(state->descriptor, -1);
+}
+
+bool WaitableTimer::wait(std::uint32_t timeoutMilliseconds)
+{
+    return waitFor(state->descriptor, static_cast<int>(timeoutMilliseconds));
 }
 
 } // namespace tessera::platform

@@ -5,6 +5,8 @@
 #include "X11Events.h"
 #include "X11Paint.h"
 
+#include <platform/posix/PosixMessageQueue.h>
+
 #include <X11/XKBlib.h>
 
 #include <algorithm>

@@ -9,20 +9,21 @@
 #include <tessera/io/SystemFile.h>
 #include <tessera/object/Pointer.h>
 
+#include <platform/Directory.h>
+
 #include <new>
 
 namespace tessera::freetype {
 
 namespace {
 
-constexpr char SEPARATOR = '/';
 constexpr std::uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr int FAMILY_SCORE = 100;
 constexpr int STYLE_SCORE = 50;
 
 bool endsWithSeparator(const String& text)
 {
-    return text.getLength() > 0 && text.getText()[text.getLength() - 1] == SEPARATOR;
+    return text.getLength() > 0 && platform::isPathSeparator(text.getText()[text.getLength() - 1]);
 }
 
 // Holds the one reference that SystemFile::open hands out. Only regular files: FreeType's reads of a pipe
@@ -44,7 +45,7 @@ void FontFactory::scan(const String& path)
 {
     directory = path;
     if (directory.getLength() > 0 && !endsWithSeparator(directory)) {
-        const char separator[] = {SEPARATOR, '\0'};
+        const char separator[] = {platform::pathSeparator(), '\0'};
         directory.append(separator);
     }
     fonts.setSize(0);

@@ -1,6 +1,8 @@
 #include <tessera/system/System.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace tessera::system {
 
@@ -22,7 +24,15 @@ std::uint32_t System::StandardInputStream::read(void* buffer, std::uint32_t n)
 
 std::uint32_t System::StandardInputStream::skip(std::uint32_t n)
 {
-    return std::fseek(stdin, static_cast<long>(n), SEEK_CUR) == 0 ? n : 0;
+    // long may be 32 bits: a long skip goes in steps that fit it.
+    std::uint32_t skipped = 0;
+    while (skipped < n) {
+        const std::uint32_t step = std::min<std::uint32_t>(n - skipped, std::numeric_limits<long>::max());
+        if (std::fseek(stdin, static_cast<long>(step), SEEK_CUR) != 0)
+            break;
+        skipped += step;
+    }
+    return skipped;
 }
 
 std::uint32_t System::StandardOutputStream::write(const void* buffer, std::uint32_t n)

@@ -2,6 +2,7 @@
 
 #include <tessera/object/Exception.h>
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -15,7 +16,7 @@ std::uint32_t String::capacityFor(std::uint32_t n)
 {
     if (n < 64)
         return 64;
-    std::uint32_t b = 1u << (31 - __builtin_clz(n));
+    std::uint32_t b = 1u << (31 - std::countl_zero(n));
     std::uint32_t capacity = b;
     while (capacity <= n)
         capacity += b / 4;
