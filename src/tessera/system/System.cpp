@@ -25,9 +25,10 @@ std::uint32_t System::StandardInputStream::read(void* buffer, std::uint32_t n)
 std::uint32_t System::StandardInputStream::skip(std::uint32_t n)
 {
     // long may be 32 bits: a long skip goes in steps that fit it.
+    constexpr std::uint32_t LARGEST_STEP = 0x7FFFFFFF;
     std::uint32_t skipped = 0;
     while (skipped < n) {
-        const std::uint32_t step = std::min<std::uint32_t>(n - skipped, std::numeric_limits<long>::max());
+        const std::uint32_t step = std::min(n - skipped, LARGEST_STEP);
         if (std::fseek(stdin, static_cast<long>(step), SEEK_CUR) != 0)
             break;
         skipped += step;
