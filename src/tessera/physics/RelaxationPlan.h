@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessera/physics/GridRelaxation.h>
 #include <tessera/physics/Relaxator.h>
 
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
     using SpringType = Spring<float, 3>;
 
     void invalidate() { built = false; }
+    // Threads for the spring pass of large grids: 0 picks by size, 1 keeps the step on the calling thread.
+    void setThreads(unsigned threads) { grid.setThreads(threads); }
     // One uniform-mode step; false when the springs are not ones the plan can handle (an end outside the
     // weight array), in which case nothing has been changed.
     bool relaxUniform(RelaxatorType& relaxator, WeightCallback callback, float& dt);
@@ -113,6 +116,9 @@ private:
 
     bool built = false;
     bool usable = false;
+    // The springs are the spring model's grid: stepped row by row by grid instead of the general plan.
+    bool isGrid = false;
+    GridRelaxation grid;
     const WeightType* weightBase = nullptr;
     std::uint32_t weightCount = 0;
     std::uint32_t springCount = 0;

@@ -57,6 +57,10 @@ public:
     // weight's mass); any other value is the constant of every spring with all masses 1. A spring whose ends
     // coincide exerts no force in that step.
     void relax(WeightCallback callback, float dt);
+    // Threads that may share the spring pass of a large grid in uniform mode (the weights are always
+    // finished in order on the calling thread): 0, the default, picks by the grid's size; 1 keeps the step
+    // on the calling thread.
+    void setStepThreads(unsigned threads);
 
     Vector3<float> gravity{0.0f, 0.0f, 0.0f};
     Array<WeightType> weights;
