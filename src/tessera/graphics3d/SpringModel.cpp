@@ -17,6 +17,17 @@ namespace tessera::graphics3d {
 
 namespace {
 
+// The library's fmin and fmax, in line: a NaN coordinate is passed over, and a tie keeps the value so far.
+inline float foldMinimum(float low, float p)
+{
+    return p < low || low != low ? p : low;
+}
+
+inline float foldMaximum(float high, float p)
+{
+    return p > high || high != high ? p : high;
+}
+
 constexpr int PLAIN_SHADER_FLAGS = FixedShader::LIGHTING | FixedShader::TWO_SIDED | FixedShader::LOCAL_VIEWER;
 
 } // namespace
@@ -115,45 +126,93 @@ void SpringModel::setTriangles(const unsigned* list, unsigned count)
             buffer->write(0, indices.getElements(), count);
     }
     mesh.setIndices(buffer);
+    incidenceVertices = 0;
+    incidenceStart.setSize(0);
+}
+
+void SpringModel::buildIncidences(unsigned n)
+{
+    const unsigned* list = indices.getElements();
+    const unsigned triangles = indices.getCount() / 3;
+    incidenceStart.setSize(n + 1);
+    unsigned* start = incidenceStart.getElements();
+    std::memset(start, 0, (n + 1) * sizeof(unsigned));
+    auto usable = [&](unsigned t) { return list[3 * t] < n && list[3 * t + 1] < n && list[3 * t + 2] < n; };
+    for (unsigned t = 0; t < triangles; ++t)
+        if (usable(t))
+            for (unsigned k = 0; k < 3; ++k)
+                ++start[list[3 * t + k] + 1];
+    for (unsigned i = 0; i < n; ++i)
+        start[i + 1] += start[i];
+    incidenceTriangle.setSize(start[n]);
+    Array<unsigned> fill;
+    fill.setSize(n);
+    std::memcpy(fill.getElements(), start, n * sizeof(unsigned));
+    for (unsigned t = 0; t < triangles; ++t)
+        if (usable(t))
+            for (unsigned k = 0; k < 3; ++k)
+                incidenceTriangle[fill[list[3 * t + k]]++] = t;
+    faceX.setSize(triangles);
+    faceY.setSize(triangles);
+    faceZ.setSize(triangles);
+    incidenceVertices = n;
 }
 
 // Positions and area-weighted smooth normals of n weights into vertices, and the bounds around them.
 void SpringModel::computeVertices(unsigned n)
 {
-    const auto& weights = relaxator->weights;
+    if (incidenceVertices != n || incidenceStart.getCount() != n + 1)
+        buildIncidences(n);
+    const RelaxatorType::WeightType* weights = relaxator->weights.getElements();
     Vector3<float>* v = vertices.getElements();
-    for (unsigned i = 0; i < n; ++i) {
+    for (unsigned i = 0; i < n; ++i)
         v[2 * i] = weights[i].position;
-        v[2 * i + 1] = {0.0f, 0.0f, 0.0f};
-    }
+    // Face normals, twice the triangle's area long so that larger triangles weigh more. A triangle naming a
+    // weight the grid does not have belongs to no vertex, and is not read.
     const unsigned* list = indices.getElements();
     const unsigned triangles = indices.getCount() / 3;
+    float* fx = faceX.getElements();
+    float* fy = faceY.getElements();
+    float* fz = faceZ.getElements();
     for (unsigned t = 0; t < triangles; ++t, list += 3) {
         const unsigned a = list[0], b = list[1], c = list[2];
-        // A triangle naming a weight the grid does not have is skipped rather than read past the vertices.
         if (a >= n || b >= n || c >= n)
             continue;
-        const Vector3<float>& pa = v[2 * a];
-        // Twice the triangle's area long, so larger triangles weigh more.
+        const Vector3<float> pa = v[2 * a];
         const Vector3<float> f = (v[2 * b] - pa).cross(v[2 * c] - pa);
-        v[2 * a + 1] += f;
-        v[2 * b + 1] += f;
-        v[2 * c + 1] += f;
+        fx[t] = f.x;
+        fy[t] = f.y;
+        fz[t] = f.z;
     }
-    Vector3<float> minimum = v[0];
-    Vector3<float> maximum = v[0];
+    // Each vertex sums its triangles' normals in list order, as adding every face to its corners in turn
+    // does, then is normalised and folded into the bounds.
+    const unsigned* start = incidenceStart.getElements();
+    const unsigned* incident = incidenceTriangle.getElements();
+    float low[3] = {v[0].x, v[0].y, v[0].z};
+    float high[3] = {v[0].x, v[0].y, v[0].z};
     for (unsigned i = 0; i < n; ++i) {
-        const Vector3<float>& p = v[2 * i];
-        minimum = {std::fmin(minimum.x, p.x), std::fmin(minimum.y, p.y), std::fmin(minimum.z, p.z)};
-        maximum = {std::fmax(maximum.x, p.x), std::fmax(maximum.y, p.y), std::fmax(maximum.z, p.z)};
-        Vector3<float>& normal = v[2 * i + 1];
-        const float squared = normal.dot(normal);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        for (unsigned k = start[i]; k < start[i + 1]; ++k) {
+            const unsigned t = incident[k];
+            x += fx[t];
+            y += fy[t];
+            z += fz[t];
+        }
+        const float squared = x * x + y * y + z * z;
         if (squared > 0.0f) {
             const float length = std::sqrt(squared);
-            normal = {normal.x / length, normal.y / length, normal.z / length};
+            x = x / length;
+            y = y / length;
+            z = z / length;
+        }
+        v[2 * i + 1] = {x, y, z};
+        const float p[3] = {v[2 * i].x, v[2 * i].y, v[2 * i].z};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = foldMinimum(low[k], p[k]);
+            high[k] = foldMaximum(high[k], p[k]);
         }
     }
-    setBounds(Bounds::fromCorners(minimum, maximum));
+    setBounds(Bounds::fromCorners({low[0], low[1], low[2]}, {high[0], high[1], high[2]}));
 }
 
 void SpringModel::update()

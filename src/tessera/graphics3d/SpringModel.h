@@ -54,6 +54,7 @@ public:
 
 private:
     void computeVertices(unsigned n);
+    void buildIncidences(unsigned n);
 
     PlainShader shader;
     Appearance appearance;
@@ -63,6 +64,15 @@ private:
     // Position then normal per weight: exactly the layout of the vertex buffer.
     Array<Vector3<float>> vertices;
     Array<unsigned> indices;
+    // For update(): per vertex, the triangles it belongs to in list order (from incidenceStart[i] to
+    // incidenceStart[i + 1]), built for incidenceVertices vertices whenever the triangles change; and the
+    // triangles' face normals of the current frame, one array per component.
+    Array<unsigned> incidenceStart;
+    Array<unsigned> incidenceTriangle;
+    unsigned incidenceVertices = 0;
+    Array<float> faceX;
+    Array<float> faceY;
+    Array<float> faceZ;
 };
 
 } // namespace tessera::graphics3d

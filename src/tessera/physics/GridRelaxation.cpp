@@ -78,7 +78,8 @@ struct GridRelaxation::Pool {
 
     void run(unsigned participant)
     {
-        std::uint32_t seen = published.load(std::memory_order_acquire);
+        // The count as it was when the pool was made: a thread that starts late still sees every step.
+        std::uint32_t seen = 0;
         for (;;) {
             published.wait(seen, std::memory_order_acquire);
             seen = published.load(std::memory_order_acquire);
