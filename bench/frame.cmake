@@ -9,3 +9,12 @@ if(TARGET X11::Xdamage)
 else()
     message(STATUS "libXdamage not found: tessera-frame-meter is not built (scripts/setup installs it)")
 endif()
+
+# Heap allocations per frame of the demo, counted per thread by a replaced operator new; runs the demo in
+# its own process from the run folder.
+add_executable(tessera-bench-frame-allocations FrameAllocations.cpp)
+target_link_libraries(tessera-bench-frame-allocations PRIVATE tessera_demo OpenGL::GLX ${CMAKE_DL_LIBS})
+target_compile_definitions(tessera-bench-frame-allocations PRIVATE TESSERA_RUN_DIR="${CMAKE_BINARY_DIR}/demo/run")
+if(TESSERA_BUILD_DEMO)
+    add_dependencies(tessera-bench-frame-allocations tessera-demo)
+endif()
