@@ -381,8 +381,11 @@ void printRow(const char* what, const std::string& name, double ns, double plain
                 ns / double(springCount(side)), plain / ns);
 }
 
+// As many threads as the relaxator takes by itself for large films; TESSERA_BENCH_THREADS overrides.
 unsigned helperThreads()
 {
+    if (const char* env = std::getenv("TESSERA_BENCH_THREADS"))
+        return std::max(1u, unsigned(std::strtoul(env, nullptr, 10)));
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     return std::min(4u, hardware);
 }

@@ -46,6 +46,17 @@ inline void pause()
 #endif
 }
 
+// The next row's impulses, written by another thread, and its weights, while this row is finished.
+void prefetchFinish(const float* bank, std::size_t floats, const Weight<float, 3>* weights, std::size_t count)
+{
+    const char* begin = reinterpret_cast<const char*>(bank);
+    for (const char* line = begin; line < begin + floats * sizeof(float); line += 64)
+        __builtin_prefetch(line, 0, 3);
+    begin = reinterpret_cast<const char*>(weights);
+    for (const char* line = begin; line < begin + count * sizeof(Weight<float, 3>); line += 64)
+        __builtin_prefetch(line, 1, 3);
+}
+
 // Where a spring's impulse follows its length, one 16-byte store writes both.
 bool lengthThenImpulse()
 {
@@ -144,6 +155,8 @@ struct GridRelaxation::Pool {
                     pause();
             }
             const float* bank = banks + std::size_t(r) * bankSize;
+            if (r + 1 < job.rows)
+                prefetchFinish(bank + bankSize, bankSize, job.weights + std::size_t(r + 1) * job.columns, job.columns);
             kernels->finishRow(job, r, r ? bank - bankSize : bank, bank);
         }
         // No claim of this step can succeed any more.
