@@ -2,7 +2,7 @@
 // runs in this process as tessera-demo does (its run folder as the current directory, a private display
 // taken from DISPLAY), global operator new is replaced by a counting one, and the buffer swap is
 // intercepted to mark the frames of the looper thread that draws them. After a settling period the
-// allocations of that thread are counted over a number of frames and the process ends.
+// allocations of that thread (and its CPU time) are counted over a number of frames and the process ends.
 //
 //   tessera-bench-frame-allocations [--frames N] [--settle N] [--trace]
 //
@@ -21,6 +21,7 @@
 #include <execinfo.h>
 #include <new>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +40,15 @@ std::atomic<unsigned> frames{0};
 unsigned long countStart = 0;
 unsigned long allStart = 0;
 std::chrono::steady_clock::time_point timeStart;
+double cpuStart = 0.0;
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 void noteAllocation()
 {
@@ -145,16 +155,20 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
         countStart = threadAllocations;
         allStart = allAllocations.load();
         timeStart = std::chrono::steady_clock::now();
+        cpuStart = threadCpuMs();
         counting = true;
     } else if (frame == settleFrames + countedFrames) {
         counting = false;
         const unsigned long own = threadAllocations - countStart;
         const unsigned long all = allAllocations.load() - allStart;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - timeStart).count();
+        const double cpu = threadCpuMs() - cpuStart;
         std::printf("frames counted: %u (after %u settling frames), %.1f frames per second\n", countedFrames,
                     settleFrames, countedFrames / seconds);
         std::printf("heap allocations per frame, looper thread: %.3f (%lu in all)\n", double(own) / countedFrames, own);
         std::printf("heap allocations per frame, all threads:   %.3f (%lu in all)\n", double(all) / countedFrames, all);
+        std::printf("CPU time of the looper thread per frame: %.3f ms (the GL driver's work on it included)\n",
+                    cpu / countedFrames);
         std::fflush(stdout);
         std::_Exit(0);
     }

@@ -718,7 +718,11 @@ int main(int argc, char** argv)
     // Bit for bit against the plain step: every size on the chosen path, every path, threads at scale.
     bool ok = true;
     const std::string chosen = GridRelaxation::vectorPath();
+    // TESSERA_BENCH_SKIP_CHECK=1 leaves the check out, for profiling the timed steps alone.
+    const bool check = !std::getenv("TESSERA_BENCH_SKIP_CHECK");
     for (const char* path : GridRelaxation::vectorPaths()) {
+        if (!check)
+            break;
         GridRelaxation::useVectorPath(path);
         for (unsigned side : SIDES) {
             const unsigned steps = side >= 200 ? 6 : 200;
@@ -729,7 +733,7 @@ int main(int argc, char** argv)
     }
     GridRelaxation::useVectorPath(chosen.c_str());
     std::printf("bit-identical to the plain step (positions, velocities, lengths, impulses after every step): %s\n",
-                ok ? "yes, every size, path and thread count" : "NO");
+                !check ? "NOT CHECKED" : ok ? "yes, every size, path and thread count" : "NO");
     if (!ok)
         return 2;
 
