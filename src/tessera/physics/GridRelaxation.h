@@ -42,7 +42,8 @@ public:
     // The threads the next step of this grid uses.
     unsigned threadsInUse() const;
 
-    // The vector paths this processor can run, widest last, and the one in use (the widest, unless chosen).
+    // The vector paths this processor can run, widest last ("sse2", "avx2", "avx512"), and the one in use:
+    // AVX2 where the processor has it (the AVX-512 kernels measure slower), unless one is chosen.
     static std::vector<const char*> vectorPaths();
     static const char* vectorPath();
     // Chooses a path by name; false (nothing changed) when the processor cannot run it.

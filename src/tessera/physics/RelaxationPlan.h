@@ -28,6 +28,9 @@ namespace tessera::physics {
 // mirror and its impulses contiguous in the slots, so consecutive weights with the same pattern of incident
 // springs form segments whose velocities are finished eight at a time. Springs outside bundles are computed
 // one by one.
+//
+// Springs that are exactly the spring model's grid skip all of this: GridRelaxation steps them row by row
+// with no arrays of the plan's own, which keeps a step's memory to the spring items and the weights.
 class RelaxationPlan {
 public:
     using RelaxatorType = Relaxator<float, 3>;
