@@ -208,12 +208,22 @@ struct Kernel {
     {
         const std::uint32_t p = job.pitch;
         WeightType* w = job.weights + std::size_t(r) * job.columns + c;
-        alignas(64) float sums[3][N];
-        alignas(64) float damped[3][N];
+        bool anyFixed = false;
+        float* velocities[N];
+        for (std::uint32_t l = 0; l < N; ++l) {
+            anyFixed = anyFixed || w[l].fixed;
+            velocities[l] = &w[l].velocity.x;
+        }
+        // The four floats from each velocity: its three components and the mass after them, written back
+        // unchanged.
+        F v[3];
+        F mass;
+        S::loadQuads(velocities, v[0], v[1], v[2], mass);
         const F decay = S::set1(job.decay);
         const float g[3] = {job.gx, job.gy, job.gz};
+        F damped[3];
         for (std::uint32_t i = 0; i < 3; ++i) {
-            F s = S::gather([&](std::uint32_t l) { return (&w[l].velocity.x)[i]; });
+            F s = v[i];
             s = S::add(s, S::load(bankArray(previous, DOWN_RIGHT, i, p) + c - 1));
             s = S::add(s, S::load(bankArray(previous, DOWN, i, p) + c));
             s = S::add(s, S::load(bankArray(previous, DOWN_LEFT, i, p) + c + 1));
@@ -222,21 +232,30 @@ struct Kernel {
             s = S::sub(s, S::load(bankArray(bank, DOWN, i, p) + c));
             s = S::sub(s, S::load(bankArray(bank, DOWN_RIGHT, i, p) + c));
             s = S::sub(s, S::load(bankArray(bank, DOWN_LEFT, i, p) + c));
-            S::storeAligned(sums[i], s);
-            S::storeAligned(damped[i], S::add(S::mul(s, decay), S::set1(g[i])));
+            v[i] = s;
+            damped[i] = S::add(S::mul(s, decay), S::set1(g[i]));
+        }
+        if (!anyFixed) {
+            S::storeQuads(velocities, damped[0], damped[1], damped[2], mass);
+            if (job.callback)
+                for (std::uint32_t l = 0; l < N; ++l)
+                    job.callback(w[l], *job.dt);
+            return;
+        }
+        // A fixed weight keeps its sums undamped and gets no callback.
+        alignas(64) float sums[3][N];
+        alignas(64) float moving[3][N];
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            S::storeAligned(sums[i], v[i]);
+            S::storeAligned(moving[i], damped[i]);
         }
         for (std::uint32_t l = 0; l < N; ++l) {
             WeightType& weight = w[l];
-            if (weight.fixed) {
-                weight.velocity.x = sums[0][l];
-                weight.velocity.y = sums[1][l];
-                weight.velocity.z = sums[2][l];
-                continue;
-            }
-            weight.velocity.x = damped[0][l];
-            weight.velocity.y = damped[1][l];
-            weight.velocity.z = damped[2][l];
-            if (job.callback)
+            const float(*chosen)[N] = weight.fixed ? sums : moving;
+            weight.velocity.x = chosen[0][l];
+            weight.velocity.y = chosen[1][l];
+            weight.velocity.z = chosen[2][l];
+            if (!weight.fixed && job.callback)
                 job.callback(weight, *job.dt);
         }
     }

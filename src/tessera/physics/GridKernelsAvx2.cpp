@@ -29,6 +29,21 @@ struct Avx2 {
     {
         return _mm256_setr_ps(lane(0), lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), lane(7));
     }
+    // The four floats at in[l] as lane l of a, b, c and d.
+    static void loadQuads(float* const* in, F& a, F& b, F& c, F& d)
+    {
+        F q[4];
+        for (int l = 0; l < 4; ++l)
+            q[l] = _mm256_set_m128(_mm_loadu_ps(in[4 + l]), _mm_loadu_ps(in[l]));
+        const F t0 = _mm256_unpacklo_ps(q[0], q[1]);
+        const F t1 = _mm256_unpackhi_ps(q[0], q[1]);
+        const F t2 = _mm256_unpacklo_ps(q[2], q[3]);
+        const F t3 = _mm256_unpackhi_ps(q[2], q[3]);
+        a = _mm256_shuffle_ps(t0, t2, 0x44);
+        b = _mm256_shuffle_ps(t0, t2, 0xEE);
+        c = _mm256_shuffle_ps(t1, t3, 0x44);
+        d = _mm256_shuffle_ps(t1, t3, 0xEE);
+    }
     static void storeQuads(float* const* out, F length, F x, F y, F z)
     {
         // Per 128-bit half: (length, x, y, z) of lanes 0 .. 3 and 4 .. 7.

@@ -30,6 +30,25 @@ struct Avx512 {
         return _mm512_setr_ps(lane(0), lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), lane(7), lane(8), lane(9),
                               lane(10), lane(11), lane(12), lane(13), lane(14), lane(15));
     }
+    // The four floats at in[l] as lane l of a, b, c and d.
+    static void loadQuads(float* const* in, F& a, F& b, F& c, F& d)
+    {
+        F q[4];
+        for (int l = 0; l < 4; ++l) {
+            F v = _mm512_castps128_ps512(_mm_loadu_ps(in[l]));
+            v = _mm512_insertf32x4(v, _mm_loadu_ps(in[4 + l]), 1);
+            v = _mm512_insertf32x4(v, _mm_loadu_ps(in[8 + l]), 2);
+            q[l] = _mm512_insertf32x4(v, _mm_loadu_ps(in[12 + l]), 3);
+        }
+        const F t0 = _mm512_unpacklo_ps(q[0], q[1]);
+        const F t1 = _mm512_unpackhi_ps(q[0], q[1]);
+        const F t2 = _mm512_unpacklo_ps(q[2], q[3]);
+        const F t3 = _mm512_unpackhi_ps(q[2], q[3]);
+        a = _mm512_shuffle_ps(t0, t2, 0x44);
+        b = _mm512_shuffle_ps(t0, t2, 0xEE);
+        c = _mm512_shuffle_ps(t1, t3, 0x44);
+        d = _mm512_shuffle_ps(t1, t3, 0xEE);
+    }
     static void storeQuads(float* const* out, F length, F x, F y, F z)
     {
         // Per 128-bit quarter q: (length, x, y, z) of lanes 4q .. 4q + 3.

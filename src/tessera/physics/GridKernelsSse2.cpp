@@ -29,6 +29,15 @@ struct Sse2 {
     {
         return _mm_setr_ps(lane(0), lane(1), lane(2), lane(3));
     }
+    // The four floats at in[l] as lane l of a, b, c and d.
+    static void loadQuads(float* const* in, F& a, F& b, F& c, F& d)
+    {
+        a = _mm_loadu_ps(in[0]);
+        b = _mm_loadu_ps(in[1]);
+        c = _mm_loadu_ps(in[2]);
+        d = _mm_loadu_ps(in[3]);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+    }
     // (length, x, y, z) of lane l to out[l].
     static void storeQuads(float* const* out, F length, F x, F y, F z)
     {
@@ -59,6 +68,13 @@ struct Scalar {
     static F gather(Lane lane)
     {
         return lane(0);
+    }
+    static void loadQuads(float* const* in, F& a, F& b, F& c, F& d)
+    {
+        a = in[0][0];
+        b = in[0][1];
+        c = in[0][2];
+        d = in[0][3];
     }
     static void storeQuads(float* const* out, F length, F x, F y, F z)
     {
