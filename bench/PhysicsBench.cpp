@@ -11,6 +11,8 @@
 //
 //   tessera-bench-physics [--quick] [--no-tables | --tables=warm,cold,paths,update] [benchmark flags]
 //   TESSERA_BENCH_EVICT_MIB: size of the eviction sweep (default: the last-level cache plus a quarter)
+//   TESSERA_BENCH_PATH: the vector path to time (sse2, avx2, avx512; default: the one chosen at run time)
+//   TESSERA_BENCH_THREADS: threads for the large films (default: as many as the relaxator takes)
 
 #include "Wire.h"
 
@@ -170,6 +172,30 @@ struct RelaxatorFilm {
         }
         r->relax(advancePosition, STEP_LENGTH);
         ++step;
+    }
+};
+
+// What a step of the public data model touches, walked plainly: every spring's rest length read and its
+// length and impulse written through the list, every weight's velocity read and written and the callback
+// called, without the arithmetic. Cold, it shows what the data model's bytes cost on this machine.
+struct FloorFilm {
+    RelaxatorFilm film;
+
+    FloorFilm(const Scenario& scenario, unsigned threads) : film(scenario, threads) {}
+    void advance()
+    {
+        FilmRelaxator& r = *film.r;
+        for (auto& spring : r.springs) {
+            spring.length = spring.restLength;
+            spring.impulse = {spring.restLength, 0.0f, 0.0f};
+        }
+        float dt = 0.0f;
+        for (auto& w : r.weights) {
+            w.velocity.x = w.velocity.x * 0.5f;
+            if (!w.fixed)
+                advancePosition(w, dt);
+        }
+        benchmark::ClobberMemory();
     }
 };
 
@@ -422,9 +448,11 @@ void coldTable()
         const Scenario& s = scenario(side);
         PlainFilm plain(s);
         RelaxatorFilm fast(s, 1);
-        std::vector<double> first[2];
+        FloorFilm floor(s, 1);
+        std::vector<double> first[3];
         std::vector<Contender> contenders{{"plain reference", coldRound(plain, first[0])},
-                                          {"Relaxator::relax", coldRound(fast, first[1])}};
+                                          {"Relaxator::relax", coldRound(fast, first[1])},
+                                          {"list walk touching the data only", coldRound(floor, first[2])}};
         const std::vector<double> m = interleave(contenders, quick ? 7 : (side == 50 ? 41 : 15));
         std::printf(" %u x %u, two steps (of which the first):\n", side, side);
         for (std::size_t c = 0; c < contenders.size(); ++c)
@@ -710,6 +738,12 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
+    // TESSERA_BENCH_PATH chooses the vector path the tables use.
+    if (const char* path = std::getenv("TESSERA_BENCH_PATH"))
+        if (!GridRelaxation::useVectorPath(path)) {
+            std::fprintf(stderr, "no vector path %s on this processor\n", path);
+            return 1;
+        }
     std::printf("vector paths on this processor:");
     for (const char* path : GridRelaxation::vectorPaths())
         std::printf(" %s", path);
@@ -733,7 +767,9 @@ int main(int argc, char** argv)
     }
     GridRelaxation::useVectorPath(chosen.c_str());
     std::printf("bit-identical to the plain step (positions, velocities, lengths, impulses after every step): %s\n",
-                !check ? "NOT CHECKED" : ok ? "yes, every size, path and thread count" : "NO");
+                !check ? "NOT CHECKED"
+                : ok   ? "yes, every size, path and thread count"
+                       : "NO");
     if (!ok)
         return 2;
 
