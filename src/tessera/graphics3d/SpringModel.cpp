@@ -109,6 +109,8 @@ void SpringModel::gridTriangles(unsigned columns, unsigned rows, Array<unsigned>
 void SpringModel::buildGrid(unsigned columns, unsigned rows, float size)
 {
     relaxator = Pointer<RelaxatorType>::adopt(createGrid(columns, rows, size));
+    gridColumns = columns;
+    gridRows = rows;
     Array<unsigned> triangles;
     gridTriangles(columns, rows, triangles);
     setTriangles(triangles.getElements(), triangles.getCount());
@@ -134,6 +136,20 @@ void SpringModel::buildIncidences(unsigned n)
 {
     const unsigned* list = indices.getElements();
     const unsigned triangles = indices.getCount() / 3;
+    trianglesOfGrid = false;
+    if (gridColumns >= 2 && gridRows >= 2 && gridColumns * gridRows == n) {
+        Array<unsigned> grid;
+        gridTriangles(gridColumns, gridRows, grid);
+        trianglesOfGrid = grid.getCount() == indices.getCount() &&
+                          std::memcmp(grid.getElements(), list, grid.getCount() * sizeof(unsigned)) == 0;
+    }
+    if (trianglesOfGrid) {
+        // Two rows of cells, two triangles each, three components.
+        faceX.setSize(2 * 2 * 3 * (gridColumns - 1));
+        incidenceStart.setSize(n + 1);
+        incidenceVertices = n;
+        return;
+    }
     incidenceStart.setSize(n + 1);
     unsigned* start = incidenceStart.getElements();
     std::memset(start, 0, (n + 1) * sizeof(unsigned));
@@ -158,6 +174,76 @@ void SpringModel::buildIncidences(unsigned n)
     incidenceVertices = n;
 }
 
+// The grid's own triangles: cell (r, c) with k = r · columns + c holds (k, k + columns, k + 1), then
+// (k + 1, k + columns, k + columns + 1), cells row by row. Vertex (r, c) thus belongs, in list order, to the
+// second triangle of cell (r − 1, c − 1), both of cell (r − 1, c), both of cell (r, c − 1) and the first of
+// cell (r, c), where those cells exist; its normal adds their faces in that order, from two rows of faces.
+void SpringModel::computeGridNormals(Vector3<float>* v, float* low, float* high)
+{
+    const unsigned columns = gridColumns;
+    const unsigned rows = gridRows;
+    const unsigned cells = columns - 1;
+    // faces[row parity][cell][triangle][component]
+    float* faces = faceX.getElements();
+    auto face = [&](unsigned r, unsigned c, unsigned t) { return faces + (((r & 1) * cells + c) * 2 + t) * 3; };
+    auto position = [&](unsigned k) -> const Vector3<float>& { return v[2 * k]; };
+    for (unsigned r = 0; r < rows; ++r) {
+        if (r + 1 < rows)
+            for (unsigned c = 0; c < cells; ++c) {
+                const unsigned k = r * columns + c;
+                const Vector3<float>& a = position(k);
+                const Vector3<float>& b = position(k + 1);
+                const Vector3<float> f0 = (position(k + columns) - a).cross(b - a);
+                const Vector3<float> f1 = (position(k + columns) - b).cross(position(k + columns + 1) - b);
+                float* out = face(r, c, 0);
+                out[0] = f0.x;
+                out[1] = f0.y;
+                out[2] = f0.z;
+                out[3] = f1.x;
+                out[4] = f1.y;
+                out[5] = f1.z;
+            }
+        for (unsigned c = 0; c < columns; ++c) {
+            float n[3] = {0.0f, 0.0f, 0.0f};
+            auto add = [&](const float* f) {
+                n[0] += f[0];
+                n[1] += f[1];
+                n[2] += f[2];
+            };
+            if (r > 0) {
+                if (c > 0)
+                    add(face(r - 1, c - 1, 1));
+                if (c < cells) {
+                    add(face(r - 1, c, 0));
+                    add(face(r - 1, c, 1));
+                }
+            }
+            if (r + 1 < rows) {
+                if (c > 0) {
+                    add(face(r, c - 1, 0));
+                    add(face(r, c - 1, 1));
+                }
+                if (c < cells)
+                    add(face(r, c, 0));
+            }
+            const float squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+            if (squared > 0.0f) {
+                const float length = std::sqrt(squared);
+                n[0] = n[0] / length;
+                n[1] = n[1] / length;
+                n[2] = n[2] / length;
+            }
+            const unsigned k = r * columns + c;
+            v[2 * k + 1] = {n[0], n[1], n[2]};
+            const float p[3] = {v[2 * k].x, v[2 * k].y, v[2 * k].z};
+            for (int i = 0; i < 3; ++i) {
+                low[i] = foldMinimum(low[i], p[i]);
+                high[i] = foldMaximum(high[i], p[i]);
+            }
+        }
+    }
+}
+
 // Positions and area-weighted smooth normals of n weights into vertices, and the bounds around them.
 void SpringModel::computeVertices(unsigned n)
 {
@@ -167,6 +253,13 @@ void SpringModel::computeVertices(unsigned n)
     Vector3<float>* v = vertices.getElements();
     for (unsigned i = 0; i < n; ++i)
         v[2 * i] = weights[i].position;
+    float low[3] = {v[0].x, v[0].y, v[0].z};
+    float high[3] = {v[0].x, v[0].y, v[0].z};
+    if (trianglesOfGrid) {
+        computeGridNormals(v, low, high);
+        setBounds(Bounds::fromCorners({low[0], low[1], low[2]}, {high[0], high[1], high[2]}));
+        return;
+    }
     // Face normals, twice the triangle's area long so that larger triangles weigh more. A triangle naming a
     // weight the grid does not have belongs to no vertex, and is not read.
     const unsigned* list = indices.getElements();
@@ -188,8 +281,6 @@ void SpringModel::computeVertices(unsigned n)
     // does, then is normalised and folded into the bounds.
     const unsigned* start = incidenceStart.getElements();
     const unsigned* incident = incidenceTriangle.getElements();
-    float low[3] = {v[0].x, v[0].y, v[0].z};
-    float high[3] = {v[0].x, v[0].y, v[0].z};
     for (unsigned i = 0; i < n; ++i) {
         float x = 0.0f, y = 0.0f, z = 0.0f;
         for (unsigned k = start[i]; k < start[i + 1]; ++k) {

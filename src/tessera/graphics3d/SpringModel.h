@@ -55,6 +55,7 @@ public:
 private:
     void computeVertices(unsigned n);
     void buildIncidences(unsigned n);
+    void computeGridNormals(Vector3<float>* v, float* low, float* high);
 
     PlainShader shader;
     Appearance appearance;
@@ -73,6 +74,11 @@ private:
     Array<float> faceX;
     Array<float> faceY;
     Array<float> faceZ;
+    // The grid buildGrid made, and whether the triangles are still its own: its normals then come from two
+    // rows of faces at a time instead of the lists.
+    unsigned gridColumns = 0;
+    unsigned gridRows = 0;
+    bool trianglesOfGrid = false;
 };
 
 } // namespace tessera::graphics3d
