@@ -183,6 +183,8 @@ int main(int argc, char** argv)
             settleFrames = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--trace") == 0)
             traceWanted = true;
+        else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
+            continue; // scripts/bench hands every benchmark binary the same flags
         else {
             std::fprintf(stderr, "usage: %s [--frames N] [--settle N] [--trace]\n", argv[0]);
             return 2;
