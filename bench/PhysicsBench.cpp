@@ -416,12 +416,14 @@ unsigned helperThreads()
     return std::min(4u, hardware);
 }
 
+// Rounds of about two million springs, so that the first step of a round, which finds the caches holding
+// the other film, weighs little.
 void warmTable()
 {
     std::printf("\nWarm: one step, median of interleaved rounds (ratio: plain's time / this one's)\n");
     for (unsigned side : SIDES) {
         const Scenario& s = scenario(side);
-        const unsigned steps = unsigned(std::max<std::uint64_t>(2, 400000 / springCount(side)));
+        const unsigned steps = unsigned(std::max<std::uint64_t>(2, 2000000 / springCount(side)));
         const unsigned rounds = quick ? 9 : (side >= 200 ? 15 : 41);
         PlainFilm plain(s);
         RelaxatorFilm one(s, 1);
@@ -468,7 +470,7 @@ void pathTable()
     std::printf("\nVector paths (chosen at run time: %s), warm, one thread\n", chosen.c_str());
     for (unsigned side : {50u, 500u}) {
         const Scenario& s = scenario(side);
-        const unsigned steps = unsigned(std::max<std::uint64_t>(2, 400000 / springCount(side)));
+        const unsigned steps = unsigned(std::max<std::uint64_t>(2, 2000000 / springCount(side)));
         PlainFilm plain(s);
         std::vector<std::unique_ptr<RelaxatorFilm>> films;
         std::vector<Contender> contenders{{"plain reference", warmRound(plain, steps)}};
