@@ -88,9 +88,24 @@ FilmWeight& advancePosition(FilmWeight& weight, float& dt)
     return weight;
 }
 
+// sourceShape.scaled(0.2 (5 − u)).plus(targetShape.scaled(0.2 u)), coefficient by coefficient into
+// wireShape, with the same roundings and without the three temporaries (and their allocations) per frame.
 void blendShapes(float u)
 {
-    wireShape = sourceShape.scaled(0.2f * (5.0f - u)).plus(targetShape.scaled(0.2f * u));
+    const float sourceWeight = 0.2f * (5.0f - u);
+    const float targetWeight = 0.2f * u;
+    const bool sourceLonger = sourceShape.harmonics >= targetShape.harmonics;
+    const Function& longer = sourceLonger ? sourceShape : targetShape;
+    const Function& shorter = sourceLonger ? targetShape : sourceShape;
+    const float longerWeight = sourceLonger ? sourceWeight : targetWeight;
+    const float shorterWeight = sourceLonger ? targetWeight : sourceWeight;
+    wireShape.resize(longer.harmonics);
+    for (unsigned i = 0; i < longer.getCoefficientCount(); ++i) {
+        Vector3<float> c = longer[i] * longerWeight;
+        if (i < shorter.getCoefficientCount())
+            c += shorter[i] * shorterWeight;
+        wireShape[i] = c;
+    }
 }
 
 void startWire(graphics3d::SpringModel* membrane)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace tessera;
 using namespace tessera::graphics3d;
@@ -90,6 +91,40 @@ TEST_F(SpringModelGlTest, WeightsOutsideTheTrianglesKeepAZeroNormal)
     film.update();
     EXPECT_EQ(normalOf(film, 0), Vector3<float>(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(normalOf(film, 5), Vector3<float>(0.0f, 0.0f, 0.0f));
+}
+
+// The normals are the face normals added to each corner in list order and then normalised, bit for bit,
+// for a bumpy film and for a list with repeated and shuffled triangles.
+TEST_F(SpringModelGlTest, NormalsAreTheFacesAddedInListOrder)
+{
+    SpringModel film(SpringModel::GRID, 9, 2.0f);
+    auto& weights = film.getRelaxator()->weights;
+    for (unsigned w = 0; w < 81; ++w)
+        weights[w].position.z = std::sin(1.7f * float(w)) * 3.0f;
+    const unsigned lists[2][12] = {{0, 9, 1, 1, 9, 10, 40, 49, 41, 41, 49, 50},
+                                   {41, 49, 50, 0, 9, 1, 41, 49, 50, 80, 71, 79}};
+    for (const unsigned* list : {static_cast<const unsigned*>(nullptr), lists[0], lists[1]}) {
+        if (list)
+            film.setTriangles(list, 12);
+        film.update();
+        const Array<unsigned>& indices = film.getIndices();
+        std::vector<Vector3<float>> expected(81, Vector3<float>(0.0f, 0.0f, 0.0f));
+        for (unsigned t = 0; t + 2 < indices.getCount(); t += 3) {
+            const Vector3<float> a = weights[indices[t]].position;
+            const Vector3<float> f = (weights[indices[t + 1]].position - a).cross(weights[indices[t + 2]].position - a);
+            for (unsigned k = 0; k < 3; ++k)
+                expected[indices[t + k]] += f;
+        }
+        for (unsigned w = 0; w < 81; ++w) {
+            Vector3<float> n = expected[w];
+            const float squared = n.dot(n);
+            if (squared > 0.0f) {
+                const float length = std::sqrt(squared);
+                n = {n.x / length, n.y / length, n.z / length};
+            }
+            ASSERT_EQ(std::memcmp(&n, &normalOf(film, w), sizeof n), 0) << w;
+        }
+    }
 }
 
 // A triangle list that names weights the film does not have is skipped where it would read past the

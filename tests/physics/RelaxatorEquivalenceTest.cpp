@@ -1,5 +1,6 @@
 #include "ReferenceStep.h"
 
+#include <tessera/physics/GridRelaxation.h>
 #include <tessera/physics/Relaxator.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tessera::physics {
@@ -105,10 +107,11 @@ void pinBorder(TestRelaxator& r, unsigned columns, unsigned rows)
     }
 }
 
-void runCase(const Case& c, int steps)
+void runCase(const Case& c, int steps, unsigned threads = 0)
 {
     TestRelaxator fast;
     TestRelaxator plain;
+    fast.setStepThreads(threads);
     populate(fast, c.network, c.columns);
     populate(plain, c.network, c.columns);
     for (TestRelaxator* r : {&fast, &plain}) {
@@ -214,6 +217,29 @@ TEST(RelaxatorEquivalence, PerSpringModeMatches)
                  r.weights[0].position.z = std::sin(0.2f * float(step));
              }},
             100);
+}
+
+// The grid step on every vector path this processor has, on one thread and with the spring pass shared
+// among several (the wide grid has many chunks of rows, so threads really interleave).
+TEST(RelaxatorEquivalence, EveryVectorPathAndThreadCountMatches)
+{
+    const std::string chosen = GridRelaxation::vectorPath();
+    for (const char* path : GridRelaxation::vectorPaths()) {
+        ASSERT_TRUE(GridRelaxation::useVectorPath(path));
+        for (unsigned threads : {1u, 2u, 5u}) {
+            SCOPED_TRACE(std::string(path) + ", threads " + std::to_string(threads));
+            runCase({"film", grid(50, 50), 50, 60.0f, {0.0f, 0.0f, 0.0f}, movingBorder(50, 50)}, 40, threads);
+            runCase({"wide", grid(300, 40), 300, 60.0f, {0.0f, 0.5f, -1.0f}, movingBorder(300, 40)}, 12, threads);
+            for (auto [columns, rows] : {std::pair{2u, 2u}, {3u, 9u}, {19u, 4u}, {40u, 3u}})
+                runCase(
+                    {"small", grid(columns, rows), columns, -60.0f, {0.0f, -9.8f, 0.0f}, movingBorder(columns, rows)},
+                    20, threads);
+            if (HasFatalFailure())
+                break;
+        }
+    }
+    EXPECT_TRUE(GridRelaxation::useVectorPath(chosen.c_str()));
+    EXPECT_FALSE(GridRelaxation::useVectorPath("no such path"));
 }
 
 // Springs added, or the network rebuilt, between steps must be picked up by the fast step.

@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -17,6 +17,36 @@
 namespace tessera::platform {
 
 namespace {
+
+// First in, first out over storage that only grows: a deque would allocate and free a block every few
+// dozen messages, for ever, on the threads that post paints each frame.
+class MessageRing {
+public:
+    bool empty() const { return count == 0; }
+    const MSG& front() const { return slots[head]; }
+    void pop_front()
+    {
+        head = (head + 1) % slots.size();
+        --count;
+    }
+    void push_back(const MSG& message)
+    {
+        if (count == slots.size()) {
+            std::vector<MSG> grown(slots.empty() ? 16 : 2 * slots.size());
+            for (std::size_t i = 0; i < count; ++i)
+                grown[i] = slots[(head + i) % slots.size()];
+            slots.swap(grown);
+            head = 0;
+        }
+        slots[(head + count) % slots.size()] = message;
+        ++count;
+    }
+
+private:
+    std::vector<MSG> slots;
+    std::size_t head = 0;
+    std::size_t count = 0;
+};
 
 // One thread's queue. Other threads only push and wake; the owner pops, waits and owns the window source.
 class ThreadQueue {
@@ -98,7 +128,7 @@ private:
 
     int wakeUp;
     std::mutex mutex;
-    std::deque<MSG> messages;
+    MessageRing messages;
     bool closed = false;
     bool ownerWaiting = false;
 };

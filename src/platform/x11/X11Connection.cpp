@@ -220,6 +220,12 @@ BOOL Connection::runOnOwner(std::function<BOOL()> function)
 
 void Connection::runCalls()
 {
+    // Most drains find no call: a deque, even an empty one, allocates, so none is made for them.
+    {
+        std::lock_guard guard(callLock);
+        if (calls.empty())
+            return;
+    }
     std::deque<std::shared_ptr<Call>> taken;
     {
         std::lock_guard guard(callLock);

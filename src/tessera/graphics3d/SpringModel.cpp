@@ -17,6 +17,17 @@ namespace tessera::graphics3d {
 
 namespace {
 
+// The library's fmin and fmax, in line: a NaN coordinate is passed over, and a tie keeps the value so far.
+inline float foldMinimum(float low, float p)
+{
+    return p < low || low != low ? p : low;
+}
+
+inline float foldMaximum(float high, float p)
+{
+    return p > high || high != high ? p : high;
+}
+
 constexpr int PLAIN_SHADER_FLAGS = FixedShader::LIGHTING | FixedShader::TWO_SIDED | FixedShader::LOCAL_VIEWER;
 
 } // namespace
@@ -98,6 +109,8 @@ void SpringModel::gridTriangles(unsigned columns, unsigned rows, Array<unsigned>
 void SpringModel::buildGrid(unsigned columns, unsigned rows, float size)
 {
     relaxator = Pointer<RelaxatorType>::adopt(createGrid(columns, rows, size));
+    gridColumns = columns;
+    gridRows = rows;
     Array<unsigned> triangles;
     gridTriangles(columns, rows, triangles);
     setTriangles(triangles.getElements(), triangles.getCount());
@@ -115,45 +128,182 @@ void SpringModel::setTriangles(const unsigned* list, unsigned count)
             buffer->write(0, indices.getElements(), count);
     }
     mesh.setIndices(buffer);
+    incidenceVertices = 0;
+    incidenceStart.setSize(0);
+}
+
+void SpringModel::buildIncidences(unsigned n)
+{
+    const unsigned* list = indices.getElements();
+    const unsigned triangles = indices.getCount() / 3;
+    trianglesOfGrid = false;
+    if (gridColumns >= 2 && gridRows >= 2 && gridColumns * gridRows == n) {
+        Array<unsigned> grid;
+        gridTriangles(gridColumns, gridRows, grid);
+        trianglesOfGrid = grid.getCount() == indices.getCount() &&
+                          std::memcmp(grid.getElements(), list, grid.getCount() * sizeof(unsigned)) == 0;
+    }
+    if (trianglesOfGrid) {
+        // Two rows of cells, two triangles each, three components.
+        faceX.setSize(2 * 2 * 3 * (gridColumns - 1));
+        incidenceStart.setSize(n + 1);
+        incidenceVertices = n;
+        return;
+    }
+    incidenceStart.setSize(n + 1);
+    unsigned* start = incidenceStart.getElements();
+    std::memset(start, 0, (n + 1) * sizeof(unsigned));
+    auto usable = [&](unsigned t) { return list[3 * t] < n && list[3 * t + 1] < n && list[3 * t + 2] < n; };
+    for (unsigned t = 0; t < triangles; ++t)
+        if (usable(t))
+            for (unsigned k = 0; k < 3; ++k)
+                ++start[list[3 * t + k] + 1];
+    for (unsigned i = 0; i < n; ++i)
+        start[i + 1] += start[i];
+    incidenceTriangle.setSize(start[n]);
+    Array<unsigned> fill;
+    fill.setSize(n);
+    std::memcpy(fill.getElements(), start, n * sizeof(unsigned));
+    for (unsigned t = 0; t < triangles; ++t)
+        if (usable(t))
+            for (unsigned k = 0; k < 3; ++k)
+                incidenceTriangle[fill[list[3 * t + k]]++] = t;
+    faceX.setSize(triangles);
+    faceY.setSize(triangles);
+    faceZ.setSize(triangles);
+    incidenceVertices = n;
+}
+
+// The grid's own triangles: cell (r, c) with k = r · columns + c holds (k, k + columns, k + 1), then
+// (k + 1, k + columns, k + columns + 1), cells row by row. Vertex (r, c) thus belongs, in list order, to the
+// second triangle of cell (r − 1, c − 1), both of cell (r − 1, c), both of cell (r, c − 1) and the first of
+// cell (r, c), where those cells exist; its normal adds their faces in that order, from two rows of faces.
+void SpringModel::computeGridNormals(Vector3<float>* v, float* low, float* high)
+{
+    const unsigned columns = gridColumns;
+    const unsigned rows = gridRows;
+    const unsigned cells = columns - 1;
+    // faces[row parity][cell][triangle][component]
+    float* faces = faceX.getElements();
+    auto face = [&](unsigned r, unsigned c, unsigned t) { return faces + (((r & 1) * cells + c) * 2 + t) * 3; };
+    auto position = [&](unsigned k) -> const Vector3<float>& { return v[2 * k]; };
+    for (unsigned r = 0; r < rows; ++r) {
+        if (r + 1 < rows)
+            for (unsigned c = 0; c < cells; ++c) {
+                const unsigned k = r * columns + c;
+                const Vector3<float>& a = position(k);
+                const Vector3<float>& b = position(k + 1);
+                const Vector3<float> f0 = (position(k + columns) - a).cross(b - a);
+                const Vector3<float> f1 = (position(k + columns) - b).cross(position(k + columns + 1) - b);
+                float* out = face(r, c, 0);
+                out[0] = f0.x;
+                out[1] = f0.y;
+                out[2] = f0.z;
+                out[3] = f1.x;
+                out[4] = f1.y;
+                out[5] = f1.z;
+            }
+        for (unsigned c = 0; c < columns; ++c) {
+            float n[3] = {0.0f, 0.0f, 0.0f};
+            auto add = [&](const float* f) {
+                n[0] += f[0];
+                n[1] += f[1];
+                n[2] += f[2];
+            };
+            if (r > 0) {
+                if (c > 0)
+                    add(face(r - 1, c - 1, 1));
+                if (c < cells) {
+                    add(face(r - 1, c, 0));
+                    add(face(r - 1, c, 1));
+                }
+            }
+            if (r + 1 < rows) {
+                if (c > 0) {
+                    add(face(r, c - 1, 0));
+                    add(face(r, c - 1, 1));
+                }
+                if (c < cells)
+                    add(face(r, c, 0));
+            }
+            const float squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+            if (squared > 0.0f) {
+                const float length = std::sqrt(squared);
+                n[0] = n[0] / length;
+                n[1] = n[1] / length;
+                n[2] = n[2] / length;
+            }
+            const unsigned k = r * columns + c;
+            v[2 * k + 1] = {n[0], n[1], n[2]};
+            const float p[3] = {v[2 * k].x, v[2 * k].y, v[2 * k].z};
+            for (int i = 0; i < 3; ++i) {
+                low[i] = foldMinimum(low[i], p[i]);
+                high[i] = foldMaximum(high[i], p[i]);
+            }
+        }
+    }
 }
 
 // Positions and area-weighted smooth normals of n weights into vertices, and the bounds around them.
 void SpringModel::computeVertices(unsigned n)
 {
-    const auto& weights = relaxator->weights;
+    if (incidenceVertices != n || incidenceStart.getCount() != n + 1)
+        buildIncidences(n);
+    const RelaxatorType::WeightType* weights = relaxator->weights.getElements();
     Vector3<float>* v = vertices.getElements();
-    for (unsigned i = 0; i < n; ++i) {
+    for (unsigned i = 0; i < n; ++i)
         v[2 * i] = weights[i].position;
-        v[2 * i + 1] = {0.0f, 0.0f, 0.0f};
+    float low[3] = {v[0].x, v[0].y, v[0].z};
+    float high[3] = {v[0].x, v[0].y, v[0].z};
+    if (trianglesOfGrid) {
+        computeGridNormals(v, low, high);
+        setBounds(Bounds::fromCorners({low[0], low[1], low[2]}, {high[0], high[1], high[2]}));
+        return;
     }
+    // Face normals, twice the triangle's area long so that larger triangles weigh more. A triangle naming a
+    // weight the grid does not have belongs to no vertex, and is not read.
     const unsigned* list = indices.getElements();
     const unsigned triangles = indices.getCount() / 3;
+    float* fx = faceX.getElements();
+    float* fy = faceY.getElements();
+    float* fz = faceZ.getElements();
     for (unsigned t = 0; t < triangles; ++t, list += 3) {
         const unsigned a = list[0], b = list[1], c = list[2];
-        // A triangle naming a weight the grid does not have is skipped rather than read past the vertices.
         if (a >= n || b >= n || c >= n)
             continue;
-        const Vector3<float>& pa = v[2 * a];
-        // Twice the triangle's area long, so larger triangles weigh more.
+        const Vector3<float> pa = v[2 * a];
         const Vector3<float> f = (v[2 * b] - pa).cross(v[2 * c] - pa);
-        v[2 * a + 1] += f;
-        v[2 * b + 1] += f;
-        v[2 * c + 1] += f;
+        fx[t] = f.x;
+        fy[t] = f.y;
+        fz[t] = f.z;
     }
-    Vector3<float> minimum = v[0];
-    Vector3<float> maximum = v[0];
+    // Each vertex sums its triangles' normals in list order, as adding every face to its corners in turn
+    // does, then is normalised and folded into the bounds.
+    const unsigned* start = incidenceStart.getElements();
+    const unsigned* incident = incidenceTriangle.getElements();
     for (unsigned i = 0; i < n; ++i) {
-        const Vector3<float>& p = v[2 * i];
-        minimum = {std::fmin(minimum.x, p.x), std::fmin(minimum.y, p.y), std::fmin(minimum.z, p.z)};
-        maximum = {std::fmax(maximum.x, p.x), std::fmax(maximum.y, p.y), std::fmax(maximum.z, p.z)};
-        Vector3<float>& normal = v[2 * i + 1];
-        const float squared = normal.dot(normal);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        for (unsigned k = start[i]; k < start[i + 1]; ++k) {
+            const unsigned t = incident[k];
+            x += fx[t];
+            y += fy[t];
+            z += fz[t];
+        }
+        const float squared = x * x + y * y + z * z;
         if (squared > 0.0f) {
             const float length = std::sqrt(squared);
-            normal = {normal.x / length, normal.y / length, normal.z / length};
+            x = x / length;
+            y = y / length;
+            z = z / length;
+        }
+        v[2 * i + 1] = {x, y, z};
+        const float p[3] = {v[2 * i].x, v[2 * i].y, v[2 * i].z};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = foldMinimum(low[k], p[k]);
+            high[k] = foldMaximum(high[k], p[k]);
         }
     }
-    setBounds(Bounds::fromCorners(minimum, maximum));
+    setBounds(Bounds::fromCorners({low[0], low[1], low[2]}, {high[0], high[1], high[2]}));
 }
 
 void SpringModel::update()

@@ -65,6 +65,8 @@ public:
 
 private:
     void computeVertices(unsigned n);
+    void buildIncidences(unsigned n);
+    void computeGridNormals(Vector3<float>* v, float* low, float* high);
 
     PlainShader shader;
     Appearance appearance;
@@ -74,6 +76,20 @@ private:
     // Position then normal per weight: exactly the layout of the vertex buffer.
     Array<Vector3<float>> vertices;
     Array<unsigned> indices;
+    // For update(): per vertex, the triangles it belongs to in list order (from incidenceStart[i] to
+    // incidenceStart[i + 1]), built for incidenceVertices vertices whenever the triangles change; and the
+    // triangles' face normals of the current frame, one array per component.
+    Array<unsigned> incidenceStart;
+    Array<unsigned> incidenceTriangle;
+    unsigned incidenceVertices = 0;
+    Array<float> faceX;
+    Array<float> faceY;
+    Array<float> faceZ;
+    // The grid buildGrid made, and whether the triangles are still its own: its normals then come from two
+    // rows of faces at a time instead of the lists.
+    unsigned gridColumns = 0;
+    unsigned gridRows = 0;
+    bool trianglesOfGrid = false;
 };
 
 } // namespace tessera::graphics3d

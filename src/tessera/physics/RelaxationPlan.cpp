@@ -42,6 +42,10 @@ bool RelaxationPlan::relaxUniform(RelaxatorType& relaxator, WeightCallback callb
         build(relaxator);
     if (!usable)
         return false;
+    if (isGrid) {
+        grid.relax(relaxator, callback, dt);
+        return true;
+    }
 
     WeightType* weights = relaxator.weights.getElements();
     const Vector3<float>& gravity = relaxator.gravity;
@@ -85,7 +89,11 @@ void RelaxationPlan::build(RelaxatorType& relaxator)
     firstItem = relaxator.springs.getFirst();
     lastItem = relaxator.springs.getLast();
     usable = collectSprings(relaxator);
+    isGrid = false;
     if (!usable)
+        return;
+    isGrid = grid.build(relaxator.weights.getElements(), weightCount, springs, firstEnd, secondEnd);
+    if (isGrid)
         return;
     assignSlots();
     findBundles();

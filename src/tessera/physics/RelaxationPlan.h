@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessera/physics/GridRelaxation.h>
 #include <tessera/physics/Relaxator.h>
 
 #include <cstdint>
@@ -27,6 +28,9 @@ namespace tessera::physics {
 // mirror and its impulses contiguous in the slots, so consecutive weights with the same pattern of incident
 // springs form segments whose velocities are finished eight at a time. Springs outside bundles are computed
 // one by one.
+//
+// Springs that are exactly the spring model's grid skip all of this: GridRelaxation steps them row by row
+// with no arrays of the plan's own, which keeps a step's memory to the spring items and the weights.
 class RelaxationPlan {
 public:
     // The relaxator the plan serves.
@@ -38,6 +42,8 @@ public:
 
     // Makes the next step rebuild the plan.
     void invalidate() { built = false; }
+    // Threads for the spring pass of large grids: 0 picks by size, 1 keeps the step on the calling thread.
+    void setThreads(unsigned threads) { grid.setThreads(threads); }
     // One uniform-mode step; false when the springs are not ones the plan can handle (an end outside the
     // weight array), in which case nothing has been changed.
     bool relaxUniform(RelaxatorType& relaxator, WeightCallback callback, float& dt);
@@ -117,6 +123,9 @@ private:
 
     bool built = false;
     bool usable = false;
+    // The springs are the spring model's grid: stepped row by row by grid instead of the general plan.
+    bool isGrid = false;
+    GridRelaxation grid;
     const WeightType* weightBase = nullptr;
     std::uint32_t weightCount = 0;
     std::uint32_t springCount = 0;

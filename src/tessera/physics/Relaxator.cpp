@@ -65,6 +65,11 @@ void Relaxator<float, 3>::resetRestLengths()
         weight.velocity = {0.0f, 0.0f, 0.0f};
 }
 
+void Relaxator<float, 3>::setStepThreads(unsigned threads)
+{
+    plan->setThreads(threads);
+}
+
 void Relaxator<float, 3>::relax(WeightCallback callback, float dt)
 {
     if (stiffness != 0.0f && plan->relaxUniform(*this, callback, dt))

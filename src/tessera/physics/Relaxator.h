@@ -24,9 +24,10 @@ using WeightCallback = Weight<float, 3>& (*)(Weight<float, 3>& weight, float& dt
 // Owner of a network of weights and springs, advanced in time by relax(). All fields are public: callers set
 // the parameters and the fixed flags and move pinned weights by writing to them directly.
 //
-// relax() keeps a plan derived from the springs (their end indices, a grid-shaped grouping and per-weight
-// incidence lists) so that it can compute every spring first and then add the impulses weight by weight,
-// with results bit-identical to the plain spring-by-spring step. connect() and setWeightCount() rebuild it;
+// relax() keeps a plan derived from the springs so that it can compute springs first and then add the
+// impulses weight by weight, with results bit-identical to the plain spring-by-spring step: row by row for
+// the spring model's grid (GridRelaxation), otherwise through a grid-shaped grouping and per-weight
+// incidence lists (RelaxationPlan). connect() and setWeightCount() rebuild it;
 // it also notices a changed spring list or weight array. Rest lengths, stiffness, positions, velocities,
 // masses, fixed flags and the relaxator's parameters are read afresh on every step; the ends of a spring are
 // set by connect() and must not be rewritten.
@@ -59,6 +60,10 @@ public:
     // weight's mass); any other value is the constant of every spring with all masses 1. A spring whose ends
     // coincide exerts no force in that step.
     void relax(WeightCallback callback, float dt);
+    // Threads that may share the spring pass of a large grid in uniform mode (the weights are always
+    // finished in order on the calling thread): 0, the default, picks by the grid's size; 1 keeps the step
+    // on the calling thread.
+    void setStepThreads(unsigned threads);
 
     // Acceleration added to every free weight each step.
     Vector3<float> gravity{0.0f, 0.0f, 0.0f};

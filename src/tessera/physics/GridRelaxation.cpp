@@ -1,0 +1,339 @@
+#include <tessera/physics/GridRelaxation.h>
+
+#include <tessera/container/List.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace tessera::physics {
+
+namespace {
+
+// The AVX-512 kernels exist and are exact, but measure slower than the AVX2 ones on every size (their lanes
+// are filled and emptied element by element, and a 50-wide row has only three 16-wide groups): AVX2 is
+// chosen where the processor has it.
+const GridKernels* widestKernels()
+{
+#if defined(TESSERA_WIDE_VECTORS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return &gridKernelsAvx2;
+#endif
+    return &gridKernelsSse2;
+}
+
+std::atomic<const GridKernels*> activeKernels{widestKernels()};
+
+// Below this many springs a step is too short for helper threads to pay for waking them.
+constexpr std::uint32_t THREADED_SPRINGS = 150000;
+// The spring pass is about two thirds of a step and the weights are finished on one thread, so more than
+// four threads in all leave them waiting for the finishing thread.
+constexpr unsigned AUTOMATIC_THREADS = 4;
+// Springs per chunk of rows handed to a thread.
+constexpr std::uint32_t CHUNK_SPRINGS = 4096;
+
+inline void pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// The next row's impulses, written by another thread, and its weights, while this row is finished.
+void prefetchFinish(const float* bank, std::size_t floats, const Weight<float, 3>* weights, std::size_t count)
+{
+    const char* begin = reinterpret_cast<const char*>(bank);
+    for (const char* line = begin; line < begin + floats * sizeof(float); line += 64)
+        __builtin_prefetch(line, 0, 3);
+    begin = reinterpret_cast<const char*>(weights);
+    for (const char* line = begin; line < begin + count * sizeof(Weight<float, 3>); line += 64)
+        __builtin_prefetch(line, 1, 3);
+}
+
+// Where a spring's impulse follows its length, one 16-byte store writes both.
+bool lengthThenImpulse()
+{
+    Spring<float, 3> spring;
+    return reinterpret_cast<char*>(&spring.impulse) - reinterpret_cast<char*>(&spring.length) ==
+           static_cast<std::ptrdiff_t>(sizeof(float));
+}
+
+} // namespace
+
+// Helper threads for the spring pass. A step publishes its job and a claim word (the step's number in the
+// high half, the next chunk in the low half); every participant claims chunks with one atomic add, so a
+// thread that wakes late cannot take a chunk of a step that has ended. A chunk's flag takes the step's
+// number when its rows are computed.
+struct GridRelaxation::Pool {
+    explicit Pool(unsigned helpers)
+    {
+        for (unsigned i = 0; i < helpers; ++i)
+            threads.emplace_back([this, i] { run(i + 1); });
+    }
+
+    ~Pool()
+    {
+        stopping.store(true, std::memory_order_relaxed);
+        published.fetch_add(1, std::memory_order_release);
+        published.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    void run(unsigned participant)
+    {
+        // The count as it was when the pool was made: a thread that starts late still sees every step.
+        std::uint32_t seen = 0;
+        for (;;) {
+            published.wait(seen, std::memory_order_acquire);
+            seen = published.load(std::memory_order_acquire);
+            if (stopping.load(std::memory_order_relaxed))
+                return;
+            while (computeClaimed(participant)) {}
+        }
+    }
+
+    // Computes the next unclaimed chunk of the current step; false when there is none.
+    bool computeClaimed(unsigned participant)
+    {
+        const std::uint64_t claim = claimWord.fetch_add(1, std::memory_order_acq_rel);
+        const std::uint32_t step = std::uint32_t(claim >> 32);
+        const std::uint32_t chunk = std::uint32_t(claim);
+        if (step == 0 || chunk >= chunkCount.load(std::memory_order_relaxed))
+            return false;
+        const std::uint32_t bankSize = GRID_BANK_ARRAYS * job.pitch;
+        const std::uint32_t mirrorSize = GRID_MIRROR_ARRAYS * job.pitch;
+        float* m = mirrors + std::size_t(participant) * 2 * mirrorSize;
+        float* n = m + mirrorSize;
+        const std::uint32_t first = chunk * chunkRows;
+        const std::uint32_t end = std::min(job.rows, first + chunkRows);
+        kernels->loadRow(job, first, m);
+        for (std::uint32_t r = first; r < end; ++r) {
+            if (r + 1 < job.rows)
+                kernels->loadRow(job, r + 1, n);
+            kernels->computeRow(job, r, m, n, banks + std::size_t(r) * bankSize);
+            std::swap(m, n);
+        }
+        done[chunk].store(step, std::memory_order_release);
+        return true;
+    }
+
+    void step(const GridJob& stepJob, const GridKernels* stepKernels, float* stepBanks, float* stepMirrors,
+              std::uint32_t rowsPerChunk)
+    {
+        job = stepJob;
+        kernels = stepKernels;
+        banks = stepBanks;
+        mirrors = stepMirrors;
+        chunkRows = rowsPerChunk;
+        const std::uint32_t chunks = (job.rows + rowsPerChunk - 1) / rowsPerChunk;
+        chunkCount.store(chunks, std::memory_order_relaxed);
+        if (done.size() < chunks)
+            done = std::vector<std::atomic<std::uint32_t>>(chunks);
+        // Step numbers start at 1: a flag of 0 is never current.
+        if (++stepNumber == 0) {
+            for (auto& flag : done)
+                flag.store(0, std::memory_order_relaxed);
+            stepNumber = 1;
+        }
+        claimWord.store(std::uint64_t(stepNumber) << 32, std::memory_order_release);
+        published.fetch_add(1, std::memory_order_release);
+        published.notify_all();
+
+        const std::uint32_t bankSize = GRID_BANK_ARRAYS * job.pitch;
+        for (std::uint32_t r = 0; r < job.rows; ++r) {
+            std::atomic<std::uint32_t>& flag = done[r / chunkRows];
+            while (flag.load(std::memory_order_acquire) != stepNumber) {
+                if (!computeClaimed(0))
+                    pause();
+            }
+            const float* bank = banks + std::size_t(r) * bankSize;
+            if (r + 1 < job.rows)
+                prefetchFinish(bank + bankSize, bankSize, job.weights + std::size_t(r + 1) * job.columns, job.columns);
+            kernels->finishRow(job, r, r ? bank - bankSize : bank, bank);
+        }
+        // No claim of this step can succeed any more.
+        claimWord.store(0, std::memory_order_release);
+    }
+
+    unsigned participants() const { return unsigned(threads.size()) + 1; }
+
+    std::vector<std::thread> threads;
+    std::atomic<bool> stopping{false};
+    // 32 bits: the width futexes wait on directly.
+    std::atomic<std::uint32_t> published{0};
+    std::atomic<std::uint64_t> claimWord{0};
+    std::vector<std::atomic<std::uint32_t>> done;
+    std::uint32_t stepNumber = 0;
+
+    GridJob job{};
+    const GridKernels* kernels = nullptr;
+    float* banks = nullptr;
+    float* mirrors = nullptr;
+    std::uint32_t chunkRows = 1;
+    // Read by threads whose claim came too late, while the next step is being set up.
+    std::atomic<std::uint32_t> chunkCount{0};
+};
+
+GridRelaxation::GridRelaxation() = default;
+
+GridRelaxation::~GridRelaxation() = default;
+
+bool GridRelaxation::build(WeightType* weights, std::uint32_t weightCount, const std::vector<SpringType*>& springs,
+                           const std::vector<std::uint32_t>& firstEnd, const std::vector<std::uint32_t>& secondEnd)
+{
+    columns = rows = 0;
+    const std::size_t count = springs.size();
+    if (count < 2 || !lengthThenImpulse() || firstEnd[0] != 0 || secondEnd[0] != 1 || firstEnd[1] != 0)
+        return false;
+    const std::uint32_t w = secondEnd[1];
+    if (w < 2 || weightCount % w != 0 || weightCount / w < 2)
+        return false;
+    const std::uint32_t h = weightCount / w;
+    if (count != 4ull * w * h - 3ull * w - 3ull * h + 2)
+        return false;
+    // The springs must be the grid's, in the grid's order.
+    std::size_t i = 0;
+    auto expect = [&](std::uint32_t a, std::uint32_t b) { return firstEnd[i] == a && secondEnd[i++] == b; };
+    for (std::uint32_t r = 0; r < h; ++r)
+        for (std::uint32_t c = 0; c < w; ++c) {
+            const std::uint32_t k = r * w + c;
+            if (c + 1 < w && !expect(k, k + 1))
+                return false;
+            if (r + 1 < h) {
+                if (!expect(k, k + w))
+                    return false;
+                if (c + 1 < w && !expect(k, k + w + 1))
+                    return false;
+                if (c > 0 && !expect(k, k + w - 1))
+                    return false;
+            }
+        }
+
+    columns = w;
+    rows = h;
+    pitch = (w + 15) / 16 * 16;
+    rowBase.assign(h, nullptr);
+    rowTable.assign(h, nullptr);
+    const std::size_t stride = sizeof(List<SpringType>::Item);
+    for (std::uint32_t r = 0; r < h; ++r) {
+        const std::size_t begin = std::size_t(r) * (4 * w - 3);
+        const std::size_t length = r + 1 < h ? 4 * w - 3 : w - 1;
+        char* base = reinterpret_cast<char*>(springs[begin]);
+        bool contiguous = true;
+        for (std::size_t k = 1; contiguous && k < length; ++k)
+            contiguous = reinterpret_cast<char*>(springs[begin + k]) == base + k * stride;
+        if (contiguous)
+            rowBase[r] = base;
+        else
+            rowTable[r] = springs.data() + begin;
+    }
+    (void)weights;
+    return true;
+}
+
+void GridRelaxation::setThreads(unsigned threads)
+{
+    requestedThreads = threads;
+}
+
+unsigned GridRelaxation::automaticThreads() const
+{
+    const std::uint64_t springs = 4ull * columns * rows;
+    if (springs < THREADED_SPRINGS)
+        return 1;
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(AUTOMATIC_THREADS, hardware);
+}
+
+unsigned GridRelaxation::threadsInUse() const
+{
+    return requestedThreads ? requestedThreads : automaticThreads();
+}
+
+void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt)
+{
+    const Vector3<float>& gravity = relaxator.gravity;
+    const GridJob job{const_cast<WeightType*>(relaxator.weights.getElements()),
+                      columns,
+                      rows,
+                      rowBase.data(),
+                      rowTable.data(),
+                      sizeof(List<SpringType>::Item),
+                      pitch,
+                      callback,
+                      &dt,
+                      dt * relaxator.stiffness,
+                      std::exp(-dt * relaxator.damping),
+                      dt * gravity.x,
+                      dt * gravity.y,
+                      dt * gravity.z};
+    const unsigned threads = threadsInUse();
+    if (threads > 1) {
+        relaxThreaded(job, threads);
+        return;
+    }
+    const std::size_t size = 2 * std::size_t(GRID_BANK_ARRAYS + GRID_MIRROR_ARRAYS) * pitch;
+    if (scratch.size() < size)
+        scratch.assign(size, 0.0f);
+    activeKernels.load(std::memory_order_relaxed)->relaxSerial(job, scratch.data());
+}
+
+void GridRelaxation::relaxThreaded(const GridJob& job, unsigned threads)
+{
+    if (!pool || pool->participants() != threads)
+        pool = std::make_unique<Pool>(threads - 1);
+    const std::size_t bankSize = std::size_t(GRID_BANK_ARRAYS) * pitch;
+    const std::size_t mirrorSize = std::size_t(GRID_MIRROR_ARRAYS) * pitch;
+    const std::size_t size = rows * bankSize + threads * 2 * mirrorSize;
+    if (scratch.size() < size)
+        scratch.assign(size, 0.0f);
+    const std::uint32_t rowsPerChunk = std::max<std::uint32_t>(1, CHUNK_SPRINGS / (4 * columns));
+    pool->step(job, activeKernels.load(std::memory_order_relaxed), scratch.data(), scratch.data() + rows * bankSize,
+               rowsPerChunk);
+}
+
+std::vector<const char*> GridRelaxation::vectorPaths()
+{
+    std::vector<const char*> paths{gridKernelsSse2.name};
+#if defined(TESSERA_WIDE_VECTORS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        paths.push_back(gridKernelsAvx2.name);
+    if (__builtin_cpu_supports("avx512f"))
+        paths.push_back(gridKernelsAvx512.name);
+#endif
+    return paths;
+}
+
+const char* GridRelaxation::vectorPath()
+{
+    return activeKernels.load()->name;
+}
+
+bool GridRelaxation::useVectorPath(const char* name)
+{
+    const GridKernels* all[] = {
+        &gridKernelsSse2,
+#if defined(TESSERA_WIDE_VECTORS)
+        &gridKernelsAvx2,
+        &gridKernelsAvx512,
+#endif
+    };
+    for (const char* path : vectorPaths())
+        for (const GridKernels* kernels : all)
+            if (std::strcmp(path, name) == 0 && std::strcmp(kernels->name, name) == 0) {
+                activeKernels.store(kernels);
+                return true;
+            }
+    return false;
+}
+
+} // namespace tessera::physics

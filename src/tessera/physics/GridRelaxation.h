@@ -1,0 +1,68 @@
+#pragma once
+
+#include <tessera/physics/GridKernels.h>
+#include <tessera/physics/Relaxator.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tessera::physics {
+
+// The uniform-mode step of a relaxator whose springs are exactly the spring model's grid, row by row: the
+// springs of a row are computed (vectors of positions mirrored from the row and the next), then the row's
+// weights are finished (velocities summed in spring order, damped, handed to the callback). Only the
+// spring items, the weights and a few rows of scratch are touched, each once per step.
+//
+// Large grids can compute their springs on several threads while the calling thread finishes the weights
+// in order behind them; results stay bit-identical because every spring is computed alone and every weight
+// adds its impulses in the same order.
+//
+// Threads: used by the relaxator's thread; the helper threads it starts touch only the springs' items, the
+// weights' positions and their own scratch, and only while relax() runs.
+class GridRelaxation {
+public:
+    using RelaxatorType = Relaxator<float, 3>;
+    using WeightType = Weight<float, 3>;
+    using SpringType = Spring<float, 3>;
+
+    GridRelaxation();
+    ~GridRelaxation();
+    GridRelaxation(const GridRelaxation&) = delete;
+    GridRelaxation& operator=(const GridRelaxation&) = delete;
+
+    // Whether the springs (listed with their end indices) form a grid of the given weight count; when they do,
+    // the step tables are built.
+    bool build(WeightType* weights, std::uint32_t weightCount, const std::vector<SpringType*>& springs,
+               const std::vector<std::uint32_t>& firstEnd, const std::vector<std::uint32_t>& secondEnd);
+    void relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt);
+
+    // Threads for the spring pass: 0 picks by the grid's size, 1 keeps the step on the calling thread.
+    void setThreads(unsigned threads);
+    // The threads the next step of this grid uses.
+    unsigned threadsInUse() const;
+
+    // The vector paths this processor can run, widest last ("sse2", "avx2", "avx512"), and the one in use:
+    // AVX2 where the processor has it (the AVX-512 kernels measure slower), unless one is chosen.
+    static std::vector<const char*> vectorPaths();
+    static const char* vectorPath();
+    // Chooses a path by name; false (nothing changed) when the processor cannot run it.
+    static bool useVectorPath(const char* name);
+
+private:
+    struct Pool;
+
+    unsigned automaticThreads() const;
+    void relaxThreaded(const GridJob& job, unsigned threads);
+
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t pitch = 0;
+    std::vector<char*> rowBase;
+    std::vector<SpringType* const*> rowTable;
+    std::vector<float> scratch;
+    unsigned requestedThreads = 0;
+    std::unique_ptr<Pool> pool;
+};
+
+} // namespace tessera::physics
