@@ -1,7 +1,8 @@
 # cmake -DSOURCE_DIR=<tree> -DWORK_DIR=<scratch folder> -DGENERATOR=<generator> -P CheckLayers.cmake
 #
 # Configures the framework alone in a scratch folder with --graphviz and checks its link graph:
-# - the core (object with types, container and math), geometry and physics reach no library but the core;
+# - the core (object with types, container and math), geometry and physics reach no library but the core
+#   (and the C++ runtime's threads);
 # - the layers below the windows (system, io, application, graphics, freetype) reach no windowing or GL library;
 # - no library reaches itself (no cycle, such as system and io linking each other).
 # It also checks that the windowing layer does reach X11 and GL, so that a graph it cannot read fails.
@@ -51,9 +52,10 @@ endmacro()
 
 foreach(target tessera_object tessera_geometry tessera_physics)
     reached(${target} links)
-    list(REMOVE_ITEM links tessera_object)
+    # The C++ runtime's thread support is not a layer: physics shares a large step among threads.
+    list(REMOVE_ITEM links tessera_object Threads::Threads)
     if(links)
-        fail("${target} links ${links}: the core, geometry and physics link no library but the core")
+        fail("${target} links ${links}: the core, geometry and physics link no library but the core (and the C++ threads)")
     endif()
 endforeach()
 

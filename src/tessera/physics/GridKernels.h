@@ -14,33 +14,53 @@ namespace tessera::physics {
 // are, column by column, right, down, down-right and down-left where the neighbour exists (4 · columns − 3
 // of them), those of the last row right only.
 struct GridJob {
+    // The weight type of the spring model's network.
     using WeightType = Weight<float, 3>;
+    // The spring type of the spring model's network.
     using SpringType = Spring<float, 3>;
 
+    // The network's weights, row by row.
     WeightType* weights;
+    // Weights in a row.
     std::uint32_t columns;
+    // Rows of weights.
     std::uint32_t rows;
-    // Spring k of row r: rowTable[r][k] when the row has a table, else the item rowBase[r] + k · itemStride.
+    // Start of each row's spring items in the list's pool, when the row has no table.
     char* const* rowBase;
+    // Each row's springs one by one, or null for a row whose items lie evenly in the pool: spring k of row r
+    // is rowTable[r][k] when the row has a table, else the item rowBase[r] + k · itemStride.
     SpringType* const* const* rowTable;
+    // Bytes from one spring item to the next within a row without a table.
     std::size_t itemStride;
     // Floats per component array of a row's impulses and positions (columns rounded up, plus room for the
     // widest vector to read past the end).
     std::uint32_t pitch;
 
+    // Called for each weight once its velocity and position are final.
     WeightCallback callback;
+    // The step's time, which the callback may change.
     float* dt;
+    // The time step times the stiffness.
     float dtK;
+    // The velocity's damping factor for this step.
     float decay;
-    float gx, gy, gz;
+    // Gravity times the time step, per component.
+    float gx;
+    // See gx.
+    float gy;
+    // See gx.
+    float gz;
 };
 
 // Row banks: 12 arrays of pitch floats, the impulse components of the right, down, down-right and
 // down-left springs of a row by column. Mirrors: 3 arrays of pitch floats, a row's positions.
 constexpr std::uint32_t GRID_BANK_ARRAYS = 12;
+// Arrays of a row's position mirror.
 constexpr std::uint32_t GRID_MIRROR_ARRAYS = 3;
 
+// The row kernels of one instruction set, chosen at run time by what the processor has.
 struct GridKernels {
+    // The instruction set's name ("sse2", "avx2", "avx512").
     const char* name;
     // Vector width in floats.
     std::uint32_t lanes;
@@ -55,6 +75,7 @@ struct GridKernels {
     void (*finishRow)(const GridJob& job, std::uint32_t r, const float* previousBank, const float* bank);
 };
 
+// The baseline kernels, which every x86-64 processor runs.
 extern const GridKernels gridKernelsSse2;
 #if defined(TESSERA_WIDE_VECTORS)
 extern const GridKernels gridKernelsAvx2;

@@ -22,8 +22,11 @@ namespace tessera::physics {
 // weights' positions and their own scratch, and only while relax() runs.
 class GridRelaxation {
 public:
+    // The relaxator whose step this is.
     using RelaxatorType = Relaxator<float, 3>;
+    // Its weight type.
     using WeightType = Weight<float, 3>;
+    // Its spring type.
     using SpringType = Spring<float, 3>;
 
     GridRelaxation();
@@ -35,6 +38,7 @@ public:
     // the step tables are built.
     bool build(WeightType* weights, std::uint32_t weightCount, const std::vector<SpringType*>& springs,
                const std::vector<std::uint32_t>& firstEnd, const std::vector<std::uint32_t>& secondEnd);
+    // One step of the relaxator's network, built before; the callback sees every weight as the step ends it.
     void relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt);
 
     // Threads for the spring pass: 0 picks by the grid's size, 1 keeps the step on the calling thread.
@@ -45,6 +49,7 @@ public:
     // The vector paths this processor can run, widest last ("sse2", "avx2", "avx512"), and the one in use:
     // AVX2 where the processor has it (the AVX-512 kernels measure slower), unless one is chosen.
     static std::vector<const char*> vectorPaths();
+    // The vector path in use; see vectorPaths().
     static const char* vectorPath();
     // Chooses a path by name; false (nothing changed) when the processor cannot run it.
     static bool useVectorPath(const char* name);
