@@ -305,6 +305,13 @@ TEST(DemoKeysTest, FCoversTheScreenWithoutAWindowManagerAndGivesTheWindowBack)
     EXPECT_EQ(demo.close(), std::optional<int>(1));
 }
 
+// A sanitizer build starts and ends the process more slowly; the demo's own three seconds are the same.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double START_AND_END_SECONDS = 5.0;
+#else
+constexpr double START_AND_END_SECONDS = 2.0;
+#endif
+
 TEST(DemoOptionsTest, SecondsEndsTheDemoOnTimeWithExitCode1)
 {
     auto started = std::chrono::steady_clock::now();
@@ -314,7 +321,7 @@ TEST(DemoOptionsTest, SecondsEndsTheDemoOnTimeWithExitCode1)
     ASSERT_TRUE(code.has_value()) << "still running after 10 s";
     EXPECT_EQ(*code, 1) << process.output() << process.errors();
     EXPECT_GE(seconds, 3.0);
-    EXPECT_LE(seconds, 5.0);
+    EXPECT_LE(seconds, 3.0 + START_AND_END_SECONDS);
 }
 
 TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
