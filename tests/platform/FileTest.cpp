@@ -277,6 +277,7 @@ TEST(PlatformFile, ThreadsRacingForOneFileGetItOneAtATime)
     EXPECT_GT(wins.load(), 0);
 }
 
+#ifndef _WIN32 // Linux only: a named pipe made with mkfifo, /dev/null and /dev/zero
 // Pipes open without waiting for a writer, and only ordinary files count as regular.
 TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
 {
@@ -299,3 +300,4 @@ TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
     }
     EXPECT_FALSE(isRegularFile(nullptr));
 }
+#endif
