@@ -255,7 +255,13 @@ unsigned GridRelaxation::automaticThreads() const
 
 unsigned GridRelaxation::threadsInUse() const
 {
+#if defined(_WIN32)
+    // FIXME: under Wine the helper threads' atomic waits never return; the Windows build keeps the step on
+    // one thread until that is understood.
+    return 1;
+#else
     return requestedThreads ? requestedThreads : automaticThreads();
+#endif
 }
 
 void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt)
