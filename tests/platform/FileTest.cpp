@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -281,8 +282,6 @@ TEST(PlatformFile, ThreadsRacingForOneFileGetItOneAtATime)
 TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
 {
     TempFolder folder;
-    std::string fifo = folder.path("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string plain = folder.path("plain");
     FILE* out = std::fopen(plain.c_str(), "w");
     ASSERT_NE(out, nullptr);
@@ -291,7 +290,15 @@ TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
         std::string name;
         bool regular;
     };
-    for (const Case& c : {Case{plain, true}, Case{fifo, false}, Case{"/dev/null", false}, Case{"/dev/zero", false}}) {
+#ifdef _WIN32
+    // Windows has no FIFO in the file system; its null device stands for the files that are not ordinary.
+    const std::vector<Case> cases{{plain, true}, {"NUL", false}};
+#else
+    std::string fifo = folder.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<Case> cases{{plain, true}, {fifo, false}, {"/dev/null", false}, {"/dev/zero", false}};
+#endif
+    for (const Case& c : cases) {
         FileHandle file = openFile(c.name.c_str(), GENERIC_READ);
         ASSERT_NE(file, nullptr) << c.name;
         EXPECT_EQ(isRegularFile(file), c.regular) << c.name;
