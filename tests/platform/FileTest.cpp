@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -277,13 +278,10 @@ TEST(PlatformFile, ThreadsRacingForOneFileGetItOneAtATime)
     EXPECT_GT(wins.load(), 0);
 }
 
-#ifndef _WIN32 // Linux only: a named pipe made with mkfifo, /dev/null and /dev/zero
 // Pipes open without waiting for a writer, and only ordinary files count as regular.
 TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
 {
     TempFolder folder;
-    std::string fifo = folder.path("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string plain = folder.path("plain");
     FILE* out = std::fopen(plain.c_str(), "w");
     ASSERT_NE(out, nullptr);
@@ -292,7 +290,15 @@ TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
         std::string name;
         bool regular;
     };
-    for (const Case& c : {Case{plain, true}, Case{fifo, false}, Case{"/dev/null", false}, Case{"/dev/zero", false}}) {
+#ifdef _WIN32
+    // Windows has no FIFO in the file system; its null device stands for the files that are not ordinary.
+    const std::vector<Case> cases{{plain, true}, {"NUL", false}};
+#else
+    std::string fifo = folder.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<Case> cases{{plain, true}, {fifo, false}, {"/dev/null", false}, {"/dev/zero", false}};
+#endif
+    for (const Case& c : cases) {
         FileHandle file = openFile(c.name.c_str(), GENERIC_READ);
         ASSERT_NE(file, nullptr) << c.name;
         EXPECT_EQ(isRegularFile(file), c.regular) << c.name;
@@ -300,4 +306,3 @@ TEST(PlatformFile, OnlyOrdinaryFilesAreRegular)
     }
     EXPECT_FALSE(isRegularFile(nullptr));
 }
-#endif

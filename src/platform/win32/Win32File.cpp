@@ -35,8 +35,10 @@ FileHandle openFile(const char* name, std::uint32_t desiredAccess)
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
-    // A directory does not open as a file.
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
+    // A directory does not open as a file; devices and pipes do, and isRegularFile tells them apart.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &information) != 0 &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ::CloseHandle(file);
         ::SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
