@@ -1,6 +1,5 @@
 #include "HelpOverlay.h"
 
-#include "TextShader.h"
 #include "Wire.h"
 
 #include <tessera/freetype/Descriptor.h>
@@ -14,6 +13,7 @@
 #include <tessera/graphics3d/MeshBuilder.h>
 #include <tessera/graphics3d/Mode.h>
 #include <tessera/graphics3d/Texture2D.h>
+#include <tessera/graphics3d/TextureShader.h>
 #include <tessera/graphics3d/VertexMesh.h>
 #include <tessera/math/Matrix4.h>
 #include <tessera/object/Exception.h>
@@ -174,7 +174,10 @@ bool HelpOverlay::prepare()
     mode->blendSrc = GL_SRC_ALPHA;
     mode->blendDst = GL_ONE_MINUS_SRC_ALPHA;
 
-    Pointer<TextShader> textShader = Pointer<TextShader>::adopt(new TextShader());
+    // Glyphs: the atlas on unit 0 modulating the material's colour and fade; positions and texture
+    // coordinates only.
+    Pointer<TextureShader> textShader = Pointer<TextureShader>::adopt(new TextureShader(0));
+    textShader->setArrayMask(POSITIONS_AND_TEXTURE);
     Pointer<FixedShader> plainShader = Pointer<FixedShader>::adopt(new FixedShader(0));
     plainShader->setArrayMask(POSITIONS);
     Pointer<ColourMaterial> keyColour = Pointer<ColourMaterial>::adopt(createMaterial(KEY_COLOUR, 1.0f));
