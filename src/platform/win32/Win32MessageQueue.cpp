@@ -50,9 +50,18 @@ struct PostBox {
     }
 };
 
+// Until the thread takes a message or makes a window its queue has no window: the doorbell then goes
+// to the thread itself. Making a window costs a thread as much as starting it does under Wine, and
+// most threads (a ticker's) never read their queue.
 struct Receiver {
     ::HWND window = nullptr;
+    ::DWORD thread = 0;
     std::shared_ptr<PostBox> box;
+
+    bool ring(UINT message) const
+    {
+        return window ? ::PostMessageW(window, message, 0, 0) != 0 : ::PostThreadMessageW(thread, message, 0, 0) != 0;
+    }
 };
 
 // The queue windows and boxes by thread, for posters; a closed or ended queue is not listed.
@@ -79,6 +88,14 @@ public:
         receivers.erase(thread);
     }
 
+    void setWindow(ThreadId thread, ::HWND window)
+    {
+        std::lock_guard lock(mutex);
+        auto found = receivers.find(thread);
+        if (found != receivers.end())
+            found->second.window = window;
+    }
+
 private:
     std::mutex mutex;
     std::unordered_map<ThreadId, Receiver> receivers;
@@ -90,6 +107,8 @@ QueueRegistry& registry()
     static QueueRegistry* instance = new QueueRegistry;
     return *instance;
 }
+
+bool registerQueueClass();
 
 // The calling thread's queue. Its destructor covers threads the platform did not start.
 struct OwnQueue {
@@ -103,12 +122,32 @@ struct OwnQueue {
 
     void destroy()
     {
-        if (!window)
+        if (!box)
             return;
         registry().remove(id);
-        ::DestroyWindow(window);
+        if (window)
+            ::DestroyWindow(window);
         window = nullptr;
         box.reset();
+    }
+
+    // Before the thread takes a message or a modal loop can run on it.
+    void makeWindow()
+    {
+        if (window || !box || !registerQueueClass())
+            return;
+        // A pop-up has no caption whose metrics the system works out: under Wine it is made in a
+        // quarter of the time an overlapped window takes.
+        window = ::CreateWindowExW(0, QUEUE_CLASS, L"", WS_POPUP, 0, 0, 0, 0, messageOnlyParent, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+        if (!window)
+            return;
+        if (!closed)
+            registry().setWindow(id, window);
+        // A doorbell that went to the thread could be dropped by a modal loop: the window gets one too.
+        std::lock_guard guard(box->lock);
+        if (box->rung)
+            ::PostMessageW(window, DOORBELL_MESSAGE, 0, 0);
     }
 };
 
@@ -205,8 +244,9 @@ MSG toPortable(const ::MSG& native)
 // nothing could be taken.
 bool take(MSG& message, bool wait)
 {
+    OwnQueue& own = *ownQueue.operator->();
+    own.makeWindow();
     for (;;) {
-        OwnQueue& own = *ownQueue.operator->();
         if (own.postsInARow < POSTS_PER_TURN && own.box && own.box->pop(message)) {
             ++own.postsInARow;
             return true;
@@ -223,7 +263,7 @@ bool take(MSG& message, bool wait)
                 continue;
             return false;
         }
-        if (native.hwnd && native.hwnd == own.window) {
+        if (native.hwnd == own.window || !native.hwnd) {
             if (native.message == DOORBELL_MESSAGE && own.box)
                 own.box->answered();
             if (native.message == DOORBELL_MESSAGE || native.message == WAKE_MESSAGE)
@@ -245,37 +285,37 @@ void destroyCurrentMessageQueue()
         own->destroy();
 }
 
+void prepareForWindows()
+{
+    if (OwnQueue* own = findOwnQueue())
+        own->makeWindow();
+}
+
 } // namespace win32
 
 bool createMessageQueue()
 {
-    if (ownQueue->window)
+    if (ownQueue->box)
         return true;
-    if (!registerQueueClass())
-        return false;
-    // A pop-up has no caption whose metrics the system works out: under Wine it is made in a quarter of
-    // the time an overlapped window takes, once for every thread.
-    ::HWND window = ::CreateWindowExW(0, QUEUE_CLASS, L"", WS_POPUP, 0, 0, 0, 0, messageOnlyParent, nullptr,
-                                      ::GetModuleHandleW(nullptr), nullptr);
-    if (!window)
-        return false;
-    ownQueue->window = window;
+    // The thread's system queue, for doorbells before its window exists.
+    ::MSG none;
+    ::PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE);
     ownQueue->id = currentThreadId();
     ownQueue->closed = false;
     ownQueue->box = std::make_shared<PostBox>();
-    registry().add(ownQueue->id, Receiver{window, ownQueue->box});
+    registry().add(ownQueue->id, Receiver{nullptr, ::GetCurrentThreadId(), ownQueue->box});
     return true;
 }
 
 bool hasMessageQueue()
 {
     OwnQueue* own = findOwnQueue();
-    return own && own->window != nullptr;
+    return own && own->box != nullptr;
 }
 
 void closeMessageQueue()
 {
-    if (!ownQueue->window || ownQueue->closed)
+    if (!ownQueue->box || ownQueue->closed)
         return;
     ownQueue->closed = true;
     registry().remove(ownQueue->id);
@@ -294,7 +334,7 @@ bool postThreadMessage(ThreadId thread, const MSG& message)
         receiver.box->messages.push_back(message);
         if (receiver.box->rung)
             return true;
-        receiver.box->rung = ::PostMessageW(receiver.window, DOORBELL_MESSAGE, 0, 0) != 0;
+        receiver.box->rung = receiver.ring(DOORBELL_MESSAGE);
         if (!receiver.box->rung)
             receiver.box->messages.pop_back();
         return receiver.box->rung;
@@ -303,13 +343,12 @@ bool postThreadMessage(ThreadId thread, const MSG& message)
 
 bool wakeThread(ThreadId thread)
 {
-    return registry().withReceiver(
-        thread, [](const Receiver& receiver) { return ::PostMessageW(receiver.window, WAKE_MESSAGE, 0, 0) != 0; });
+    return registry().withReceiver(thread, [](const Receiver& receiver) { return receiver.ring(WAKE_MESSAGE); });
 }
 
 bool getMessage(MSG& message)
 {
-    if (!ownQueue->window)
+    if (!ownQueue->box)
         return false;
     // A closed queue keeps what was already queued readable, but nothing more will come to wait for.
     if (!take(message, !ownQueue->closed))
@@ -319,7 +358,7 @@ bool getMessage(MSG& message)
 
 bool peekMessage(MSG& message)
 {
-    return ownQueue->window && take(message, false);
+    return ownQueue->box && take(message, false);
 }
 
 bool translateMessage(const MSG& message)
