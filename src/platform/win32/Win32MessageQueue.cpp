@@ -14,12 +14,12 @@ namespace tessera::platform {
 namespace {
 
 // Posts wait in a box of the thread's own, and the thread's system queue gets one doorbell message while
-// the box has something its owner has not been told of: a post costs the system a message only when the
-// owner has drained the box, where one system message a post costs a round trip to the window server
-// under Wine and fills the system queue's 10 000-message limit under a flood. The doorbell goes to a
-// message-only window of the thread, so a modal loop the system runs on the thread (moving or sizing a
-// window) dispatches it to that window instead of dropping it as it drops plain thread messages; the
-// posts stay in the box for the next getMessage.
+// the box holds something its owner has not been told of. A system message for every post would cost a
+// round trip to Wine's server each (about 90 us with eight posters), and a flood of them would run into
+// the system queue's limit of 10 000 messages. The doorbell goes to a message-only window of the thread,
+// so a modal loop the system runs on the thread (moving or sizing a window) dispatches it to that window
+// instead of dropping it as it drops plain thread messages; the posts stay in the box for the next
+// getMessage.
 constexpr UINT DOORBELL_MESSAGE = WM_APP + 0x3FF0;
 constexpr UINT WAKE_MESSAGE = WM_APP + 0x3FF1;
 constexpr wchar_t QUEUE_CLASS[] = L"tessera::platform::queue";

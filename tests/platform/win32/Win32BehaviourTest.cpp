@@ -500,5 +500,82 @@ TEST_F(Win32Behaviour, ViewContextMovesBetweenThreadsOnlyOnceReleased)
     EXPECT_TRUE(view->renderedWithOwnContext) << "still held by the thread that ended";
 }
 
+// Posts wait in a box of the thread's own; the system queue still gets its turn among them, and messages
+// for a window posted through the queue keep their place among the thread messages.
+std::atomic<int> windowMessagesSeen{0};
+
+LRESULT countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 1)
+        return ++windowMessagesSeen;
+    return defWindowProc(window, message, wParam, lParam);
+}
+
+TEST(Win32MessageQueue, PostsLetTheSystemQueueTakeTurnsAndKeepTheirOrder)
+{
+    Watchdog watchdog(120s);
+    static const bool registered = [] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &countingProcedure;
+        windowClass.lpszClassName = "tessera::test::win32::queue";
+        return registerClassEx(&windowClass) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    constexpr int POSTS = 10000;
+    std::promise<std::pair<ThreadId, platform::HWND>> ready;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    // What the reader took, in order: the index of a thread message, or -1 for a message the window got.
+    std::vector<int> taken;
+    std::thread reader([&] {
+        createMessageQueue();
+        platform::HWND window = createWindowEx(0, "tessera::test::win32::queue", "queue", WS_POPUP, 0, 0, 10, 10,
+                                               nullptr, nullptr, nullptr, nullptr);
+        ready.set_value({currentThreadId(), window});
+        opened.wait();
+        MSG message;
+        while (getMessage(message)) {
+            if (message.hwnd) {
+                dispatchMessage(message);
+                taken.push_back(-static_cast<int>(message.wParam) - 1);
+            } else {
+                taken.push_back(static_cast<int>(message.wParam));
+            }
+        }
+        destroyWindow(window);
+    });
+    auto [thread, window] = ready.get_future().get();
+    // The reader waits at the gate until everything is queued.
+    EXPECT_NE(window, nullptr);
+    for (int i = 0; i < POSTS; ++i) {
+        EXPECT_TRUE(postThreadMessage(thread, WM_USER, static_cast<WPARAM>(i), 0));
+        if (i == POSTS / 2) {
+            EXPECT_TRUE(postThreadMessage(thread, MSG{window, WM_USER + 1, 0, 0}));
+        }
+    }
+    // Straight to the system queue, behind all of them.
+    EXPECT_TRUE(::PostMessageW(nativeOf(window), WM_USER + 1, 1, 0));
+    gate.set_value();
+    EXPECT_TRUE(postThreadMessage(thread, WM_QUIT, 0, 0));
+    reader.join();
+
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(POSTS + 2));
+    EXPECT_EQ(windowMessagesSeen, 2);
+    auto systemTurn = std::find(taken.begin(), taken.end(), -2) - taken.begin();
+    EXPECT_LT(systemTurn, 1000) << "the system queue waited for the posts";
+    std::vector<int> posted;
+    for (int index : taken)
+        if (index != -2)
+            posted.push_back(index);
+    std::vector<int> expected;
+    for (int i = 0; i < POSTS; ++i) {
+        expected.push_back(i);
+        if (i == POSTS / 2)
+            expected.push_back(-1);
+    }
+    EXPECT_EQ(posted, expected);
+}
+
 } // namespace
 } // namespace tessera::platform::test
