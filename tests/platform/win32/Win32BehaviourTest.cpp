@@ -476,7 +476,7 @@ TEST_F(Win32Behaviour, ViewContextMovesBetweenThreadsOnlyOnceReleased)
     EXPECT_EQ(pixel[0], 255);
     EXPECT_EQ(pixel[2], 0);
 
-    // Now the window's thread may not take it back, and a paint there renders nothing of its own.
+    // Now the window's thread may not take it back until this thread lets it go.
     bool taken = true;
     ASSERT_TRUE(window->run([&] { taken = render->makeCurrent(); }));
     EXPECT_FALSE(taken);
