@@ -12,6 +12,26 @@ namespace {
     return win32::handle_cast<::HGLRC>(context);
 }
 
+// NOTE: a context current on a thread that ends stays taken under Wine: no other thread can make it
+// current, nor delete it, ever after. A thread that made a context current lets it go when it ends.
+void WINAPI releaseAtThreadEnd(void*)
+{
+    if (::wglGetCurrentContext())
+        ::wglMakeCurrent(nullptr, nullptr);
+}
+
+void releaseWhenThreadEnds()
+{
+    static const ::DWORD slot = ::FlsAlloc(releaseAtThreadEnd);
+    if (slot == FLS_OUT_OF_INDEXES)
+        return;
+    ::DWORD saved = ::GetLastError();
+    // Only a value that is not null has its callback run.
+    if (!::FlsGetValue(slot))
+        ::FlsSetValue(slot, reinterpret_cast<void*>(1));
+    ::SetLastError(saved);
+}
+
 } // namespace
 
 HGLRC createContext(HDC deviceContext)
@@ -32,7 +52,11 @@ BOOL deleteContext(HGLRC context)
 
 BOOL makeCurrent(HDC deviceContext, HGLRC context)
 {
-    return ::wglMakeCurrent(native(deviceContext), nativeContext(context));
+    if (!::wglMakeCurrent(native(deviceContext), nativeContext(context)))
+        return FALSE;
+    if (context)
+        releaseWhenThreadEnds();
+    return TRUE;
 }
 
 HGLRC getCurrentContext()

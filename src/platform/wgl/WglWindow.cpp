@@ -1,5 +1,7 @@
 #include "WglWindowState.h"
 
+#include "../win32/Win32MessageQueue.h"
+
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -177,6 +179,7 @@ HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName
     std::wstring wideClass = win32::widen(className);
     std::wstring wideName = win32::widen(windowName);
     HINSTANCE__* module = instance ? win32::handle_cast<HINSTANCE__*>(instance) : ::GetModuleHandleW(nullptr);
+    win32::prepareForWindows();
     return portable(::CreateWindowExW(exStyle, wideClass.c_str(), wideName.c_str(), style, x, y, width, height,
                                       native(parent), static_cast<HMENU>(menu), module, parameter));
 }

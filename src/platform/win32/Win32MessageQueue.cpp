@@ -2,6 +2,7 @@
 #include "Win32Api.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -12,41 +13,92 @@ namespace tessera::platform {
 
 namespace {
 
-// A thread's queue is the system's own, reached through a message-only window of that thread. Thread
-// messages travel as RELAY_MESSAGE carrying the message record: a modal loop the system runs on the thread
-// (moving or sizing a window) dispatches them to the queue window instead of dropping them as it drops
-// plain thread messages, and the queue window keeps them for the next getMessage.
-constexpr UINT RELAY_MESSAGE = WM_APP + 0x3FF0;
+// Posts wait in a box of the thread's own, and the thread's system queue gets one doorbell message while
+// the box holds something its owner has not been told of. A system message for every post would cost a
+// round trip to Wine's server each (about 90 us with eight posters), and a flood of them would run into
+// the system queue's limit of 10 000 messages. The doorbell goes to a message-only window of the thread,
+// so a modal loop the system runs on the thread (moving or sizing a window) dispatches it to that window
+// instead of dropping it as it drops plain thread messages; the posts stay in the box for the next
+// getMessage.
+constexpr UINT DOORBELL_MESSAGE = WM_APP + 0x3FF0;
 constexpr UINT WAKE_MESSAGE = WM_APP + 0x3FF1;
 constexpr wchar_t QUEUE_CLASS[] = L"tessera::platform::queue";
+// Posts taken one after the other before the system queue gets a turn: a flood of posts must not keep
+// paints, input and messages sent from other threads waiting.
+constexpr int POSTS_PER_TURN = 64;
 
-// The queue windows by thread, for posters; a closed or ended queue is not listed.
+struct PostBox {
+    std::mutex lock;
+    std::deque<MSG> messages;
+    // A doorbell is in the system queue and has not been taken.
+    bool rung = false;
+
+    bool pop(MSG& message)
+    {
+        std::lock_guard guard(lock);
+        if (messages.empty())
+            return false;
+        message = messages.front();
+        messages.pop_front();
+        return true;
+    }
+
+    void answered()
+    {
+        std::lock_guard guard(lock);
+        rung = false;
+    }
+};
+
+// Until the thread takes a message or makes a window its queue has no window: the doorbell then goes
+// to the thread itself. Making a window costs a thread as much as starting it does under Wine, and
+// most threads (a ticker's) never read their queue.
+struct Receiver {
+    ::HWND window = nullptr;
+    ::DWORD thread = 0;
+    std::shared_ptr<PostBox> box;
+
+    bool ring(UINT message) const
+    {
+        return window ? ::PostMessageW(window, message, 0, 0) != 0 : ::PostThreadMessageW(thread, message, 0, 0) != 0;
+    }
+};
+
+// The queue windows and boxes by thread, for posters; a closed or ended queue is not listed.
 class QueueRegistry {
 public:
     // Posts under the lock, so that a queue being closed never takes a post after it said it was closed.
     template <typename Post>
-    bool withWindow(ThreadId thread, Post post)
+    bool withReceiver(ThreadId thread, Post post)
     {
         std::lock_guard lock(mutex);
-        auto found = windows.find(thread);
-        return found != windows.end() && post(found->second);
+        auto found = receivers.find(thread);
+        return found != receivers.end() && post(found->second);
     }
 
-    void add(ThreadId thread, ::HWND window)
+    void add(ThreadId thread, const Receiver& receiver)
     {
         std::lock_guard lock(mutex);
-        windows[thread] = window;
+        receivers[thread] = receiver;
     }
 
     void remove(ThreadId thread)
     {
         std::lock_guard lock(mutex);
-        windows.erase(thread);
+        receivers.erase(thread);
+    }
+
+    void setWindow(ThreadId thread, ::HWND window)
+    {
+        std::lock_guard lock(mutex);
+        auto found = receivers.find(thread);
+        if (found != receivers.end())
+            found->second.window = window;
     }
 
 private:
     std::mutex mutex;
-    std::unordered_map<ThreadId, ::HWND> windows;
+    std::unordered_map<ThreadId, Receiver> receivers;
 };
 
 QueueRegistry& registry()
@@ -56,25 +108,46 @@ QueueRegistry& registry()
     return *instance;
 }
 
+bool registerQueueClass();
+
 // The calling thread's queue. Its destructor covers threads the platform did not start.
 struct OwnQueue {
     ::HWND window = nullptr;
     ThreadId id = 0;
     bool closed = false;
-    std::deque<MSG> rescued;
+    std::shared_ptr<PostBox> box;
+    // Posts taken since the system queue last had its turn.
+    int postsInARow = 0;
     ::MSG last{};
 
     void destroy()
     {
-        if (!window)
+        if (!box)
             return;
         registry().remove(id);
-        ::MSG pending;
-        while (::PeekMessageW(&pending, window, RELAY_MESSAGE, RELAY_MESSAGE, PM_REMOVE))
-            delete reinterpret_cast<MSG*>(pending.lParam);
-        ::DestroyWindow(window);
+        if (window)
+            ::DestroyWindow(window);
         window = nullptr;
-        rescued.clear();
+        box.reset();
+    }
+
+    // Before the thread takes a message or a modal loop can run on it.
+    void makeWindow()
+    {
+        if (window || !box || !registerQueueClass())
+            return;
+        // A pop-up has no caption whose metrics the system works out: under Wine it is made in a
+        // quarter of the time an overlapped window takes.
+        window = ::CreateWindowExW(0, QUEUE_CLASS, L"", WS_POPUP, 0, 0, 0, 0, messageOnlyParent, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+        if (!window)
+            return;
+        if (!closed)
+            registry().setWindow(id, window);
+        // A doorbell that went to the thread could be dropped by a modal loop: the window gets one too.
+        std::lock_guard guard(box->lock);
+        if (box->rung)
+            ::PostMessageW(window, DOORBELL_MESSAGE, 0, 0);
     }
 };
 
@@ -119,12 +192,13 @@ struct OwnQueueAccess {
 };
 const OwnQueueAccess ownQueue;
 
+// Reached only through a loop that is not the framework's (a modal loop of the system): the posts stay
+// in the box, and the next post rings again.
 LRESULT CALLBACK queueProcedure(::HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == RELAY_MESSAGE) {
-        MSG* relayed = reinterpret_cast<MSG*>(lParam);
-        ownQueue->rescued.push_back(*relayed);
-        delete relayed;
+    if (message == DOORBELL_MESSAGE) {
+        if (ownQueue->box)
+            ownQueue->box->answered();
         return 0;
     }
     if (message == WAKE_MESSAGE)
@@ -166,32 +240,36 @@ MSG toPortable(const ::MSG& native)
     return native;
 }
 
-// Takes one message: the rescued ones first, then the system queue. False when nothing could be taken.
+// Takes one message: posts first, but the system queue gets a turn after every few of them. False when
+// nothing could be taken.
 bool take(MSG& message, bool wait)
 {
+    OwnQueue& own = *ownQueue.operator->();
+    own.makeWindow();
     for (;;) {
-        if (!ownQueue->rescued.empty()) {
-            message = ownQueue->rescued.front();
-            ownQueue->rescued.pop_front();
+        if (own.postsInARow < POSTS_PER_TURN && own.box && own.box->pop(message)) {
+            ++own.postsInARow;
             return true;
         }
+        const bool turn = own.postsInARow >= POSTS_PER_TURN;
+        own.postsInARow = 0;
         ::MSG native;
-        if (wait) {
+        if (wait && !turn) {
             // 0 for WM_QUIT, which is taken like any other message; -1 on failure.
             if (::GetMessageW(&native, nullptr, 0, 0) == -1)
                 return false;
         } else if (!::PeekMessageW(&native, nullptr, 0, 0, PM_REMOVE)) {
+            if (turn)
+                continue;
             return false;
         }
-        if (native.hwnd == ownQueue->window && native.message == WAKE_MESSAGE)
-            continue;
-        if (native.hwnd == ownQueue->window && native.message == RELAY_MESSAGE) {
-            MSG* relayed = reinterpret_cast<MSG*>(native.lParam);
-            message = *relayed;
-            delete relayed;
-            return true;
+        if (native.hwnd == own.window || !native.hwnd) {
+            if (native.message == DOORBELL_MESSAGE && own.box)
+                own.box->answered();
+            if (native.message == DOORBELL_MESSAGE || native.message == WAKE_MESSAGE)
+                continue;
         }
-        ownQueue->last = native;
+        own.last = native;
         message = toPortable(native);
         return true;
     }
@@ -207,34 +285,37 @@ void destroyCurrentMessageQueue()
         own->destroy();
 }
 
+void prepareForWindows()
+{
+    if (OwnQueue* own = findOwnQueue())
+        own->makeWindow();
+}
+
 } // namespace win32
 
 bool createMessageQueue()
 {
-    if (ownQueue->window)
+    if (ownQueue->box)
         return true;
-    if (!registerQueueClass())
-        return false;
-    ::HWND window = ::CreateWindowExW(0, QUEUE_CLASS, L"", 0, 0, 0, 0, 0, messageOnlyParent, nullptr,
-                                      ::GetModuleHandleW(nullptr), nullptr);
-    if (!window)
-        return false;
-    ownQueue->window = window;
+    // The thread's system queue, for doorbells before its window exists.
+    ::MSG none;
+    ::PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE);
     ownQueue->id = currentThreadId();
     ownQueue->closed = false;
-    registry().add(ownQueue->id, window);
+    ownQueue->box = std::make_shared<PostBox>();
+    registry().add(ownQueue->id, Receiver{nullptr, ::GetCurrentThreadId(), ownQueue->box});
     return true;
 }
 
 bool hasMessageQueue()
 {
     OwnQueue* own = findOwnQueue();
-    return own && own->window != nullptr;
+    return own && own->box != nullptr;
 }
 
 void closeMessageQueue()
 {
-    if (!ownQueue->window || ownQueue->closed)
+    if (!ownQueue->box || ownQueue->closed)
         return;
     ownQueue->closed = true;
     registry().remove(ownQueue->id);
@@ -247,27 +328,27 @@ bool postThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lPar
 
 bool postThreadMessage(ThreadId thread, const MSG& message)
 {
-    return registry().withWindow(thread, [&message](::HWND queueWindow) {
-        if (message.hwnd)
-            return ::PostMessageW(win32::handle_cast<::HWND>(message.hwnd), message.message, message.wParam,
-                                  message.lParam) != 0;
-        MSG* relayed = new MSG(message);
-        if (::PostMessageW(queueWindow, RELAY_MESSAGE, 0, reinterpret_cast<LPARAM>(relayed)))
+    // Messages for a window wait in the box too: posting order holds for all of them.
+    return registry().withReceiver(thread, [&message](const Receiver& receiver) {
+        std::lock_guard guard(receiver.box->lock);
+        receiver.box->messages.push_back(message);
+        if (receiver.box->rung)
             return true;
-        delete relayed;
-        return false;
+        receiver.box->rung = receiver.ring(DOORBELL_MESSAGE);
+        if (!receiver.box->rung)
+            receiver.box->messages.pop_back();
+        return receiver.box->rung;
     });
 }
 
 bool wakeThread(ThreadId thread)
 {
-    return registry().withWindow(
-        thread, [](::HWND queueWindow) { return ::PostMessageW(queueWindow, WAKE_MESSAGE, 0, 0) != 0; });
+    return registry().withReceiver(thread, [](const Receiver& receiver) { return receiver.ring(WAKE_MESSAGE); });
 }
 
 bool getMessage(MSG& message)
 {
-    if (!ownQueue->window)
+    if (!ownQueue->box)
         return false;
     // A closed queue keeps what was already queued readable, but nothing more will come to wait for.
     if (!take(message, !ownQueue->closed))
@@ -277,7 +358,7 @@ bool getMessage(MSG& message)
 
 bool peekMessage(MSG& message)
 {
-    return ownQueue->window && take(message, false);
+    return ownQueue->box && take(message, false);
 }
 
 bool translateMessage(const MSG& message)
