@@ -3,6 +3,7 @@
 #include <tessera/physics/GridKernels.h>
 #include <tessera/physics/Relaxator.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,6 +68,10 @@ private:
     std::vector<SpringType* const*> rowTable;
     std::vector<float> scratch;
     unsigned requestedThreads = 0;
+    // When the last serial step ended and how long it took.
+    bool stepped = false;
+    std::chrono::steady_clock::time_point lastEnd;
+    std::chrono::steady_clock::duration lastLength{};
     std::unique_ptr<Pool> pool;
 };
 
