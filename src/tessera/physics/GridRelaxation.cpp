@@ -254,6 +254,7 @@ bool GridRelaxation::build(WeightType* weights, std::uint32_t weightCount, const
 
     columns = w;
     rows = h;
+    stepped = false;
     pitch = (w + 15) / 16 * 16;
     rowBase.assign(h, nullptr);
     rowTable.assign(h, nullptr);
@@ -321,14 +322,18 @@ void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callba
         scratch.assign(size, 0.0f);
     // Looking ahead costs a step that finds its data in the caches about a fifth of its time and saves a
     // step after other work (a frame's rendering) has swept them a third. A step that follows the last one
-    // sooner than that one took finds the data as the last step left it.
+    // sooner than that one took finds the data as the last step left it, unless the last step was itself
+    // slowed by misses (the second step of a frame).
     const std::size_t bytes = std::size_t(4) * columns * rows * sizeof(List<SpringType>::Item) +
                               std::size_t(columns) * rows * sizeof(WeightType);
     const auto begin = std::chrono::steady_clock::now();
-    job.lookAhead = !stepped || bytes > LOOK_AHEAD_BYTES || begin - lastEnd > lastLength;
+    job.lookAhead = !stepped || bytes > LOOK_AHEAD_BYTES || begin - lastEnd > lastLength ||
+                    lastLength > shortestLength + shortestLength / 2;
     activeKernels.load(std::memory_order_relaxed)->relaxSerial(job, scratch.data());
     lastEnd = std::chrono::steady_clock::now();
     lastLength = lastEnd - begin;
+    if (!stepped || lastLength < shortestLength)
+        shortestLength = lastLength;
     stepped = true;
 }
 

@@ -72,6 +72,7 @@ private:
     bool stepped = false;
     std::chrono::steady_clock::time_point lastEnd;
     std::chrono::steady_clock::duration lastLength{};
+    std::chrono::steady_clock::duration shortestLength{};
     std::unique_ptr<Pool> pool;
 };
 
