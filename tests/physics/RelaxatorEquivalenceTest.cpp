@@ -1,14 +1,17 @@
 #include "ReferenceStep.h"
+#include "support/Watchdog.h"
 
 #include <tessera/physics/GridRelaxation.h>
 #include <tessera/physics/Relaxator.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessera::physics {
@@ -107,7 +110,9 @@ void pinBorder(TestRelaxator& r, unsigned columns, unsigned rows)
     }
 }
 
-void runCase(const Case& c, int steps, unsigned threads = 0)
+// pause: idle time before each step (helper threads then sleep between steps; the serial step looks ahead).
+void runCase(const Case& c, int steps, unsigned threads = 0,
+             std::chrono::microseconds pause = std::chrono::microseconds(0))
 {
     TestRelaxator fast;
     TestRelaxator plain;
@@ -124,12 +129,17 @@ void runCase(const Case& c, int steps, unsigned threads = 0)
             c.drive(fast, step);
             c.drive(plain, step);
         }
+        if (pause.count())
+            std::this_thread::sleep_for(pause);
         fast.relax(moveWeight, 0.025f);
         referenceStep(plain, moveWeight, 0.025f);
         expectSame(fast, plain, step);
         if (::testing::Test::HasFatalFailure())
             return;
     }
+    // Destroyed after idle time too.
+    if (pause.count())
+        std::this_thread::sleep_for(pause);
 }
 
 auto movingBorder(unsigned columns, unsigned rows)
@@ -240,6 +250,23 @@ TEST(RelaxatorEquivalence, EveryVectorPathAndThreadCountMatches)
     }
     EXPECT_TRUE(GridRelaxation::useVectorPath(chosen.c_str()));
     EXPECT_FALSE(GridRelaxation::useVectorPath("no such path"));
+}
+
+// Steps that come after idle time, as a frame's do: the helper threads have gone to sleep and must be woken
+// for every step (a lost wake-up hangs the step, which the watchdog turns into a failure), and the relaxator
+// is destroyed while they sleep.
+TEST(RelaxatorEquivalence, StepsAfterIdleTimeMatch)
+{
+    const test::Watchdog watchdog(std::chrono::seconds(120));
+    for (unsigned threads : {1u, 2u, 5u}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        runCase({"wide", grid(300, 40), 300, 60.0f, {0.0f, 0.5f, -1.0f}, movingBorder(300, 40)}, 10, threads,
+                std::chrono::milliseconds(20));
+        runCase({"film", grid(50, 50), 50, 60.0f, {0.0f, 0.0f, 0.0f}, movingBorder(50, 50)}, 10, threads,
+                std::chrono::milliseconds(5));
+        if (HasFatalFailure())
+            break;
+    }
 }
 
 // Springs added, or the network rebuilt, between steps must be picked up by the fast step.

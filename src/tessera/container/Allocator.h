@@ -80,7 +80,9 @@ private:
         ((sizeof(T) > sizeof(FreeRecord) ? sizeof(T) : sizeof(FreeRecord)) + recordAlignment - 1) / recordAlignment *
         recordAlignment;
     static constexpr std::size_t headerSize = (sizeof(Block) + recordAlignment - 1) / recordAlignment * recordAlignment;
-    static constexpr std::size_t blockAlignment = recordAlignment > alignof(Block) ? recordAlignment : alignof(Block);
+    // Blocks start on a cache line, so that where records fall within lines is the same from run to run
+    // (a spring item's step fields then lie within one line).
+    static constexpr std::size_t blockAlignment = recordAlignment > 64 ? recordAlignment : 64;
 
     // Links a new block behind the last one and threads its records in address order; the last record
     // points to the former free-list head, which is always null here.

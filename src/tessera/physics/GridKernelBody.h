@@ -67,6 +67,60 @@ inline void computeOne(const GridJob& job, SpringType* spring, const float* a, c
     bankArray(bank, kind, 2, p)[c] = ez;
 }
 
+// The next row's spring items and the weights of the row after it, asked for a few lines at a time while a
+// row is computed: after a frame has swept the caches, their misses (and page walks) are then in flight
+// while this row computes instead of one after another as the row reaches them.
+struct Ahead {
+    const char* next = nullptr;
+    const char* end = nullptr;
+    const char* nextWeight = nullptr;
+    const char* endWeight = nullptr;
+    std::uint32_t perCall = 0;
+    std::uint32_t weightsPerCall = 0;
+
+    static const char* line(const void* p)
+    {
+        return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(63));
+    }
+
+    // For the step of row r, spread over the given number of calls of some().
+    void setRow(const GridJob& job, std::uint32_t r, std::uint32_t calls)
+    {
+        next = end = nextWeight = endWeight = nullptr;
+        if (r + 1 < job.rows) {
+            const std::uint32_t springs = r + 2 < job.rows ? 4 * job.columns - 3 : job.columns - 1;
+            if (const char* base = job.rowBase[r + 1]) {
+                next = line(base);
+                end = base + springs * job.itemStride;
+            }
+        }
+        if (r + 2 < job.rows) {
+            const WeightType* weights = job.weights + std::size_t(r + 2) * job.columns;
+            nextWeight = line(weights);
+            endWeight = reinterpret_cast<const char*>(weights + job.columns);
+        }
+        perCall = std::uint32_t((end - next) / 64 / calls + 1);
+        weightsPerCall = std::uint32_t((endWeight - nextWeight) / 64 / calls + 1);
+    }
+
+    void some()
+    {
+        for (std::uint32_t i = 0; i < perCall && next < end; ++i, next += 64)
+            __builtin_prefetch(next, 1, 3);
+        for (std::uint32_t i = 0; i < weightsPerCall && nextWeight < endWeight; ++i, nextWeight += 64)
+            __builtin_prefetch(nextWeight, 1, 3);
+    }
+
+    // Whatever a row too narrow for many calls left.
+    void rest()
+    {
+        for (; next < end; next += 64)
+            __builtin_prefetch(next, 1, 3);
+        for (; nextWeight < endWeight; nextWeight += 64)
+            __builtin_prefetch(nextWeight, 1, 3);
+    }
+};
+
 template <typename S>
 struct Kernel {
     using F = typename S::F;
@@ -121,6 +175,12 @@ struct Kernel {
 
     static void computeRow(const GridJob& job, std::uint32_t r, const float* m, const float* n, float* bank)
     {
+        computeRowAhead(job, r, m, n, bank, nullptr);
+    }
+
+    static void computeRowAhead(const GridJob& job, std::uint32_t r, const float* m, const float* n, float* bank,
+                                Ahead* ahead)
+    {
         const std::uint32_t columns = job.columns;
         if (r + 1 == job.rows) {
             std::uint32_t c = 0;
@@ -136,9 +196,17 @@ struct Kernel {
         std::uint32_t c = 1;
         for (; c + N <= columns - 1; c += N) {
             const std::uint32_t k = springIndex(c, 0);
+            if (ahead)
+                ahead->some();
             computeGroup(job, r, k + RIGHT, 4, m, m, c, c + 1, bank, RIGHT, c);
+            if (ahead)
+                ahead->some();
             computeGroup(job, r, k + DOWN, 4, m, n, c, c, bank, DOWN, c);
+            if (ahead)
+                ahead->some();
             computeGroup(job, r, k + DOWN_RIGHT, 4, m, n, c, c + 1, bank, DOWN_RIGHT, c);
+            if (ahead)
+                ahead->some();
             computeGroup(job, r, k + DOWN_LEFT, 4, m, n, c, c - 1, bank, DOWN_LEFT, c);
         }
         for (; c + 1 < columns; ++c) {
@@ -276,40 +344,27 @@ struct Kernel {
             finishOne(job, r, c, previous, bank);
     }
 
-    // Asks for row r's spring items and weights ahead of their use: when a frame has swept the caches, the
-    // misses of a whole row are then in flight together instead of one stream at a time.
-    static void prefetchRow(const GridJob& job, std::uint32_t r)
-    {
-        if (r >= job.rows)
-            return;
-        const std::uint32_t springs = r + 1 < job.rows ? 4 * job.columns - 3 : job.columns - 1;
-        if (const char* base = job.rowBase[r]) {
-            const char* end = base + springs * job.itemStride;
-            for (const char* line = base; line < end; line += 64)
-                __builtin_prefetch(line, 1, 3);
-        }
-        const char* weights = reinterpret_cast<const char*>(job.weights + std::size_t(r) * job.columns);
-        const char* end = weights + job.columns * sizeof(WeightType);
-        for (const char* line = weights; line < end; line += 64)
-            __builtin_prefetch(line, 1, 3);
-    }
-
     static void relaxSerial(const GridJob& job, float* scratch)
     {
         const std::uint32_t bankSize = GRID_BANK_ARRAYS * job.pitch;
         const std::uint32_t mirrorSize = GRID_MIRROR_ARRAYS * job.pitch;
         float* banks[2] = {scratch, scratch + bankSize};
         float* mirrors[2] = {scratch + 2 * bankSize, scratch + 2 * bankSize + mirrorSize};
-        prefetchRow(job, 0);
-        prefetchRow(job, 1);
+        Ahead ahead;
+        const std::uint32_t calls = 4 * (job.columns > 2 + N ? (job.columns - 2) / N : 1);
         loadRow(job, 0, mirrors[0]);
         for (std::uint32_t r = 0; r < job.rows; ++r) {
             float* m = mirrors[r & 1];
             float* n = mirrors[(r + 1) & 1];
-            prefetchRow(job, r + 2);
             if (r + 1 < job.rows)
                 loadRow(job, r + 1, n);
-            computeRow(job, r, m, n, banks[r & 1]);
+            if (job.lookAhead) {
+                ahead.setRow(job, r, calls);
+                computeRowAhead(job, r, m, n, banks[r & 1], &ahead);
+                ahead.rest();
+            } else {
+                computeRowAhead(job, r, m, n, banks[r & 1], nullptr);
+            }
             finishRow(job, r, banks[(r + 1) & 1], banks[r & 1]);
         }
     }

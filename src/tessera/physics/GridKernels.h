@@ -50,6 +50,9 @@ struct GridJob {
     float gy;
     // See gx.
     float gz;
+    // Whether the serial step asks for the lines of the rows ahead: when the caches may have been swept since
+    // the last step, or the grid is larger than they hold.
+    bool lookAhead;
 };
 
 // Row banks: 12 arrays of pitch floats, the impulse components of the right, down, down-right and

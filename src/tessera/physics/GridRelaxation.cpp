@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -38,6 +41,11 @@ constexpr std::uint32_t THREADED_SPRINGS = 150000;
 constexpr unsigned AUTOMATIC_THREADS = 4;
 // Springs per chunk of rows handed to a thread.
 constexpr std::uint32_t CHUNK_SPRINGS = 4096;
+// A grid whose spring items and weights take more than this is stepped looking ahead whatever came before:
+// a last-level cache holds little more of it from one step to the next.
+constexpr std::size_t LOOK_AHEAD_BYTES = std::size_t(8) << 20;
+// Polls of the step count before a helper thread sleeps: the second step of a frame often follows soon.
+constexpr unsigned WAKE_SPINS = 2000;
 
 inline void pause()
 {
@@ -71,6 +79,9 @@ bool lengthThenImpulse()
 // high half, the next chunk in the low half); every participant claims chunks with one atomic add, so a
 // thread that wakes late cannot take a chunk of a step that has ended. A chunk's flag takes the step's
 // number when its rows are computed.
+//
+// Helpers sleep on a condition variable between steps, after a short spin.
+// NOTE: std::atomic::wait of MinGW's libstdc++ (winpthreads) never returned under Wine, so it is not used.
 struct GridRelaxation::Pool {
     explicit Pool(unsigned helpers)
     {
@@ -81,8 +92,7 @@ struct GridRelaxation::Pool {
     ~Pool()
     {
         stopping.store(true, std::memory_order_relaxed);
-        published.fetch_add(1, std::memory_order_release);
-        published.notify_all();
+        publish();
         for (std::thread& thread : threads)
             thread.join();
     }
@@ -92,12 +102,36 @@ struct GridRelaxation::Pool {
         // The count as it was when the pool was made: a thread that starts late still sees every step.
         std::uint32_t seen = 0;
         for (;;) {
-            published.wait(seen, std::memory_order_acquire);
-            seen = published.load(std::memory_order_acquire);
+            seen = awaitPublished(seen);
             if (stopping.load(std::memory_order_relaxed))
                 return;
             while (computeClaimed(participant)) {}
         }
+    }
+
+    // Counts a step (or the stop) and wakes the helpers. The count changes under the mutex so that a helper
+    // between its test and its sleep cannot miss it.
+    void publish()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(wakeLock);
+            published.fetch_add(1, std::memory_order_release);
+        }
+        wake.notify_all();
+    }
+
+    // The step count once it differs from seen.
+    std::uint32_t awaitPublished(std::uint32_t seen)
+    {
+        for (unsigned i = 0; i < WAKE_SPINS; ++i) {
+            const std::uint32_t now = published.load(std::memory_order_acquire);
+            if (now != seen)
+                return now;
+            pause();
+        }
+        std::unique_lock<std::mutex> guard(wakeLock);
+        wake.wait(guard, [&] { return published.load(std::memory_order_relaxed) != seen; });
+        return published.load(std::memory_order_acquire);
     }
 
     // Computes the next unclaimed chunk of the current step; false when there is none.
@@ -144,8 +178,7 @@ struct GridRelaxation::Pool {
             stepNumber = 1;
         }
         claimWord.store(std::uint64_t(stepNumber) << 32, std::memory_order_release);
-        published.fetch_add(1, std::memory_order_release);
-        published.notify_all();
+        publish();
 
         const std::uint32_t bankSize = GRID_BANK_ARRAYS * job.pitch;
         for (std::uint32_t r = 0; r < job.rows; ++r) {
@@ -167,8 +200,10 @@ struct GridRelaxation::Pool {
 
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
-    // 32 bits: the width futexes wait on directly.
+    // Steps published so far (and one more for the stop); changed under wakeLock.
     std::atomic<std::uint32_t> published{0};
+    std::mutex wakeLock;
+    std::condition_variable wake;
     std::atomic<std::uint64_t> claimWord{0};
     std::vector<std::atomic<std::uint32_t>> done;
     std::uint32_t stepNumber = 0;
@@ -219,6 +254,7 @@ bool GridRelaxation::build(WeightType* weights, std::uint32_t weightCount, const
 
     columns = w;
     rows = h;
+    stepped = false;
     pitch = (w + 15) / 16 * 16;
     rowBase.assign(h, nullptr);
     rowTable.assign(h, nullptr);
@@ -255,32 +291,27 @@ unsigned GridRelaxation::automaticThreads() const
 
 unsigned GridRelaxation::threadsInUse() const
 {
-#if defined(_WIN32)
-    // FIXME: under Wine the helper threads' atomic waits never return; the Windows build keeps the step on
-    // one thread until that is understood.
-    return 1;
-#else
     return requestedThreads ? requestedThreads : automaticThreads();
-#endif
 }
 
 void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt)
 {
     const Vector3<float>& gravity = relaxator.gravity;
-    const GridJob job{const_cast<WeightType*>(relaxator.weights.getElements()),
-                      columns,
-                      rows,
-                      rowBase.data(),
-                      rowTable.data(),
-                      sizeof(List<SpringType>::Item),
-                      pitch,
-                      callback,
-                      &dt,
-                      dt * relaxator.stiffness,
-                      std::exp(-dt * relaxator.damping),
-                      dt * gravity.x,
-                      dt * gravity.y,
-                      dt * gravity.z};
+    GridJob job{const_cast<WeightType*>(relaxator.weights.getElements()),
+                columns,
+                rows,
+                rowBase.data(),
+                rowTable.data(),
+                sizeof(List<SpringType>::Item),
+                pitch,
+                callback,
+                &dt,
+                dt * relaxator.stiffness,
+                std::exp(-dt * relaxator.damping),
+                dt * gravity.x,
+                dt * gravity.y,
+                dt * gravity.z,
+                false};
     const unsigned threads = threadsInUse();
     if (threads > 1) {
         relaxThreaded(job, threads);
@@ -289,7 +320,21 @@ void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callba
     const std::size_t size = 2 * std::size_t(GRID_BANK_ARRAYS + GRID_MIRROR_ARRAYS) * pitch;
     if (scratch.size() < size)
         scratch.assign(size, 0.0f);
+    // Looking ahead costs a step that finds its data in the caches about a fifth of its time and saves a
+    // step after other work (a frame's rendering) has swept them a third. A step that follows the last one
+    // sooner than that one took finds the data as the last step left it, unless the last step was itself
+    // slowed by misses (the second step of a frame).
+    const std::size_t bytes = std::size_t(4) * columns * rows * sizeof(List<SpringType>::Item) +
+                              std::size_t(columns) * rows * sizeof(WeightType);
+    const auto begin = std::chrono::steady_clock::now();
+    job.lookAhead = !stepped || bytes > LOOK_AHEAD_BYTES || begin - lastEnd > lastLength ||
+                    lastLength > shortestLength + shortestLength / 2;
     activeKernels.load(std::memory_order_relaxed)->relaxSerial(job, scratch.data());
+    lastEnd = std::chrono::steady_clock::now();
+    lastLength = lastEnd - begin;
+    if (!stepped || lastLength < shortestLength)
+        shortestLength = lastLength;
+    stepped = true;
 }
 
 void GridRelaxation::relaxThreaded(const GridJob& job, unsigned threads)

@@ -3,6 +3,7 @@
 #include <tessera/physics/GridKernels.h>
 #include <tessera/physics/Relaxator.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +13,9 @@ namespace tessera::physics {
 // The uniform-mode step of a relaxator whose springs are exactly the spring model's grid, row by row: the
 // springs of a row are computed (vectors of positions mirrored from the row and the next), then the row's
 // weights are finished (velocities summed in spring order, damped, handed to the callback). Only the
-// spring items, the weights and a few rows of scratch are touched, each once per step.
+// spring items, the weights and a few rows of scratch are touched, each once per step. A step that may find
+// the caches swept (after idle time, after a step slowed by misses, or on a grid larger than the caches) asks
+// for the next row's lines while it computes a row.
 //
 // Large grids can compute their springs on several threads while the calling thread finishes the weights
 // in order behind them; results stay bit-identical because every spring is computed alone and every weight
@@ -67,6 +70,11 @@ private:
     std::vector<SpringType* const*> rowTable;
     std::vector<float> scratch;
     unsigned requestedThreads = 0;
+    // When the last serial step ended, how long it took and the shortest step of this grid.
+    bool stepped = false;
+    std::chrono::steady_clock::time_point lastEnd;
+    std::chrono::steady_clock::duration lastLength{};
+    std::chrono::steady_clock::duration shortestLength{};
     std::unique_ptr<Pool> pool;
 };
 
