@@ -108,6 +108,24 @@ void settle()
     std::this_thread::sleep_for(10ms);
 }
 
+// NOTE: keys pressed through SendInput are unknown to the X server under Wine. When a window's thread reads
+// a FocusIn or an EnterNotify (Wine grabs and ungrabs the X pointer around each warp that makes the X
+// pointer follow the cursor), the X server adds the X keyboard's state, and Wine releases every key that
+// is not down there. After a focus change, and after a move while keys are held, the driver lets the
+// window's thread read those events before going on: past the X server's round trip, the second of two
+// sent messages is answered only after the thread waited for messages again, which is where Wine reads
+// its X events. Nothing of this happens on Windows itself, where it costs a few milliseconds.
+void drainWindowEvents(::HWND window)
+{
+    if (!window)
+        return;
+    std::this_thread::sleep_for(20ms);
+    for (int i = 0; i < 2; ++i) {
+        ::DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result);
+    }
+}
+
 } // namespace
 
 struct InputDriver::Native {
@@ -125,37 +143,16 @@ struct InputDriver::Native {
     // The modifiers the driver holds down.
     std::vector<int> modifiers;
 
-    // NOTE: Wine moves the X pointer along with the system's cursor, grabbing and ungrabbing the pointer
-    // around the warp. The ungrab makes the X server send the window under the pointer an EnterNotify with
-    // the X keyboard's state, and Wine then releases every modifier that the X server does not have down:
-    // all of those pressed through SendInput, which the X server never sees. A user's held Shift stays
-    // held while the mouse moves: the driver presses again what was released this way. The release comes
-    // when the window's thread reads its X events, so after a move it is waited for a little. On Windows
-    // itself nothing is released and this does nothing.
-    void restoreModifiers(std::chrono::milliseconds patience)
+    bool holdsKeys()
     {
-        std::vector<int> held;
-        {
-            std::lock_guard guard(mutex);
-            held = modifiers;
-        }
-        if (held.empty())
-            return;
-        const auto released = [&] {
-            for (int key : held) {
-                if (!(::GetAsyncKeyState(key) & 0x8000))
-                    return true;
-            }
-            return false;
-        };
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (!released()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return;
-            std::this_thread::sleep_for(1ms);
-        }
-        // The modifiers go up one after another: let the others follow before pressing them again.
-        std::this_thread::sleep_for(5ms);
+        std::lock_guard guard(mutex);
+        return held != 0 || !modifiers.empty();
+    }
+
+    // A user's held Shift stays held while the mouse moves: a modifier that Wine released all the same
+    // (see drainWindowEvents) is pressed again.
+    void restoreModifiers()
+    {
         std::lock_guard guard(mutex);
         for (int key : modifiers) {
             if (!(::GetAsyncKeyState(key) & 0x8000))
@@ -223,7 +220,10 @@ void InputDriver::movePointer(int x, int y)
     };
     sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, scaled(x, width), scaled(y, height));
     settle();
-    native->restoreModifiers(100ms);
+    if (native->holdsKeys()) {
+        drainWindowEvents(::GetAncestor(::WindowFromPoint(::POINT{x, y}), GA_ROOT));
+        native->restoreModifiers();
+    }
 }
 
 void InputDriver::movePointer(HWND window, int x, int y)
@@ -242,7 +242,7 @@ void InputDriver::button(unsigned button, bool down)
         ADD_FAILURE() << "the input driver has no mouse button " << button << " (the wheel has wheel())";
         return;
     }
-    native->restoreModifiers(0ms);
+    native->restoreModifiers();
     sendMouse(flags[button - 1][down ? 1 : 0]);
     settle();
 }
@@ -251,7 +251,7 @@ void InputDriver::wheel(int notches)
 {
     const int step = notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
     for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
-        native->restoreModifiers(0ms);
+        native->restoreModifiers();
         sendMouse(MOUSEEVENTF_WHEEL, 0, 0, static_cast<::DWORD>(step));
     }
     settle();
@@ -311,8 +311,11 @@ bool InputDriver::focus(HWND window)
     for (int i = 0; i < 400; ++i) {
         ::GUITHREADINFO info{};
         info.cbSize = sizeof info;
-        if (::GetGUIThreadInfo(owner, &info) && info.hwndFocus == target && ::GetForegroundWindow() == top)
+        if (::GetGUIThreadInfo(owner, &info) && info.hwndFocus == target && ::GetForegroundWindow() == top) {
+            drainWindowEvents(top);
+            native->restoreModifiers();
             return true;
+        }
         std::this_thread::sleep_for(25ms);
     }
     return false;
