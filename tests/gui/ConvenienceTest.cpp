@@ -96,6 +96,8 @@ TEST_F(ConvenienceTest, SingleBufferedFormatStillShowsItsFrames)
     ASSERT_TRUE(recorder.waitFor("render"));
     EXPECT_FALSE(view->getFormat().doubleBuffered);
     ASSERT_TRUE(input.waitViewable(view->getHandle()));
+    if (std::string why = input.glChildPixelsUnreadable(); !why.empty())
+        GTEST_SKIP() << why;
     EXPECT_TRUE(waitUntil([&] {
         view->invalidate();
         return input.pixel(view->getHandle(), 50, 50) == 0xFFFF00;

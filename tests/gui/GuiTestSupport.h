@@ -2,14 +2,8 @@
 
 #include "support/InputDriver.h"
 #include "support/Watchdog.h"
-#include "support/x11/X11Display.h"
-
-#include <platform/x11/X11Native.h>
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <tessera/system/Thread.h>
 
@@ -25,7 +19,6 @@ namespace tessera::gui::test {
 using tessera::test::InputDriver;
 using tessera::test::waitUntil;
 using tessera::test::Watchdog;
-using tessera::test::x11Display;
 using namespace std::chrono_literals;
 
 // The thread a call ran on, recorded by the test subclasses.

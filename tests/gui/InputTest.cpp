@@ -2,13 +2,11 @@
 
 #include <tessera/gui/Input.h>
 
-#include <X11/keysym.h>
-
 namespace tessera::gui::test {
 namespace {
 
-// A 600 x 500 window at the screen's origin (there is no window manager to move it) holding a 200 x 150
-// view at (100, 100); input comes from the X server's test extension, as from a real mouse and keyboard.
+// A 600 x 500 window holding a 200 x 150 view at (100, 100); input comes from the input driver, as from a
+// real mouse and keyboard. Points are in the window's client area.
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -24,6 +22,8 @@ protected:
         ASSERT_TRUE(recorder.waitFor("activated"));
         recorder.clear();
     }
+
+    void moveTo(int x, int y) { input.movePointer(window->getHandle(), x, y); }
 
     std::vector<std::string> pointerNames() const
     {
@@ -45,7 +45,7 @@ protected:
 TEST_F(InputTest, HeldKeyGivesOneKeyDownAndOneKeyUp)
 {
     input.key('X', true);
-    // Well past the server's auto-repeat delay: the repeats carry the repeat bit and are dropped.
+    // Well past the keyboard's repeat delay: the repeats carry the repeat bit and are dropped.
     std::this_thread::sleep_for(1200ms);
     input.key('X', false);
     ASSERT_TRUE(recorder.waitFor("keyUp"));
@@ -92,13 +92,13 @@ TEST_F(InputTest, KeysGoToTheFocusViewWhenThereIsOne)
 
 TEST_F(InputTest, FirstMotionEntersThenMovesAndLeavingReportsOnce)
 {
-    input.movePointer(150, 160);
+    moveTo(150, 160);
     ASSERT_TRUE(recorder.waitFor("mouseMoved"));
-    input.movePointer(160, 170);
+    moveTo(160, 170);
     ASSERT_TRUE(recorder.waitFor("mouseMoved", 2));
-    input.movePointer(450, 400);
+    moveTo(450, 400);
     ASSERT_TRUE(recorder.waitFor("mouseLeft"));
-    input.movePointer(120, 120);
+    moveTo(120, 120);
     ASSERT_TRUE(recorder.waitFor("mouseMoved", 3));
     EXPECT_EQ(pointerNames(), (std::vector<std::string>{"mouseEntered", "mouseMoved", "mouseMoved", "mouseLeft",
                                                         "mouseEntered", "mouseMoved"}));
@@ -121,17 +121,17 @@ TEST_F(InputTest, ButtonsGiveTheirCodesAndDragsTheirMouseWords)
         {2, 0x2000, 0x20000, MOUSE_LEFT_UP | MOUSE_MIDDLE | MOUSE_RIGHT_UP},
         {3, 0x4000, 0x40000, MOUSE_LEFT_UP | MOUSE_MIDDLE_UP | MOUSE_RIGHT},
     };
-    input.movePointer(150, 150);
+    moveTo(150, 150);
     ASSERT_TRUE(recorder.waitFor("mouseMoved"));
     input.key(platform::VK_LSHIFT, true);
     input.key(platform::VK_LCONTROL, true);
     int step = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        input.movePointer(150, 150);
+        moveTo(150, 150);
         recorder.clear();
         input.button(c.button, true);
-        input.movePointer(160 + step, 155);
+        moveTo(160 + step, 155);
         input.button(c.button, false);
         ++step;
         ASSERT_TRUE(recorder.waitFor("mouseButton", 2));
@@ -150,12 +150,10 @@ TEST_F(InputTest, ButtonsGiveTheirCodesAndDragsTheirMouseWords)
 
 TEST_F(InputTest, WheelReachesTheViewWithItsDistance)
 {
-    input.movePointer(150, 150);
+    moveTo(150, 150);
     ASSERT_TRUE(recorder.waitFor("mouseMoved"));
-    input.button(4, true);
-    input.button(4, false);
-    input.button(5, true);
-    input.button(5, false);
+    input.wheel(1);
+    input.wheel(-1);
     ASSERT_TRUE(recorder.waitFor("mouseWheel", 2));
     std::vector<Event> wheel = recorder.named("mouseWheel");
     EXPECT_EQ(wheel[0].x, 120.0f);
@@ -165,7 +163,7 @@ TEST_F(InputTest, WheelReachesTheViewWithItsDistance)
 
 TEST_F(InputTest, ClicksOutsideTheViewReachTheWindow)
 {
-    input.movePointer(20, 30);
+    moveTo(20, 30);
     input.button(1, true);
     input.button(1, false);
     ASSERT_TRUE(recorder.waitFor("windowButton", 2));

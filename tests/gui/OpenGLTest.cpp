@@ -19,8 +19,6 @@ protected:
         ASSERT_TRUE(recorder.waitFor("render"));
     }
 
-    unsigned long viewXid() const { return platform::x11::nativeWindow(view->getHandle()); }
-
     Watchdog watchdog{120s};
     Recorder recorder;
     InputDriver input;
@@ -35,6 +33,8 @@ TEST_F(OpenGLTest, RendersAColourThatTheWindowShows)
     ASSERT_NE(view->getRenderContext(), nullptr);
     EXPECT_EQ(recorder.named("render").front().thread, window->getThread());
     ASSERT_TRUE(input.waitViewable(view->getHandle()));
+    if (std::string why = input.glChildPixelsUnreadable(); !why.empty())
+        GTEST_SKIP() << why;
     // Paints go on while the window is shown; the colour is there once one of them reached the screen.
     EXPECT_TRUE(waitUntil([&] {
         platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);

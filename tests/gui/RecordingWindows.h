@@ -9,7 +9,7 @@
 #include <tessera/gui/Window.h>
 #include <tessera/object/Pointer.h>
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <array>
 #include <future>

@@ -10,15 +10,6 @@ namespace {
 
 class WindowTest : public ::testing::Test {
 protected:
-    unsigned long xid(platform::HWND window) const { return platform::x11::nativeWindow(window); }
-
-    XWindowAttributes attributesOf(platform::HWND window)
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(x11Display(input), xid(window), &attributes);
-        return attributes;
-    }
-
     Watchdog watchdog{120s};
     Recorder recorder;
     InputDriver input;
@@ -38,19 +29,14 @@ TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
     EXPECT_EQ(window->getName(), "Tessera");
 
     ASSERT_TRUE(input.waitViewable(window->getHandle()));
-    XWindowAttributes attributes = attributesOf(window->getHandle());
-    EXPECT_EQ(attributes.width, 600);
-    EXPECT_EQ(attributes.height, 500);
-    char* name = nullptr;
-    ASSERT_TRUE(XFetchName(x11Display(input), xid(window->getHandle()), &name));
-    EXPECT_STREQ(name, "Tessera");
-    XFree(name);
-    XSizeHints hints{};
-    long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(x11Display(input), xid(window->getHandle()), &hints, &supplied));
-    EXPECT_EQ(hints.min_width, 256);
-    EXPECT_EQ(hints.min_height, 256);
-    EXPECT_EQ(hints.max_width, 4096);
+    InputDriver::Geometry geometry = input.geometry(window->getHandle());
+    EXPECT_EQ(geometry.width, 600);
+    EXPECT_EQ(geometry.height, 500);
+    EXPECT_EQ(input.title(window->getHandle()), "Tessera");
+    InputDriver::SizeLimits limits = input.sizeLimits(window->getHandle());
+    EXPECT_EQ(limits.minWidth, 256);
+    EXPECT_EQ(limits.minHeight, 256);
+    EXPECT_EQ(limits.maxWidth, 4096);
 
     ASSERT_TRUE(recorder.waitFor("draw"));
     EXPECT_EQ(recorder.named("draw").front().thread, window->getThread()) << "painting runs on the looper thread";
@@ -159,17 +145,16 @@ TEST_F(WindowTest, LayoutFollowsTheFlagsOnResize)
     EXPECT_EQ(fixed->getFrame(), (Rectangle{10, 10, 100, 80}));
     EXPECT_EQ(filling->getBounds(), (Rectangle{0, 0, 700, 650}));
 
-    // The child windows went along on the input.
-    XSync(x11Display(input), False);
+    // The child windows went along on the display.
     EXPECT_TRUE(waitUntil([&] {
-        XWindowAttributes a = attributesOf(filling->getHandle());
-        return a.width == 700 && a.height == 650;
+        InputDriver::Geometry g = input.geometry(filling->getHandle());
+        return g.width == 700 && g.height == 650;
     }));
     EXPECT_TRUE(waitUntil([&] {
-        XWindowAttributes a = attributesOf(corner->getHandle());
-        return a.x == 600 && a.y == 550;
+        InputDriver::Geometry g = input.geometry(corner->getHandle());
+        return g.x == 600 && g.y == 550;
     }));
-    XWindowAttributes still = attributesOf(fixed->getHandle());
+    InputDriver::Geometry still = input.geometry(fixed->getHandle());
     EXPECT_EQ(still.x, 10);
     EXPECT_EQ(still.width, 100);
 
@@ -187,8 +172,7 @@ TEST_F(WindowTest, ResizeByTheDesktopLaysOutToo)
     window->addView(filling);
     ASSERT_TRUE(window->open());
     ASSERT_TRUE(input.waitViewable(window->getHandle()));
-    XResizeWindow(x11Display(input), xid(window->getHandle()), 640, 520);
-    XSync(x11Display(input), False);
+    input.resize(window->getHandle(), 640, 520);
     EXPECT_TRUE(recorder.waitFor(
         [](const Event& e) { return e.name == "viewResized" && e.width == 640.0f && e.height == 520.0f; }));
     EXPECT_EQ(filling->getFrame(), (Rectangle{0, 0, 640, 520}));
@@ -334,6 +318,13 @@ TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
     EXPECT_EQ(downs[0].key, 'B');
 }
 
+// The process ends with -1 after an escaped exception: POSIX keeps the low eight bits of it.
+#ifdef _WIN32
+constexpr int ESCAPED_EXCEPTION_EXIT_CODE = -1;
+#else
+constexpr int ESCAPED_EXCEPTION_EXIT_CODE = 255;
+#endif
+
 // An exception on the looper thread ends the process while another thread still invalidates the window's
 // view: the end must not pull the window system's state from under that thread.
 TEST_F(WindowTest, AnEscapedExceptionEndsTheProcessWhileAnotherThreadInvalidates)
@@ -354,7 +345,7 @@ TEST_F(WindowTest, AnEscapedExceptionEndsTheProcessWhileAnotherThreadInvalidates
             window->run([] { throw Exception("escaped"); });
             std::_Exit(2);
         },
-        testing::ExitedWithCode(255), "");
+        testing::ExitedWithCode(ESCAPED_EXCEPTION_EXIT_CODE), "");
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "support/GlWindowFixture.h"
 #include "support/Watchdog.h"
 
-#include <platform/x11/X11Native.h>
-
 #include <tessera/application/Handler.h>
 #include <tessera/gui3d/Root.h>
 #include <tessera/gui3d/View.h>
@@ -187,9 +185,10 @@ TEST_F(RootTest, BeforeEnableInputTheViewGetsTheInputWhileSizeAlreadyReachesTheR
     EXPECT_EQ(send(WM_KEYDOWN, 0x41, 0), 0);
     EXPECT_EQ(send(WM_CHAR, 'a', 0), 0);
     EXPECT_EQ(send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0), 0);
-    EXPECT_EQ(viewLog.count(WM_KEYDOWN), 1u);
-    EXPECT_EQ(viewLog.count(WM_CHAR), 1u);
-    EXPECT_EQ(viewLog.count(WM_MOUSEWHEEL), 1u);
+    EXPECT_EQ(viewLog.count(WM_KEYDOWN, child), 1u);
+    EXPECT_EQ(viewLog.count(WM_CHAR, child), 1u);
+    // The child's default procedure may hand the wheel on to its parent, as Win32's does.
+    EXPECT_EQ(viewLog.count(WM_MOUSEWHEEL, child), 1u);
     EXPECT_TRUE(rootCalls().empty());
 
     thread.call([this] { return setWindowPos(child, nullptr, 0, 0, 240, 180, SWP_NOMOVE | SWP_NOZORDER); });

@@ -37,7 +37,7 @@ void GlWindowFixture::SetUp()
         return registerClassEx(&windowClass) != 0;
     }();
     ASSERT_TRUE(registered);
-    ASSERT_TRUE(input.connected()) << "no X display";
+    ASSERT_TRUE(input.connected()) << "no display";
     input.movePointer(900, 700);
     viewLog.clear();
     renderContext = thread.call([this] { return openSurface(); });

@@ -18,9 +18,8 @@ inline MessageLog viewLog;
 platform::LRESULT viewProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
                                 platform::LPARAM lParam);
 
-// A 400 x 300 top-level window at the screen's origin (no window manager moves it) holding a 200 x 150
-// child at (50, 50), the "view", with a current GL context and its render context, all on a window thread
-// of their own. Screen point (50 + x, 50 + y) is the view's client point (x, y).
+// A 400 x 300 top-level window holding a 200 x 150 child at (50, 50), the "view", with a current GL context
+// and its render context, all on a window thread of their own.
 class GlWindowFixture : public ::testing::Test {
 protected:
     static constexpr int VIEW_X = 50;
@@ -36,7 +35,7 @@ protected:
     virtual void releaseRoot() {}
 
     // Moves the pointer to a point of the view's client area.
-    void moveTo(int x, int y) { input.movePointer(VIEW_X + x, VIEW_Y + y); }
+    void moveTo(int x, int y) { input.movePointer(child, x, y); }
 
     WindowThread thread;
     InputDriver input;

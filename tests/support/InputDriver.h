@@ -3,12 +3,14 @@
 #include <platform/Handles.h>
 
 #include <memory>
+#include <string>
 
 namespace tessera::test {
 
 // Drives the display's real input from outside the program under test, as a user would, and reads what
 // the screen shows. Points are screen pixels; windows are the platform layer's handles; keys are
-// virtual-key codes. Each window back end has its own side (support/x11/X11InputDriver.cpp).
+// virtual-key codes. Each window back end has its own side (support/x11/X11InputDriver.cpp,
+// support/win32/Win32InputDriver.cpp), so that one test body runs on each.
 class InputDriver {
 public:
     InputDriver();
@@ -20,6 +22,8 @@ public:
     bool connected() const;
 
     void movePointer(int x, int y);
+    // Moves the pointer to a point of the window's client area.
+    void movePointer(platform::HWND window, int x, int y);
     // Button 1 is the left, 2 the middle and 3 the right button.
     void button(unsigned button, bool down);
     // Turns the wheel by whole notches: positive away from the user, negative towards.
@@ -36,8 +40,33 @@ public:
     void releaseFocus();
     // Asks the window to close, as the user's window manager does.
     void requestClose(platform::HWND window);
+    // Resizes the window's client area as the user's desktop does.
+    void resize(platform::HWND window, int width, int height);
+
+    // Where the window's client area lies within its parent's client area (the screen, for a top-level
+    // window) and its size, as the display has it.
+    struct Geometry {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Geometry geometry(platform::HWND window);
+    // The title the desktop shows for the window, in UTF-8.
+    std::string title(platform::HWND window);
+    // The smallest and largest sizes the desktop lets the user give the window.
+    struct SizeLimits {
+        int minWidth = 0;
+        int minHeight = 0;
+        int maxWidth = 0;
+        int maxHeight = 0;
+    };
+    SizeLimits sizeLimits(platform::HWND window);
+
     // The colour of one pixel of a window's client area, as 0xRRGGBB.
     unsigned long pixel(platform::HWND window, int x, int y);
+    // Why pixel() cannot read what an OpenGL child window shows on this display; empty where it can.
+    std::string glChildPixelsUnreadable() const;
 
     struct Native;
 

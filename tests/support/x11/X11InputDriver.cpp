@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace tessera::test {
@@ -106,6 +107,16 @@ void InputDriver::movePointer(int x, int y)
     XSync(native->display, False);
 }
 
+void InputDriver::movePointer(HWND window, int x, int y)
+{
+    int screenX = 0;
+    int screenY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(native->display, x11::nativeWindow(window), DefaultRootWindow(native->display), x, y,
+                          &screenX, &screenY, &child);
+    movePointer(screenX, screenY);
+}
+
 void InputDriver::button(unsigned button, bool down)
 {
     XTestFakeButtonEvent(native->display, button, down, 0);
@@ -173,6 +184,44 @@ void InputDriver::requestClose(HWND window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(native->display, event.xclient.window, False, NoEventMask, &event);
     XSync(native->display, False);
+}
+
+void InputDriver::resize(HWND window, int width, int height)
+{
+    XResizeWindow(native->display, x11::nativeWindow(window), unsigned(width), unsigned(height));
+    XSync(native->display, False);
+}
+
+InputDriver::Geometry InputDriver::geometry(HWND window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(native->display, x11::nativeWindow(window), &attributes))
+        return {};
+    return {attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+std::string InputDriver::title(HWND window)
+{
+    char* name = nullptr;
+    if (!XFetchName(native->display, x11::nativeWindow(window), &name) || !name)
+        return {};
+    std::string result = name;
+    XFree(name);
+    return result;
+}
+
+InputDriver::SizeLimits InputDriver::sizeLimits(HWND window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(native->display, x11::nativeWindow(window), &hints, &supplied))
+        return {};
+    return {hints.min_width, hints.min_height, hints.max_width, hints.max_height};
+}
+
+std::string InputDriver::glChildPixelsUnreadable() const
+{
+    return {};
 }
 
 unsigned long InputDriver::pixel(HWND window, int x, int y)
