@@ -137,6 +137,36 @@ TEST_F(OpenGLTest, FailedPixelFormatLeavesAViewThatNeverRenders)
     EXPECT_TRUE(window->close());
 }
 
+// While another thread holds the view's context, a paint cannot make it current and must not render: its
+// drawing would go to no context, or to another view's.
+TEST_F(OpenGLTest, PaintWhileAnotherThreadHoldsTheContextDoesNotRender)
+{
+    openWith(make<RecordingOpenGL>(recorder, Rectangle{0, 0, 200, 200}));
+    graphics3d::Context* renderContext = view->getRenderContext();
+    ASSERT_NE(renderContext, nullptr);
+    view->releaseAfterRender = true;
+    recorder.clear();
+    ASSERT_TRUE(waitUntil([&] {
+        platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);
+        return !view->releaseAfterRender;
+    }));
+
+    ASSERT_TRUE(platform::makeCurrent(renderContext->deviceContext, view->getOpenGLContext()));
+    recorder.clear();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(recorder.count("render"), 0u) << "rendered while this thread held the context";
+
+    ASSERT_TRUE(platform::makeCurrent(nullptr, nullptr));
+    EXPECT_TRUE(waitUntil([&] {
+        platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);
+        return recorder.count("render") > 0;
+    })) << "the paint takes its context back once it is free";
+    EXPECT_EQ(recorder.count("renderedWithoutItsContext"), 0u);
+}
+
 TEST_F(OpenGLTest, ClosingDeletesTheContextAndForgetsItsRenderContext)
 {
     openWith(make<RecordingOpenGL>(recorder, Rectangle{0, 0, 100, 100}));

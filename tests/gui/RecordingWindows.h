@@ -9,6 +9,8 @@
 #include <tessera/gui/Window.h>
 #include <tessera/object/Pointer.h>
 
+#include <platform/GlContext.h>
+
 #include <GL/glew.h>
 
 #include <array>
@@ -204,6 +206,11 @@ public:
         recorder.add(
             {"frameBuffer", 0, 0, float(renderContext->frameBuffer.width), float(renderContext->frameBuffer.height)});
         recorder.add({"render", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])});
+        if (platform::getCurrentContext() != getOpenGLContext())
+            recorder.add({"renderedWithoutItsContext"});
+        // Lets another thread take the context, as a program that draws from two threads does.
+        if (releaseAfterRender.exchange(false))
+            platform::makeCurrent(nullptr, nullptr);
     }
 
     void setColour(const std::array<float, 3>& value)
@@ -218,6 +225,7 @@ public:
     }
 
     Recorder& recorder;
+    std::atomic<bool> releaseAfterRender{false};
 
 private:
     std::mutex colourLock;

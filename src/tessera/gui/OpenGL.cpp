@@ -173,12 +173,13 @@ LRESULT OpenGL::openGLProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-// Whether making the context current succeeded is not looked at: a paint always validates.
+// A paint always validates. It renders only once its context is current: while another thread holds
+// the context, the drawing would go to no context or to another view's, and the state caches would no
+// longer say what GL holds.
 LRESULT OpenGL::onPaint(HWND window)
 {
     validateRect(window, nullptr);
-    if (renderContext) {
-        renderContext->makeCurrent();
+    if (renderContext && renderContext->makeCurrent()) {
         render();
         // A single-buffered format has nothing to swap: its drawing only needs to reach the window.
         if (!doubleBuffered)
