@@ -110,9 +110,19 @@ HelpOverlay::~HelpOverlay()
 
 void HelpOverlay::countFrame(Clock::time_point when)
 {
-    frameTimes.push_back(when);
-    while (!frameTimes.empty() && when - frameTimes.front() >= std::chrono::seconds(1))
-        frameTimes.pop_front();
+    while (frameCount > 0 && when - frameTimes[frameHead] >= std::chrono::seconds(1)) {
+        frameHead = (frameHead + 1) % frameTimes.size();
+        --frameCount;
+    }
+    if (frameCount == frameTimes.size()) {
+        std::vector<Clock::time_point> grown(frameTimes.empty() ? 64 : 2 * frameTimes.size());
+        for (std::size_t i = 0; i < frameCount; ++i)
+            grown[i] = frameTimes[(frameHead + i) % frameTimes.size()];
+        frameTimes.swap(grown);
+        frameHead = 0;
+    }
+    frameTimes[(frameHead + frameCount) % frameTimes.size()] = when;
+    ++frameCount;
 }
 
 float HelpOverlay::hintOpacity(double seconds)
@@ -321,7 +331,11 @@ void HelpOverlay::drawHint(int height, float opacity)
     const float top = float(height) - MARGIN - boxHeight;
     drawPanel(MARGIN, top, textWidth(HINT) + 2 * PADDING, boxHeight, opacity);
     setOpacity(textLook, opacity);
-    drawText(hint, {{MARGIN + PADDING, top + PADDING * 0.6f, HINT}}, textLook);
+    if (hintRuns.empty())
+        hintRuns.push_back({0.0f, 0.0f, HINT});
+    hintRuns[0].x = MARGIN + PADDING;
+    hintRuns[0].y = top + PADDING * 0.6f;
+    drawText(hint, hintRuns, textLook);
 }
 
 void HelpOverlay::draw(int width, int height, const Status& status)

@@ -4,7 +4,6 @@
 #include <tessera/types/String.h>
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +56,7 @@ public:
     // Counts a frame drawn at that time, for the frame rate.
     void countFrame(Clock::time_point when);
     // Frames counted in the second before the last one counted.
-    int getFrameRate() const { return int(frameTimes.size()); }
+    int getFrameRate() const { return int(frameCount); }
 
     // Draws over the frame of width × height pixels as the status asks. Leaves the projection and the
     // model-view matrix as they were.
@@ -89,7 +88,11 @@ private:
 
     String family;
     std::optional<Clock::time_point> start;
-    std::deque<Clock::time_point> frameTimes;
+    // The times of the last second's frames, oldest at frameHead, in storage that only grows: a deque would
+    // allocate and free a block every few dozen frames, for ever.
+    std::vector<Clock::time_point> frameTimes;
+    std::size_t frameHead = 0;
+    std::size_t frameCount = 0;
     bool prepared = false;
 
     freetype::Font* font = nullptr;
@@ -104,6 +107,8 @@ private:
     Text keys;
     Text descriptions;
     Text hint;
+    // The hint's one run, kept between frames so that drawing the hint allocates nothing.
+    std::vector<Run> hintRuns;
     Pointer<graphics3d::VertexMesh> panel;
     float panelBox[4] = {0, 0, 0, 0};
 };

@@ -107,6 +107,12 @@ public:
         pollfd entries[2] = {{wakeUp, POLLIN, 0}, {source.fd, POLLIN, 0}};
         nfds_t count = source.fd >= 0 ? 2 : 1;
         while (poll(entries, count, -1) < 0 && errno == EINTR) {}
+        // Awake now: without this, the owner's own posts (the paint it posts for itself every frame) would
+        // signal the wake-up again, and the next wait would return at once for nothing.
+        {
+            std::lock_guard lock(mutex);
+            ownerWaiting = false;
+        }
         drainWakeUp();
         return true;
     }

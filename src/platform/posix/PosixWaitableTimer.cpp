@@ -21,21 +21,23 @@ timespec fromMilliseconds(std::uint32_t milliseconds)
 }
 
 // Reading the expiry count consumes every period that passed since the last read: they collapse into one.
+// The wait comes first: a periodic waiter is nearly always early, and a read before it would only fail.
 bool waitFor(int descriptor, int timeoutMilliseconds)
 {
     if (descriptor < 0)
         return false;
     for (;;) {
-        std::uint64_t expiries = 0;
-        if (read(descriptor, &expiries, sizeof expiries) == static_cast<ssize_t>(sizeof expiries))
-            return true;
-        if (errno != EAGAIN && errno != EINTR)
-            return false;
         pollfd entry{descriptor, POLLIN, 0};
         int ready = poll(&entry, 1, timeoutMilliseconds);
         if (ready == 0)
             return false;
         if (ready < 0 && errno != EINTR)
+            return false;
+        std::uint64_t expiries = 0;
+        if (read(descriptor, &expiries, sizeof expiries) == static_cast<ssize_t>(sizeof expiries))
+            return true;
+        // Another waiter took the expiry: wait for the next one.
+        if (errno != EAGAIN && errno != EINTR)
             return false;
     }
 }
