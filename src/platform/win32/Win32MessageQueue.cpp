@@ -244,7 +244,7 @@ MSG toPortable(const ::MSG& native)
 // nothing could be taken.
 bool take(MSG& message, bool wait)
 {
-    OwnQueue& own = *ownQueue.operator->();
+    OwnQueue& own = ownQueueRecord();
     own.makeWindow();
     for (;;) {
         if (own.postsInARow < POSTS_PER_TURN && own.box && own.box->pop(message)) {
