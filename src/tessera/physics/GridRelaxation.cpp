@@ -54,15 +54,12 @@ inline void pause()
 #endif
 }
 
-// The next row's impulses, written by another thread, and its weights, while this row is finished.
-void prefetchFinish(const float* bank, std::size_t floats, const Weight<float, 3>* weights, std::size_t count)
+// The next row's impulses, written by another thread, while this row is finished.
+void prefetchBank(const float* bank, std::size_t floats)
 {
     const char* begin = reinterpret_cast<const char*>(bank);
     for (const char* line = begin; line < begin + floats * sizeof(float); line += 64)
         __builtin_prefetch(line, 0, 3);
-    begin = reinterpret_cast<const char*>(weights);
-    for (const char* line = begin; line < begin + count * sizeof(Weight<float, 3>); line += 64)
-        __builtin_prefetch(line, 1, 3);
 }
 
 // Where a spring's impulse follows its length, one 16-byte store writes both.
@@ -78,7 +75,8 @@ bool lengthThenImpulse()
 // Helper threads for the spring pass. A step publishes its job and a claim word (the step's number in the
 // high half, the next chunk in the low half); every participant claims chunks with one atomic add, so a
 // thread that wakes late cannot take a chunk of a step that has ended. A chunk's flag takes the step's
-// number when its rows are computed.
+// number when its rows are computed. The calling thread mirrors the rows' positions a few rows ahead of its
+// weight pass and counts them in mirroredRows; a chunk is computed once its rows and the next are mirrored.
 //
 // Helpers sleep on a condition variable between steps, after a short spin.
 // NOTE: std::atomic::wait of MinGW's libstdc++ (winpthreads) never returned under Wine, so it is not used.
@@ -143,20 +141,35 @@ struct GridRelaxation::Pool {
         if (step == 0 || chunk >= chunkCount.load(std::memory_order_relaxed))
             return false;
         const std::uint32_t bankSize = GRID_BANK_ARRAYS * job.pitch;
-        const std::uint32_t mirrorSize = GRID_MIRROR_ARRAYS * job.pitch;
-        float* m = mirrors + std::size_t(participant) * 2 * mirrorSize;
-        float* n = m + mirrorSize;
         const std::uint32_t first = chunk * chunkRows;
         const std::uint32_t end = std::min(job.rows, first + chunkRows);
-        kernels->loadRow(job, first, m);
-        for (std::uint32_t r = first; r < end; ++r) {
-            if (r + 1 < job.rows)
-                kernels->loadRow(job, r + 1, n);
-            kernels->computeRow(job, r, m, n, banks + std::size_t(r) * bankSize);
-            std::swap(m, n);
+        // The rows' mirrors and the next row's, which the calling thread makes ahead of its weight pass.
+        const std::uint32_t needed = std::min(job.rows, end + 1);
+        if (participant == 0) {
+            while (mirroredRows.load(std::memory_order_relaxed) < needed)
+                mirrorNext();
+        } else {
+            while (mirroredRows.load(std::memory_order_acquire) < needed)
+                pause();
         }
+        for (std::uint32_t r = first; r < end; ++r)
+            kernels->computeRow(job, r, mirrorOf(r), mirrorOf(r + 1 < job.rows ? r + 1 : r),
+                                banks + std::size_t(r) * bankSize);
         done[chunk].store(step, std::memory_order_release);
         return true;
+    }
+
+    float* mirrorOf(std::uint32_t r) const
+    {
+        return mirrors + std::size_t(r) * GRID_MIRROR_ARRAYS * job.pitch;
+    }
+
+    // Copies the positions of the next row into its mirror (calling thread only).
+    void mirrorNext()
+    {
+        const std::uint32_t r = mirroredRows.load(std::memory_order_relaxed);
+        kernels->loadRow(job, r, mirrorOf(r));
+        mirroredRows.store(r + 1, std::memory_order_release);
     }
 
     void step(const GridJob& stepJob, const GridKernels* stepKernels, float* stepBanks, float* stepMirrors,
@@ -177,11 +190,22 @@ struct GridRelaxation::Pool {
                 flag.store(0, std::memory_order_relaxed);
             stepNumber = 1;
         }
+        mirroredRows.store(0, std::memory_order_relaxed);
+        // Mirrors for the first chunks before the helpers start.
+        const std::uint32_t ahead = std::min(job.rows, mirrorAhead());
+        while (mirroredRows.load(std::memory_order_relaxed) < ahead)
+            mirrorNext();
         claimWord.store(std::uint64_t(stepNumber) << 32, std::memory_order_release);
         publish();
 
+        // Only this thread reads the weights: it mirrors a row's positions a few rows before it finishes the
+        // row, so the helpers never share a weight's line and the row is still in this core's cache when its
+        // velocities are written.
         const std::uint32_t bankSize = GRID_BANK_ARRAYS * job.pitch;
         for (std::uint32_t r = 0; r < job.rows; ++r) {
+            const std::uint32_t wanted = std::min(job.rows, r + mirrorAhead());
+            while (mirroredRows.load(std::memory_order_relaxed) < wanted)
+                mirrorNext();
             std::atomic<std::uint32_t>& flag = done[r / chunkRows];
             while (flag.load(std::memory_order_acquire) != stepNumber) {
                 if (!computeClaimed(0))
@@ -189,11 +213,19 @@ struct GridRelaxation::Pool {
             }
             const float* bank = banks + std::size_t(r) * bankSize;
             if (r + 1 < job.rows)
-                prefetchFinish(bank + bankSize, bankSize, job.weights + std::size_t(r + 1) * job.columns, job.columns);
+                prefetchBank(bank + bankSize, bankSize);
             kernels->finishRow(job, r, r ? bank - bankSize : bank, bank);
         }
         // No claim of this step can succeed any more.
         claimWord.store(0, std::memory_order_release);
+    }
+
+    // Rows mirrored ahead of the weight pass: a chunk for every participant and one more, so that no helper
+    // waits for a mirror while there is work; few enough that the rows are still in this core's cache when
+    // their weights are finished.
+    std::uint32_t mirrorAhead() const
+    {
+        return chunkRows * (participants() + 1) + 1;
     }
 
     unsigned participants() const { return unsigned(threads.size()) + 1; }
@@ -205,6 +237,8 @@ struct GridRelaxation::Pool {
     std::mutex wakeLock;
     std::condition_variable wake;
     std::atomic<std::uint64_t> claimWord{0};
+    // Rows of this step whose positions are mirrored.
+    std::atomic<std::uint32_t> mirroredRows{0};
     std::vector<std::atomic<std::uint32_t>> done;
     std::uint32_t stepNumber = 0;
 
@@ -343,7 +377,7 @@ void GridRelaxation::relaxThreaded(const GridJob& job, unsigned threads)
         pool = std::make_unique<Pool>(threads - 1);
     const std::size_t bankSize = std::size_t(GRID_BANK_ARRAYS) * pitch;
     const std::size_t mirrorSize = std::size_t(GRID_MIRROR_ARRAYS) * pitch;
-    const std::size_t size = rows * bankSize + threads * 2 * mirrorSize;
+    const std::size_t size = rows * (bankSize + mirrorSize);
     if (scratch.size() < size)
         scratch.assign(size, 0.0f);
     const std::uint32_t rowsPerChunk = std::max<std::uint32_t>(1, CHUNK_SPRINGS / (4 * columns));

@@ -19,10 +19,11 @@ namespace tessera::physics {
 //
 // Large grids can compute their springs on several threads while the calling thread finishes the weights
 // in order behind them; results stay bit-identical because every spring is computed alone and every weight
-// adds its impulses in the same order.
+// adds its impulses in the same order. Only the calling thread touches the weights: it copies each row's
+// positions out for the helpers shortly before it finishes the row, so no weight's line moves between cores.
 //
-// Threads: used by the relaxator's thread; the helper threads it starts touch only the springs' items, the
-// weights' positions and their own scratch, and only while relax() runs.
+// Threads: used by the relaxator's thread; the helper threads it starts touch only the springs' items and
+// the step's scratch, and only while relax() runs.
 class GridRelaxation {
 public:
     // The relaxator whose step this is.
