@@ -159,10 +159,7 @@ struct GridRelaxation::Pool {
         return true;
     }
 
-    float* mirrorOf(std::uint32_t r) const
-    {
-        return mirrors + std::size_t(r) * GRID_MIRROR_ARRAYS * job.pitch;
-    }
+    float* mirrorOf(std::uint32_t r) const { return mirrors + std::size_t(r) * GRID_MIRROR_ARRAYS * job.pitch; }
 
     // Copies the positions of the next row into its mirror (calling thread only).
     void mirrorNext()
@@ -223,10 +220,7 @@ struct GridRelaxation::Pool {
     // Rows mirrored ahead of the weight pass: a chunk for every participant and one more, so that no helper
     // waits for a mirror while there is work; few enough that the rows are still in this core's cache when
     // their weights are finished.
-    std::uint32_t mirrorAhead() const
-    {
-        return chunkRows * (participants() + 1) + 1;
-    }
+    std::uint32_t mirrorAhead() const { return chunkRows * (participants() + 1) + 1; }
 
     unsigned participants() const { return unsigned(threads.size()) + 1; }
 
