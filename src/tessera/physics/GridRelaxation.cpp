@@ -146,8 +146,7 @@ struct GridRelaxation::Pool {
         // The rows' mirrors and the next row's, which the calling thread makes ahead of its weight pass.
         const std::uint32_t needed = std::min(job.rows, end + 1);
         if (participant == 0) {
-            while (mirroredRows.load(std::memory_order_relaxed) < needed)
-                mirrorNext();
+            mirrorThrough(needed);
         } else {
             while (mirroredRows.load(std::memory_order_acquire) < needed)
                 pause();
@@ -161,12 +160,14 @@ struct GridRelaxation::Pool {
 
     float* mirrorOf(std::uint32_t r) const { return mirrors + std::size_t(r) * GRID_MIRROR_ARRAYS * job.pitch; }
 
-    // Copies the positions of the next row into its mirror (calling thread only).
-    void mirrorNext()
+    // Copies the positions of the rows not yet mirrored, up to the given count, into their mirrors (calling
+    // thread only).
+    void mirrorThrough(std::uint32_t count)
     {
-        const std::uint32_t r = mirroredRows.load(std::memory_order_relaxed);
-        kernels->loadRow(job, r, mirrorOf(r));
-        mirroredRows.store(r + 1, std::memory_order_release);
+        for (std::uint32_t r = mirroredRows.load(std::memory_order_relaxed); r < count; ++r) {
+            kernels->loadRow(job, r, mirrorOf(r));
+            mirroredRows.store(r + 1, std::memory_order_release);
+        }
     }
 
     void step(const GridJob& stepJob, const GridKernels* stepKernels, float* stepBanks, float* stepMirrors,
@@ -189,9 +190,7 @@ struct GridRelaxation::Pool {
         }
         mirroredRows.store(0, std::memory_order_relaxed);
         // Mirrors for the first chunks before the helpers start.
-        const std::uint32_t ahead = std::min(job.rows, mirrorAhead());
-        while (mirroredRows.load(std::memory_order_relaxed) < ahead)
-            mirrorNext();
+        mirrorThrough(std::min(job.rows, mirrorAhead()));
         claimWord.store(std::uint64_t(stepNumber) << 32, std::memory_order_release);
         publish();
 
@@ -200,9 +199,7 @@ struct GridRelaxation::Pool {
         // velocities are written.
         const std::uint32_t bankSize = GRID_BANK_ARRAYS * job.pitch;
         for (std::uint32_t r = 0; r < job.rows; ++r) {
-            const std::uint32_t wanted = std::min(job.rows, r + mirrorAhead());
-            while (mirroredRows.load(std::memory_order_relaxed) < wanted)
-                mirrorNext();
+            mirrorThrough(std::min(job.rows, r + mirrorAhead()));
             std::atomic<std::uint32_t>& flag = done[r / chunkRows];
             while (flag.load(std::memory_order_acquire) != stepNumber) {
                 if (!computeClaimed(0))
