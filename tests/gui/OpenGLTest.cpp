@@ -144,14 +144,16 @@ TEST_F(OpenGLTest, PaintWhileAnotherThreadHoldsTheContextDoesNotRender)
     openWith(make<RecordingOpenGL>(recorder, Rectangle{0, 0, 200, 200}));
     graphics3d::Context* renderContext = view->getRenderContext();
     ASSERT_NE(renderContext, nullptr);
+    // Every render now lets the context go; a paint still queued may hold it for a moment, so this thread
+    // takes it once it is free.
     view->releaseAfterRender = true;
     recorder.clear();
     ASSERT_TRUE(waitUntil([&] {
         platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE);
-        return !view->releaseAfterRender;
+        return recorder.count("render") > 0 &&
+               platform::makeCurrent(renderContext->deviceContext, view->getOpenGLContext());
     }));
-
-    ASSERT_TRUE(platform::makeCurrent(renderContext->deviceContext, view->getOpenGLContext()));
+    view->releaseAfterRender = false;
     recorder.clear();
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(platform::invalidateRect(view->getHandle(), nullptr, platform::TRUE));

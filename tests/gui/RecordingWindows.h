@@ -209,7 +209,7 @@ public:
         if (platform::getCurrentContext() != getOpenGLContext())
             recorder.add({"renderedWithoutItsContext"});
         // Lets another thread take the context, as a program that draws from two threads does.
-        if (releaseAfterRender.exchange(false))
+        if (releaseAfterRender.load())
             platform::makeCurrent(nullptr, nullptr);
     }
 
