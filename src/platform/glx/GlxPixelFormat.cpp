@@ -7,7 +7,6 @@
 #include <X11/Xutil.h>
 
 #include <bit>
-#include <climits>
 #include <memory>
 
 namespace tessera::platform::glx {
@@ -73,84 +72,6 @@ bool isUsable(Display* display, GLXFBConfig config)
            attribute(display, config, GLX_X_RENDERABLE) && attribute(display, config, GLX_LEVEL) == 0;
 }
 
-std::shared_ptr<FormatTable> load(x11::Connection& connection)
-{
-    auto table = std::make_shared<FormatTable>();
-    Display* display = connection.display();
-    x11::DisplayLoss::Guard guard(display);
-    x11::ErrorTrap trap(display);
-    int count = 0;
-    GLXFBConfig* configs = glXGetFBConfigs(display, connection.screen(), &count);
-    for (int i = 0; i < count; ++i) {
-        if (!isUsable(display, configs[i]))
-            continue;
-        XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
-        if (!visual)
-            continue;
-        if (visual->c_class == TrueColor) {
-            Format format;
-            format.config = configs[i];
-            format.visualId = visual->visualid;
-            format.visual = visual->visual;
-            format.depth = visual->depth;
-            format.samples = attribute(display, configs[i], GLX_SAMPLES);
-            format.slow = attribute(display, configs[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
-            format.descriptor = describe(display, configs[i], *visual);
-            table->formats.push_back(format);
-        }
-        XFree(visual);
-    }
-    if (configs)
-        XFree(configs);
-    return table;
-}
-
-bool meetsMinimums(const PIXELFORMATDESCRIPTOR& d, const PIXELFORMATDESCRIPTOR& request)
-{
-    bool wantsDouble = request.dwFlags & PFD_DOUBLEBUFFER;
-    bool wantsStereo = request.dwFlags & PFD_STEREO;
-    return (!wantsDouble || (d.dwFlags & PFD_DOUBLEBUFFER)) && (!wantsStereo || (d.dwFlags & PFD_STEREO)) &&
-           d.cAlphaBits >= request.cAlphaBits && d.cDepthBits >= request.cDepthBits &&
-           d.cStencilBits >= request.cStencilBits && d.cAccumBits >= request.cAccumBits &&
-           d.cAuxBuffers >= request.cAuxBuffers;
-}
-
-// Lower is better: colour bits as close as possible (a shortfall weighs much more than an excess), then as
-// little of everything else beyond the request as there is.
-int distance(const Format& format, const PIXELFORMATDESCRIPTOR& request)
-{
-    const PIXELFORMATDESCRIPTOR& d = format.descriptor;
-    int score = d.cColorBits >= request.cColorBits ? (d.cColorBits - request.cColorBits) * 4
-                                                   : (request.cColorBits - d.cColorBits) * 64;
-    score += (d.cAlphaBits - request.cAlphaBits) + (d.cDepthBits - request.cDepthBits) +
-             (d.cStencilBits - request.cStencilBits) + (d.cAccumBits - request.cAccumBits) +
-             (d.cAuxBuffers - request.cAuxBuffers) * 8;
-    if (!(request.dwFlags & PFD_DOUBLEBUFFER) && (d.dwFlags & PFD_DOUBLEBUFFER))
-        score += 16;
-    if (!(request.dwFlags & PFD_STEREO) && (d.dwFlags & PFD_STEREO))
-        score += 1024;
-    score += format.samples * 64;
-    if (format.slow)
-        score += 4096;
-    return score;
-}
-
-struct Target {
-    x11::WindowPointer window;
-    std::shared_ptr<x11::Connection> connection;
-};
-
-Target targetOf(HDC deviceContext)
-{
-    x11::WindowPointer window = x11::findWindow(deviceContext);
-    if (!window || window->destroyed)
-        return {};
-    std::shared_ptr<x11::Connection> connection = window->connection.lock();
-    if (!connection)
-        return {};
-    return {window, connection};
-}
-
 // NOTE: the GL driver is loaded for each display connection and unloaded when the last one closes. Window
 // threads open and close their connections with their windows, so without a connection that stays the
 // driver (and its code generator) would be loaded again for every window, and what it keeps in its globals
@@ -174,80 +95,49 @@ void keepDriverLoaded()
 
 } // namespace
 
-const FormatTable& formatsOf(x11::Connection& connection)
+std::vector<windowing::Format> loadFormats(windowing::Connection& shared)
 {
     keepDriverLoaded();
-    std::lock_guard guard(connection.formatLock);
-    if (!connection.formats)
-        connection.formats = load(connection);
-    return *connection.formats;
+    x11::Connection& connection = x11::x11Of(shared);
+    std::vector<windowing::Format> formats;
+    Display* display = connection.display();
+    x11::DisplayLoss::Guard guard(display);
+    x11::ErrorTrap trap(display);
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, connection.screen(), &count);
+    for (int i = 0; i < count; ++i) {
+        if (!isUsable(display, configs[i]))
+            continue;
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
+        if (!visual)
+            continue;
+        if (visual->c_class == TrueColor) {
+            auto config = std::make_shared<Config>();
+            config->config = configs[i];
+            config->visualId = visual->visualid;
+            config->visual = visual->visual;
+            config->depth = visual->depth;
+            windowing::Format format;
+            format.samples = attribute(display, configs[i], GLX_SAMPLES);
+            format.slow = attribute(display, configs[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
+            format.descriptor = describe(display, configs[i], *visual);
+            format.native = std::move(config);
+            formats.push_back(std::move(format));
+        }
+        XFree(visual);
+    }
+    if (configs)
+        XFree(configs);
+    return formats;
+}
+
+bool applyFormat(windowing::Connection&, windowing::WindowState& window, const windowing::Format& format)
+{
+    const Config& config = configOf(format);
+    // NOTE: X fixes a window's visual when the window is created, so a format with another visual needs a
+    // new window, which takes over the handle.
+    return config.visualId == x11::surfaceOf(window).visualId ||
+           x11::recreateWithVisual(window, config.visual, config.depth);
 }
 
 } // namespace tessera::platform::glx
-
-namespace tessera::platform {
-
-using namespace glx;
-
-int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
-{
-    Target target = targetOf(deviceContext);
-    if (!target.window || !request || request->iPixelType != PFD_TYPE_RGBA)
-        return 0;
-    const FormatTable& table = formatsOf(*target.connection);
-    int best = 0;
-    int bestDistance = INT_MAX;
-    for (std::size_t i = 0; i < table.formats.size(); ++i) {
-        const Format& format = table.formats[i];
-        if (!meetsMinimums(format.descriptor, *request))
-            continue;
-        int score = distance(format, *request);
-        if (score < bestDistance) {
-            bestDistance = score;
-            best = static_cast<int>(i) + 1;
-        }
-    }
-    return best;
-}
-
-BOOL setPixelFormat(HDC deviceContext, int number, const PIXELFORMATDESCRIPTOR*)
-{
-    Target target = targetOf(deviceContext);
-    if (!target.window || target.window->owner != currentThreadId())
-        return FALSE;
-    const Format* format = formatsOf(*target.connection).find(number);
-    if (!format)
-        return FALSE;
-    if (target.window->pixelFormat)
-        return target.window->pixelFormat == number ? TRUE : FALSE;
-    // NOTE: X fixes a window's visual when the window is created, so a format with another visual needs a
-    // new window, which takes over the handle.
-    if (format->visualId != target.window->visualId &&
-        !x11::recreateWithVisual(*target.window, format->visual, format->depth))
-        return FALSE;
-    target.window->pixelFormat = number;
-    return TRUE;
-}
-
-int describePixelFormat(HDC deviceContext, int number, UINT size, PIXELFORMATDESCRIPTOR* descriptor)
-{
-    Target target = targetOf(deviceContext);
-    if (!target.window)
-        return 0;
-    const FormatTable& table = formatsOf(*target.connection);
-    if (descriptor) {
-        const Format* format = table.find(number);
-        if (!format || size < sizeof(PIXELFORMATDESCRIPTOR))
-            return 0;
-        *descriptor = format->descriptor;
-    }
-    return static_cast<int>(table.formats.size());
-}
-
-int getPixelFormat(HDC deviceContext)
-{
-    Target target = targetOf(deviceContext);
-    return target.window ? target.window->pixelFormat : 0;
-}
-
-} // namespace tessera::platform

@@ -1,38 +1,32 @@
 #pragma once
 
-#include <platform/PixelFormat.h>
+#include "../windowing/WindowingBackend.h"
 
 #include <GL/glx.h>
 
-#include <vector>
-
-namespace tessera::platform::x11 {
-class Connection;
-}
-
 namespace tessera::platform::glx {
 
-struct Format {
+// The GLX side of a pixel format.
+struct Config : windowing::NativeFormat {
     GLXFBConfig config = nullptr;
     VisualID visualId = 0;
     Visual* visual = nullptr;
     int depth = 0;
-    int samples = 0;
-    bool slow = false;
-    PIXELFORMATDESCRIPTOR descriptor{};
 };
 
-// The window-capable true-colour formats of one display, in the server's order; format n is entry n - 1.
-struct FormatTable {
-    std::vector<Format> formats;
+inline const Config& configOf(const windowing::Format& format)
+{
+    return static_cast<const Config&>(*format.native);
+}
 
-    const Format* find(int number) const
-    {
-        return number >= 1 && number <= static_cast<int>(formats.size()) ? &formats[number - 1] : nullptr;
-    }
-};
-
-// Loaded on first use and kept with the connection.
-const FormatTable& formatsOf(x11::Connection& connection);
+// The context entries of the X11 back end (see windowing/WindowingBackend.h).
+std::vector<windowing::Format> loadFormats(windowing::Connection& connection);
+bool applyFormat(windowing::Connection& connection, windowing::WindowState& window, const windowing::Format& format);
+std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& connection,
+                                                        const windowing::Format& format);
+bool makeCurrent(windowing::Connection& connection, windowing::NativeContext& context, windowing::WindowState& window);
+void releaseCurrent(windowing::Connection& connection);
+bool swapBuffers(windowing::Connection& connection, windowing::WindowState& window);
+void destroyContext(windowing::Connection& connection, windowing::NativeContext& context);
 
 } // namespace tessera::platform::glx
