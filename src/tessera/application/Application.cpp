@@ -2,6 +2,8 @@
 
 #include <tessera/system/Thread.h>
 
+#include <platform/Fatal.h>
+
 #include <atomic>
 
 namespace tessera::application {
@@ -10,11 +12,27 @@ namespace {
 
 std::atomic<Application*> theApplication{nullptr};
 
+// May run inside a signal handler, with any lock held by a thread that will not come back: it writes and
+// ends through the platform's async-signal-safe calls only. The exit code is that of an exception that ends
+// the process (-1).
+void platformFailed(platform::Fatal what, const char* detail)
+{
+    switch (what) {
+    case platform::Fatal::DISPLAY_LOST:
+        platform::writeFatalText("Lost the connection to the X display \"");
+        platform::writeFatalText(detail);
+        platform::writeFatalText("\".\n");
+        break;
+    }
+    platform::endProcessNow(255);
+}
+
 } // namespace
 
 Application::Application()
 {
     theApplication.store(this, std::memory_order_release);
+    platform::setFatalHandler(&platformFailed);
 }
 
 Application::~Application()

@@ -21,7 +21,8 @@ class Application : public Messenger {
     TESSERA_CLASS(Messenger, "Application")
 
 public:
-    // Becomes the process's application (getApplication); count 1.
+    // Becomes the process's application (getApplication); count 1. Takes over what the platform cannot
+    // carry on from: when the display is lost, a line on standard output naming it, then exit code 255.
     Application();
     // Stops being the process's application; messages still queued are released.
     ~Application() override;
