@@ -127,6 +127,12 @@ void keyReleased(Connection& connection, const WindowState& window, unsigned int
         connection.postInput(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), keyParameter(scanCode, true, true));
 }
 
+void characterTyped(Connection& connection, const WindowState& window, int character)
+{
+    if (character >= 0 && character <= 0xFF)
+        connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), 1);
+}
+
 void keysHeld(Connection& connection, const std::array<std::uint8_t, 32>& keys)
 {
     connection.liveInput.keys = keys;

@@ -65,6 +65,8 @@ void keyPressed(Connection& connection, const WindowState& window, unsigned int 
 void keyReleased(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
                  const PointerState& before);
 // The display tells every key held, as when the window gains the focus.
+// A character that no key event brought (typed through an input method, injected).
+void characterTyped(Connection& connection, const WindowState& window, int character);
 void keysHeld(Connection& connection, const std::array<std::uint8_t, 32>& keys);
 // Button 1 is the left, 2 the middle and 3 the right button; x, y in the window's client coordinates.
 void buttonChanged(Connection& connection, const WindowState& window, int button, bool pressed,

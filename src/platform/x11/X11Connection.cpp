@@ -34,8 +34,9 @@ void reportUnreachableDisplay()
     if (reported.exchange(true))
         return;
     const char* name = XDisplayName(nullptr);
-    std::string text = name && *name ? "Cannot open the X display \"" + std::string(name) + "\".\n"
-                                     : std::string("Cannot open an X display: DISPLAY is not set.\n");
+    std::string text = name && *name ? "Cannot open the X display \"" + std::string(name) + "\"."
+                                     : std::string("Cannot open an X display: DISPLAY is not set.");
+    text += " To render without a display, set TESSERA_PLATFORM=headless.\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

@@ -2,6 +2,7 @@
 
 #include <tessera/system/Thread.h>
 
+#include <platform/Display.h>
 #include <platform/Fatal.h>
 
 #include <atomic>
@@ -44,6 +45,16 @@ Application::~Application()
 Application* Application::getApplication()
 {
     return theApplication.load(std::memory_order_acquire);
+}
+
+bool Application::setPlatform(const char* name)
+{
+    return platform::selectDisplay(name);
+}
+
+const char* Application::getPlatformChoices()
+{
+    return platform::displayChoices();
 }
 
 bool Application::started()
