@@ -70,13 +70,17 @@ Message* Application::takeMessage()
     return queue.popFront();
 }
 
+// The thread is set before started(), so that what started() sets going (a window whose user closes it
+// at once, say) can post to the application: a quit posted meanwhile ends the loop as soon as it begins.
 // An application that could not start (its window did not open, say) has nothing to wait for: the loop
 // does not begin, and the answer is false.
 bool Application::run()
 {
-    if (!started())
-        return false;
     setThread(system::Thread::current());
+    if (!started()) {
+        setThread(nullptr);
+        return false;
+    }
     for (;;) {
         wakeUp.wait();
         while (Message* message = takeMessage()) {

@@ -33,14 +33,16 @@ public:
     // False: the loop runs on the thread that calls run().
     bool hasOwnThread() override { return false; }
 
-    // Called by run() before the loop begins, and when the quit message arrives. A started() that answers
-    // false means the application could not start: the loop does not begin.
+    // Called by run() before the loop begins. Posts to the application's handlers are taken from the moment
+    // started() is called (they are handled once the loop begins), so a quit asked while it runs ends the
+    // loop as soon as it begins. A started() that answers false means the application could not start:
+    // the loop does not begin, and what was posted meanwhile is dropped.
     virtual bool started();
     // Called by run() when APPLICATION_QUIT arrives, before it returns; does nothing by default.
     virtual bool quitting();
 
     // The loop; answers true when APPLICATION_QUIT has ended it, false at once when started() failed.
-    // Posts answer false again afterwards.
+    // Posts answer false before run() and again afterwards.
     bool run();
 
     // The process's application, or null.
@@ -48,8 +50,8 @@ public:
 
     // Opt-in, off by default: when the user closes a window (its close box, the window manager's delete)
     // and afterwards no window of the process is open, the window posts APPLICATION_QUIT here, so run()
-    // returns. A window whose closeRequested keeps it open ends nothing. Any thread may call both; the
-    // loop must be running when the window closes (a close before run() is not seen).
+    // returns. A window whose closeRequested keeps it open ends nothing. Any thread may call both; a
+    // window closed before run() is not seen (one closed while started() runs is).
     void setQuitWhenLastWindowCloses(bool quit) { quitWhenLastWindowCloses.store(quit); }
     // Whether closing the last window posts APPLICATION_QUIT.
     bool getQuitWhenLastWindowCloses() const { return quitWhenLastWindowCloses.load(); }
