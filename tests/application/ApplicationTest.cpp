@@ -115,9 +115,7 @@ TEST_F(ApplicationTest, PostsWhileStartedRunsAreHandledOnceTheLoopBegins)
         bool started() override
         {
             CountingApplication::started();
-            std::thread([&] {
-                accepted = post(&recorder, 1) && post(this, APPLICATION_QUIT);
-            }).join();
+            std::thread([&] { accepted = post(&recorder, 1) && post(this, APPLICATION_QUIT); }).join();
             return true;
         }
         Recorder& recorder;
