@@ -14,6 +14,13 @@ namespace tessera::application {
 // Addressed to the application: ends run().
 constexpr std::uint32_t APPLICATION_QUIT = 0x80000001;
 
+// What asked an application to quit from outside the process, if anything did.
+enum class Interruption {
+    none,
+    interrupt, // Ctrl-C at the terminal or console (SIGINT)
+    terminate, // a termination request (SIGTERM; the console's Ctrl-Break or close)
+};
+
 // The process's one messenger without a thread of its own: run() delivers its messages on the calling
 // (main) thread until APPLICATION_QUIT arrives. Any thread may send and post to its handlers; the queue
 // is guarded by the queue lock, held for one push or pop only.
@@ -56,7 +63,16 @@ public:
     // Whether closing the last window posts APPLICATION_QUIT.
     bool getQuitWhenLastWindowCloses() const { return quitWhenLastWindowCloses.load(); }
 
+    // Opt-in, for the process's application: from now on an interrupt or termination request from outside
+    // the process (Ctrl-C, SIGINT, SIGTERM, the console's close) no longer ends the process but posts
+    // APPLICATION_QUIT here, so that run() ends in order, as after a close. One asked before the loop
+    // begins ends it as soon as it begins; a second request ends the process at once. Any thread.
+    void quitOnInterrupt();
+    // The first request that asked the application to quit from outside; none when nothing did.
+    Interruption getInterruption() const { return interruption.load(); }
+
 private:
+    static void interrupted(Interruption request);
     void queueMessage(Message* message, bool atFront);
     Message* takeMessage();
 
@@ -64,6 +80,7 @@ private:
     system::Mutex queueLock;
     system::Signal wakeUp;
     std::atomic<bool> quitWhenLastWindowCloses{false};
+    std::atomic<Interruption> interruption{Interruption::none};
 };
 
 } // namespace tessera::application
