@@ -4,7 +4,10 @@
 
 #include <platform/MessageQueue.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 namespace tessera::system {
 
@@ -13,15 +16,38 @@ namespace {
 // Adopts the main thread during static initialisation, before the entry routine runs.
 Thread* const mainThreadAtStart = Thread::getMainThread();
 
+// Out of memory with nothing naming what was being done; a thread that knows catches the exhaustion itself
+// and throws an Exception that names it.
+constexpr const char* OUT_OF_MEMORY = "out of memory";
+
+std::atomic<bool> ending{false};
+
 // The other threads keep running until the process is gone (a ticker still invalidating a window, say), so
-// the process ends without destroying the static objects they use.
-[[noreturn]] void exitAfterEscapedException(const Exception* exception)
+// the process ends without destroying the static objects they use. Only the first thread to get here
+// speaks: the text is one line, whatever else fails at the same moment.
+[[noreturn]] void exitAfterEscapedException(const char* text, std::size_t length)
 {
-    if (exception) {
-        String text = exception->toString();
-        std::fwrite(text.getText(), 1, text.getLength(), stdout);
+    if (ending.exchange(true)) {
+        for (;;)
+            platform::sleep(1000);
+    }
+    if (text) {
+        std::fwrite(text, 1, length, stdout);
+        if (length == 0 || text[length - 1] != '\n')
+            std::fputc('\n', stdout);
     }
     platform::exitProcess(-1);
+}
+
+// Copying the message may itself run out of memory.
+[[noreturn]] void exitAfterEscapedException(const Exception& exception)
+{
+    try {
+        String text = exception.toString();
+        exitAfterEscapedException(text.getText(), text.getLength());
+    } catch (const std::bad_alloc&) {
+        exitAfterEscapedException(OUT_OF_MEMORY, std::strlen(OUT_OF_MEMORY));
+    }
 }
 
 } // namespace
@@ -175,9 +201,11 @@ std::uint32_t Thread::startRoutine(void* argument)
     try {
         thread->run();
     } catch (const Exception& exception) {
-        exitAfterEscapedException(&exception);
+        exitAfterEscapedException(exception);
+    } catch (const std::bad_alloc&) {
+        exitAfterEscapedException(OUT_OF_MEMORY, std::strlen(OUT_OF_MEMORY));
     } catch (...) {
-        exitAfterEscapedException(nullptr);
+        exitAfterEscapedException(nullptr, 0);
     }
     thread->finish();
     return 0;
