@@ -6,8 +6,24 @@
 
 #include <thread>
 
+#ifdef _WIN32
+extern "C" __declspec(dllimport) void __stdcall ExitThread(unsigned long code);
+#else
+#include <pthread.h>
+#endif
+
 namespace tessera::gui::test {
 namespace {
+
+// Ends the calling thread at once, as a crashing driver may end a window's thread.
+[[noreturn]] void endThisThread()
+{
+#ifdef _WIN32
+    ExitThread(0);
+#else
+    pthread_exit(nullptr);
+#endif
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -317,6 +333,31 @@ TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
     std::vector<Event> downs = recorder.named("viewKeyDown");
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].key, 'B');
+}
+
+// The window's thread ends before the window exists: open() answers false instead of waiting for ever,
+// and the window can be opened again on a new thread.
+TEST_F(WindowTest, OpenAnswersFalseWhenTheWindowsThreadEndsBeforeTheWindowExists)
+{
+    class EndingWindow : public RecordingWindow {
+    public:
+        using RecordingWindow::RecordingWindow;
+        bool handle(application::Message* message) override
+        {
+            if (message->getWhat() == WINDOW_CREATE && ending.exchange(false))
+                endThisThread();
+            return RecordingWindow::handle(message);
+        }
+        std::atomic<bool> ending{true};
+    };
+    auto window = make<EndingWindow>(recorder);
+    EXPECT_FALSE(window->open());
+    EXPECT_FALSE(window->isCreated());
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_EQ(window->getThread(), nullptr) << "the ended thread is collected";
+    ASSERT_TRUE(window->open());
+    EXPECT_TRUE(window->isCreated());
+    EXPECT_TRUE(window->close());
 }
 
 // An application whose started() opens a window that is asked to close while it opens: by the user's

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cxxabi.h>
 #include <new>
 
 namespace tessera::system {
@@ -149,13 +150,39 @@ bool Thread::join()
     return ended;
 }
 
-void Thread::collect()
+bool Thread::hasEnded()
 {
     std::lock_guard guard(handleLock);
-    if (handle && platform::hasThreadEnded(handle)) {
-        platform::closeThread(handle);
-        handle = nullptr;
+    return handle && (bodyOver.load(std::memory_order_acquire) || platform::hasThreadEnded(handle));
+}
+
+// A thread ended under its body (no finish ran) is given up as finish would have: running state, registry
+// and the body's reference.
+void Thread::collect()
+{
+    bool abandoned = false;
+    {
+        std::lock_guard guard(handleLock);
+        if (handle && platform::hasThreadEnded(handle)) {
+            abandoned = !bodyOver.load(std::memory_order_acquire);
+            platform::closeThread(handle);
+            handle = nullptr;
+        }
     }
+    if (abandoned)
+        abandon();
+}
+
+void Thread::abandon()
+{
+    started.reset();
+    bodyOver.store(true, std::memory_order_release);
+    id.store(0, std::memory_order_release);
+    {
+        Mutex::Lock lock(getRegistryLock());
+        getRegistry().remove(this);
+    }
+    release();
 }
 
 Thread* Thread::current()
@@ -200,6 +227,10 @@ std::uint32_t Thread::startRoutine(void* argument)
     thread->begun.set();
     try {
         thread->run();
+    } catch (abi::__forced_unwind&) {
+        // The thread is being ended under its body (pthread_exit, cancellation): it ends, the process goes on.
+        thread->finish();
+        throw;
     } catch (const Exception& exception) {
         exitAfterEscapedException(exception);
     } catch (const std::bad_alloc&) {
