@@ -166,6 +166,22 @@ TEST(Thread, FinishedThreadCanBeStartedAgain)
     EXPECT_EQ(thread.runs, 4);
 }
 
+// The moment isRunning() turns false, a start must run the body again: a start that answers true runs it.
+TEST(Thread, StartRightAfterTheBodyEndedRunsItAgain)
+{
+    test::Watchdog watchdog;
+    GatedThread thread;
+    thread.gate.signal();
+    constexpr int restarts = 1000;
+    for (int i = 0; i < restarts; ++i) {
+        ASSERT_TRUE(thread.start(true));
+        while (thread.isRunning())
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(thread.join());
+    EXPECT_EQ(thread.runs, restarts);
+}
+
 // A thread whose owner let go while it ran is destroyed by its body's last release.
 TEST(Thread, BodyReferenceKeepsTheThreadAliveUntilItEnds)
 {

@@ -245,9 +245,11 @@ std::uint32_t Thread::startRoutine(void* argument)
 // Ends a body: the registry's and the body's references go, which may destroy the thread object.
 void Thread::finish()
 {
-    started.reset();
+    // bodyOver comes first: a start() made as soon as isRunning() turns false must see the body over, or
+    // it would take the old handle for a running body and start nothing.
     bodyOver.store(true, std::memory_order_release);
     id.store(0, std::memory_order_release);
+    started.reset();
     {
         Mutex::Lock lock(getRegistryLock());
         getRegistry().remove(this);
