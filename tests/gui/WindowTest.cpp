@@ -20,6 +20,7 @@ namespace {
 {
 #ifdef _WIN32
     ExitThread(0);
+    __builtin_unreachable();
 #else
     pthread_exit(nullptr);
 #endif

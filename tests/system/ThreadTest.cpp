@@ -231,6 +231,9 @@ ChildResult runChild(const char* argument)
 #ifdef _WIN32
     // Windows keeps the whole exit code; -1 is what POSIX shows as 255.
     result.exitCode = _pclose(pipe) & 0xFF;
+    // Standard output writes its line ends as the platform's.
+    for (std::size_t at; (at = result.output.find("\r\n")) != std::string::npos;)
+        result.output.erase(at, 1);
 #else
     int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
