@@ -104,6 +104,33 @@ TEST_F(ApplicationTest, StartedThatFailsEndsRunAtOnce)
     EXPECT_FALSE(post(&recorder, 2));
 }
 
+// What started() sets going may post before the loop begins (a window closed at once): nothing posted
+// from then on is refused, and a quit among it ends the loop as soon as it begins.
+TEST_F(ApplicationTest, PostsWhileStartedRunsAreHandledOnceTheLoopBegins)
+{
+    test::Watchdog watchdog;
+    Recorder recorder;
+    class PostingApplication : public CountingApplication {
+    public:
+        explicit PostingApplication(Recorder& recorder) : recorder(recorder) {}
+        bool started() override
+        {
+            CountingApplication::started();
+            std::thread([&] { accepted = post(&recorder, 1) && post(this, APPLICATION_QUIT); }).join();
+            return true;
+        }
+        Recorder& recorder;
+        bool accepted = false;
+    };
+    PostingApplication application(recorder);
+    application.addHandler(&recorder);
+    EXPECT_FALSE(post(&recorder, 0)) << "before run()";
+    EXPECT_TRUE(application.run());
+    EXPECT_TRUE(application.accepted);
+    EXPECT_EQ(recorder.whats, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(application.quittingCalls, 1);
+}
+
 TEST_F(ApplicationTest, QuitCodeForAnotherHandlerIsAnOrdinaryMessage)
 {
     test::Watchdog watchdog;
