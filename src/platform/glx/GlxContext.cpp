@@ -16,10 +16,11 @@ struct Context : windowing::NativeContext {
 
 std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& shared, const windowing::Format& format)
 {
-    Display* display = x11::x11Of(shared).display();
+    const x11::Connection& connection = x11::x11Of(shared);
+    Display* display = connection.display();
     x11::DisplayLoss::Guard guard(display);
     x11::ErrorTrap trap(display);
-    GLXContext context = glXCreateNewContext(display, configOf(format).config, GLX_RGBA_TYPE, nullptr, True);
+    GLXContext context = createContextOf(connection, configOf(format));
     if (trap.sync() || !context) {
         if (context)
             glXDestroyContext(display, context);

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <memory>
+#include <unordered_map>
 
 namespace tessera::platform::glx {
 
@@ -72,72 +73,109 @@ bool isUsable(Display* display, GLXFBConfig config)
            attribute(display, config, GLX_X_RENDERABLE) && attribute(display, config, GLX_LEVEL) == 0;
 }
 
-// NOTE: the GL driver is loaded for each display connection and unloaded when the last one closes. Window
-// threads open and close their connections with their windows, so without a connection that stays the
-// driver (and its code generator) would be loaded again for every window, and what it keeps in its globals
-// would be lost each time it is unloaded. One connection with GLX set up stays open for the process.
-void keepDriverLoaded()
+// The format's visual on the connection's screen, copied out of the list Xlib hands back.
+bool findVisual(const x11::Connection& connection, const Config& config, XVisualInfo& info)
 {
-    static Display* anchor = [] {
-        // Opened as every connection is, so that losing the server here ends the process as it does there.
-        Display* display = x11::Connection::openDisplay();
-        if (!display)
-            return display;
-        x11::DisplayLoss::Guard guard(display);
-        int count = 0;
-        GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
-        if (configs)
-            XFree(configs);
-        return display;
-    }();
-    (void)anchor;
+    XVisualInfo pattern{};
+    pattern.visualid = config.visualId;
+    pattern.screen = connection.screen();
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(connection.display(), VisualIDMask | VisualScreenMask, &pattern, &count);
+    if (found && count > 0)
+        info = *found;
+    if (found)
+        XFree(found);
+    return count > 0;
 }
 
 } // namespace
 
-std::vector<windowing::Format> loadFormats(windowing::Connection& shared)
+// NOTE: the system's GLX library records, for every config handle a display hands out, which driver it
+// belongs to, in a process-wide table that closing the display does not clear (about 70 bytes a config,
+// 840 configs under Xvfb: some 60 KB for every connection that asks for the list). Window threads open and
+// close a connection per window, so the list is asked for once per process (the core keeps it), here, and
+// each window's connection makes its context from the format's visual, which that library does not record.
+//
+// The GL driver is loaded for each display connection and unloaded when the last one closes, so without a
+// connection that stays the driver (and its code generator) would also be loaded again for every window.
+// The connection that asks for the list therefore stays open for the process.
+std::vector<windowing::Format> loadFormats()
 {
-    keepDriverLoaded();
-    x11::Connection& connection = x11::x11Of(shared);
     std::vector<windowing::Format> formats;
-    Display* display = connection.display();
+    // Opened as every connection is, so that losing the server here ends the process as it does there.
+    Display* display = x11::Connection::openDisplay();
+    if (!display)
+        return formats;
     x11::DisplayLoss::Guard guard(display);
     x11::ErrorTrap trap(display);
+    std::vector<std::shared_ptr<Config>> configs;
     int count = 0;
-    GLXFBConfig* configs = glXGetFBConfigs(display, connection.screen(), &count);
+    GLXFBConfig* listed = glXGetFBConfigs(display, DefaultScreen(display), &count);
     for (int i = 0; i < count; ++i) {
-        if (!isUsable(display, configs[i]))
+        if (!isUsable(display, listed[i]))
             continue;
-        XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display, listed[i]);
         if (!visual)
             continue;
         if (visual->c_class == TrueColor) {
             auto config = std::make_shared<Config>();
-            config->config = configs[i];
+            config->configId = attribute(display, listed[i], GLX_FBCONFIG_ID);
             config->visualId = visual->visualid;
-            config->visual = visual->visual;
             config->depth = visual->depth;
             windowing::Format format;
-            format.samples = attribute(display, configs[i], GLX_SAMPLES);
-            format.slow = attribute(display, configs[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
-            format.descriptor = describe(display, configs[i], *visual);
-            format.native = std::move(config);
+            format.samples = attribute(display, listed[i], GLX_SAMPLES);
+            format.slow = attribute(display, listed[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
+            format.descriptor = describe(display, listed[i], *visual);
+            format.native = config;
+            configs.push_back(std::move(config));
             formats.push_back(std::move(format));
         }
         XFree(visual);
     }
-    if (configs)
-        XFree(configs);
+    if (listed)
+        XFree(listed);
+    std::unordered_map<VisualID, int> users;
+    for (const auto& config : configs)
+        ++users[config->visualId];
+    for (const auto& config : configs)
+        config->sharesVisual = users[config->visualId] > 1;
     return formats;
 }
 
-bool applyFormat(windowing::Connection&, windowing::WindowState& window, const windowing::Format& format)
+Visual* visualOf(const x11::Connection& connection, const Config& config)
+{
+    XVisualInfo info{};
+    return findVisual(connection, config, info) ? info.visual : nullptr;
+}
+
+GLXContext createContextOf(const x11::Connection& connection, const Config& config)
+{
+    Display* display = connection.display();
+    if (!config.sharesVisual) {
+        XVisualInfo info{};
+        return findVisual(connection, config, info) ? glXCreateContext(display, &info, nullptr, True) : nullptr;
+    }
+    // Where a visual serves several formats only the config says which: this asks for the one config,
+    // which the library records (once per window, a few dozen bytes).
+    int attributes[] = {GLX_FBCONFIG_ID, config.configId, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, connection.screen(), attributes, &count);
+    if (!configs)
+        return nullptr;
+    GLXContext context = count > 0 ? glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True) : nullptr;
+    XFree(configs);
+    return context;
+}
+
+bool applyFormat(windowing::Connection& shared, windowing::WindowState& window, const windowing::Format& format)
 {
     const Config& config = configOf(format);
+    if (config.visualId == x11::surfaceOf(window).visualId)
+        return true;
     // NOTE: X fixes a window's visual when the window is created, so a format with another visual needs a
     // new window, which takes over the handle.
-    return config.visualId == x11::surfaceOf(window).visualId ||
-           x11::recreateWithVisual(window, config.visual, config.depth);
+    Visual* visual = visualOf(x11::x11Of(shared), config);
+    return visual && x11::recreateWithVisual(window, visual, config.depth);
 }
 
 } // namespace tessera::platform::glx

@@ -147,7 +147,7 @@ bool keepsFrames()
     return framesKept;
 }
 
-std::vector<windowing::Format> loadFormats(windowing::Connection&)
+std::vector<windowing::Format> loadFormats()
 {
     std::vector<windowing::Format> formats;
     if (display() == EGL_NO_DISPLAY)

@@ -31,7 +31,7 @@ inline Surface& surfaceOf(const windowing::WindowState& window)
 }
 
 // The context entries (HeadlessEgl.cpp).
-std::vector<windowing::Format> loadFormats(windowing::Connection& connection);
+std::vector<windowing::Format> loadFormats();
 bool applyFormat(windowing::Connection& connection, windowing::WindowState& window, const windowing::Format& format);
 std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& connection,
                                                         const windowing::Format& format);

@@ -68,8 +68,9 @@ struct DisplayEntries {
 };
 
 struct ContextEntries {
-    // The display's window-capable RGBA formats, in its own order; format n is entry n - 1.
-    std::vector<Format> (*loadFormats)(Connection& connection);
+    // The display's window-capable RGBA formats, in its own order; format n is entry n - 1. Asked once per
+    // process, on any thread, and shared by every connection: what it keeps must not be tied to one.
+    std::vector<Format> (*loadFormats)();
     // Gives the window's surface what the format needs (a visual of its own, an off-screen buffer, ...).
     bool (*applyFormat)(Connection& connection, WindowState& window, const Format& format);
     // A legacy (compatibility) context for the format; null when the display refuses it.

@@ -135,14 +135,11 @@ void Connection::postInput(const WindowState& window, UINT message, WPARAM wPara
     postThreadMessage(ownerThread, posted);
 }
 
+// The back end is fixed for the process before its first connection, so one table serves them all.
 const std::vector<Format>& Connection::formats()
 {
-    std::lock_guard guard(formatLock);
-    if (!formatsLoaded) {
-        formatList = entries.context.loadFormats(*this);
-        formatsLoaded = true;
-    }
-    return formatList;
+    static const std::vector<Format> table = entries.context.loadFormats();
+    return table;
 }
 
 BOOL Connection::runOnOwner(std::function<BOOL()> function)

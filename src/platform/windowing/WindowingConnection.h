@@ -59,7 +59,7 @@ public:
     // The event descriptor is no longer polled (its server end has gone); the calls and paints go on.
     void stopPolling();
 
-    // The pixel formats of this display, loaded on first use.
+    // The pixel formats of the display, loaded on first use, the same for every connection.
     const std::vector<Format>& formats();
 
     KeyMap keyMap;
@@ -95,10 +95,6 @@ private:
 
     std::vector<WindowPointer> windows;
     std::deque<PostedInput> postedInput;
-
-    std::mutex formatLock;
-    bool formatsLoaded = false;
-    std::vector<Format> formatList;
 
     std::mutex callLock;
     std::condition_variable callDone;
