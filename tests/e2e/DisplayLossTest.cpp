@@ -43,29 +43,30 @@ std::string freeNumber(int skip = 0)
     return {};
 }
 
-// Sets (or, given null, unsets) DISPLAY for the processes started while it lives.
-class DisplaySetting {
+// Sets (or, given null, unsets) an environment variable for the processes started while it lives.
+class EnvironmentSetting {
 public:
-    explicit DisplaySetting(const char* value)
+    EnvironmentSetting(const char* name, const char* value) : name(name)
     {
-        if (const char* old = std::getenv("DISPLAY"))
+        if (const char* old = std::getenv(name))
             previous = old;
         if (value)
-            setenv("DISPLAY", value, 1);
+            setenv(name, value, 1);
         else
-            unsetenv("DISPLAY");
+            unsetenv(name);
     }
-    ~DisplaySetting()
+    ~EnvironmentSetting()
     {
         if (previous)
-            setenv("DISPLAY", previous->c_str(), 1);
+            setenv(name.c_str(), previous->c_str(), 1);
         else
-            unsetenv("DISPLAY");
+            unsetenv(name.c_str());
     }
-    DisplaySetting(const DisplaySetting&) = delete;
-    DisplaySetting& operator=(const DisplaySetting&) = delete;
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
 
 private:
+    std::string name;
     std::optional<std::string> previous;
 };
 
@@ -163,7 +164,7 @@ TEST(NoDisplayTest, EndsAtOnceWithExitCode255NamingTheDisplay)
         SCOPED_TRACE(each.display ? *each.display : "DISPLAY unset");
         std::optional<e2e::DemoProcess> process;
         {
-            DisplaySetting setting(each.display ? each.display->c_str() : nullptr);
+            EnvironmentSetting setting("DISPLAY", each.display ? each.display->c_str() : nullptr);
             process.emplace(e2e::demoPath(), e2e::runFolder());
         }
         std::optional<int> code = process->waitForExit(5s);
@@ -172,6 +173,23 @@ TEST(NoDisplayTest, EndsAtOnceWithExitCode255NamingTheDisplay)
         std::string output = process->output();
         EXPECT_NE(output.find(each.named), std::string::npos) << output;
     }
+}
+
+// A back end the build does not hold, named in the environment: one line naming the setting and the
+// choices, and the end at once with -1, as without a display.
+TEST(UnknownPlatformTest, EndsAtOnceWithExitCode255NamingTheChoices)
+{
+    std::optional<e2e::DemoProcess> process;
+    {
+        EnvironmentSetting setting("TESSERA_PLATFORM", "nonsense");
+        process.emplace(e2e::demoPath(), e2e::runFolder());
+    }
+    std::optional<int> code = process->waitForExit(5s);
+    ASSERT_TRUE(code.has_value()) << "still running 5 s after start";
+    EXPECT_EQ(*code, 255);
+    EXPECT_EQ(
+        process->output(),
+        "TESSERA_PLATFORM is \"nonsense\", a display this build does not hold; the choices are: x11, headless.\n");
 }
 
 // Another client destroys the demo's window without asking it to close (as `xdotool windowclose` does), or
@@ -245,7 +263,7 @@ TEST(ServerLossTest, EveryKillEndsWithExitCode255)
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
         std::optional<e2e::DemoProcess> process;
         {
-            DisplaySetting displaySetting(server.display().c_str());
+            EnvironmentSetting displaySetting("DISPLAY", server.display().c_str());
             process.emplace(e2e::demoPath(), e2e::runFolder());
         }
         int at = moment(random);

@@ -191,7 +191,8 @@ public:
     bool create() override
     {
         bool created = OpenGL::create();
-        recorder.add({"created"});
+        // The answer in word: 1 when created.
+        recorder.add({"created", 0, 0, 0, 0, created ? 1u : 0u});
         return created;
     }
 
