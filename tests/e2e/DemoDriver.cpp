@@ -31,6 +31,30 @@ std::string runFolder()
     return TESSERA_RUN_FOLDER;
 }
 
+bool windowsAreHeadless()
+{
+    const char* setting = std::getenv("TESSERA_PLATFORM");
+    return setting && std::strcmp(setting, "headless") == 0;
+}
+
+EnvironmentSetting::EnvironmentSetting(const char* name, const char* value) : name(name)
+{
+    if (const char* old = std::getenv(name))
+        previous = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+EnvironmentSetting::~EnvironmentSetting()
+{
+    if (previous)
+        setenv(name.c_str(), previous->c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
 double Screenshot::difference(const Screenshot& other, int x0, int y0, int x1, int y1) const
 {
     double sum = 0;

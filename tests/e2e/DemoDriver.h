@@ -88,4 +88,23 @@ private:
 std::string demoPath();
 std::string runFolder();
 
+// Whether the windows of the programs started here are headless ones (TESSERA_PLATFORM=headless in the
+// environment): then nothing can drive them through X, and a test that does skips with this reason.
+bool windowsAreHeadless();
+constexpr const char* NEEDS_X = "drives the program's window through an X server, and the windows are headless "
+                                "here (TESSERA_PLATFORM=headless)";
+
+// Sets (or, given null, unsets) an environment variable for the processes started while it lives.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const char* value);
+    ~EnvironmentSetting();
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    std::string name;
+    std::optional<std::string> previous;
+};
+
 } // namespace e2e

@@ -158,6 +158,8 @@ class QuitKeyTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(QuitKeyTest, EndsTheDemoWithExitCode1)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo;
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     std::this_thread::sleep_for(1s);
@@ -170,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(DemoKeysTest, QuitKeyTest, testing::Values("Escape", "q
 
 TEST(DemoKeysTest, SpaceFreezesTheFilmWhileADragStillTurnsTheView)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo;
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     std::this_thread::sleep_for(hintGone);
@@ -202,6 +206,8 @@ TEST(DemoKeysTest, SpaceFreezesTheFilmWhileADragStillTurnsTheView)
 
 TEST(DemoKeysTest, WShowsAThinWireAlongTheFilmsEdgeAndHidesItAgain)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo;
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     std::this_thread::sleep_for(1s);
@@ -223,6 +229,8 @@ class HelpKeyTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(HelpKeyTest, ShowsTheHelpInTheFontAndHidesItAgain)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     // The overlay's two text colours, as the frame buffer holds them.
     const int keyColour[3] = {255, 209, 102};
     const int textColour[3] = {247, 247, 235};
@@ -255,6 +263,8 @@ INSTANTIATE_TEST_SUITE_P(DemoKeysTest, HelpKeyTest, testing::Values("h", "F1"));
 
 TEST(DemoKeysTest, TheHintFadesAndTheOverlayOptionShowsTheHelpFromTheStart)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     const int textColour[3] = {247, 247, 235};
     RunningDemo demo({"--help-overlay"});
     ASSERT_NE(demo.window, 0u) << demo.process.output();
@@ -274,6 +284,8 @@ TEST(DemoKeysTest, TheHintFadesAndTheOverlayOptionShowsTheHelpFromTheStart)
 
 TEST(DemoKeysTest, TheWheelZoomsAndRResetsTheCamera)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo;
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     std::this_thread::sleep_for(1s);
@@ -293,6 +305,8 @@ TEST(DemoKeysTest, TheWheelZoomsAndRResetsTheCamera)
 
 TEST(DemoKeysTest, FCoversTheScreenWithoutAWindowManagerAndGivesTheWindowBack)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo;
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     std::this_thread::sleep_for(1s);
@@ -342,6 +356,74 @@ TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
     fs::remove_all(folder);
 }
 
+// With no display server at all, --headless renders off-screen: the screenshot is the frame, as on X.
+TEST(DemoHeadlessTest, RendersWithNoDisplayServerAndWritesTheFrame)
+{
+    std::string folder = temporaryFolder();
+    std::string path = folder + "/shot.png";
+    std::optional<e2e::DemoProcess> process;
+    {
+        e2e::EnvironmentSetting noDisplay("DISPLAY", nullptr);
+        e2e::EnvironmentSetting noChoice("TESSERA_PLATFORM", nullptr);
+        process.emplace(e2e::demoPath(), e2e::runFolder(), std::vector<std::string>{}, false,
+                        std::vector<std::string>{"--headless", "--seconds", "3", "--screenshot", path});
+    }
+    ASSERT_EQ(process->waitForExit(20s), std::optional<int>(1)) << process->output() << process->errors();
+    std::optional<e2e::Screenshot> shot = decodePng(path);
+    ASSERT_TRUE(shot.has_value()) << "no readable PNG at " << path;
+    EXPECT_EQ(shot->width, width);
+    EXPECT_EQ(shot->height, height);
+    EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
+    EXPECT_LE(nearWhiteShare(*shot), 0.03);
+    fs::remove_all(folder);
+}
+
+// --frames N advances the film and the wire by 20 ms of film time a frame, whatever the clock does: every
+// run gives the same last frame, headless twice and, where an X server is there, on X11.
+TEST(DemoHeadlessTest, FramesGiveTheSameLastFrameOnEveryRunAndBackEnd)
+{
+    struct Run {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool onX;
+    };
+    const Run runs[] = {{"headless", {"--headless", "--frames", "150"}, false},
+                        {"headless again", {"--headless", "--frames", "150"}, false},
+                        {"x11", {"--frames", "150"}, true}};
+    std::string folder = temporaryFolder();
+    std::optional<e2e::Screenshot> first;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        if (run.onX && (e2e::windowsAreHeadless() || !std::getenv("DISPLAY"))) {
+            std::printf("%s: not run, there is no X server to run on\n", run.name);
+            continue;
+        }
+        std::string path = folder + "/" + run.name + ".png";
+        std::vector<std::string> arguments = run.arguments;
+        arguments.insert(arguments.end(), {"--screenshot", path});
+        std::optional<e2e::DemoProcess> process;
+        {
+            e2e::EnvironmentSetting choice("TESSERA_PLATFORM", run.onX ? "x11" : nullptr);
+            process.emplace(e2e::demoPath(), e2e::runFolder(), std::vector<std::string>{}, false, arguments);
+        }
+        ASSERT_EQ(process->waitForExit(60s), std::optional<int>(1)) << process->output() << process->errors();
+        std::optional<e2e::Screenshot> shot = decodePng(path);
+        ASSERT_TRUE(shot.has_value()) << "no readable PNG at " << path;
+        ASSERT_EQ(shot->width, width);
+        ASSERT_EQ(shot->height, height);
+        if (!first) {
+            EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
+            first = shot;
+            continue;
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < shot->rgb.size(); i += 3)
+            differing += std::memcmp(&shot->rgb[i], &first->rgb[i], 3) != 0;
+        EXPECT_EQ(differing, 0u) << "pixels that differ from the first run's";
+    }
+    fs::remove_all(folder);
+}
+
 struct SignalCase {
     int signal;
     const char* name;
@@ -352,6 +434,8 @@ const SignalCase signalCases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 
 // Ctrl-C and a termination request end the demo in order, as a close does: the screenshot is written.
 TEST(DemoSignalTest, SigintAndSigtermEndItInOrderWithTheScreenshotWritten)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     for (const SignalCase& c : signalCases) {
         SCOPED_TRACE(c.name);
         std::string folder = temporaryFolder();
@@ -374,6 +458,8 @@ TEST(DemoSignalTest, SigintAndSigtermEndItInOrderWithTheScreenshotWritten)
 // A request while the demo still builds its scene ends it as soon as its loop begins.
 TEST(DemoSignalTest, ASignalWhileItStartsEndsItOnceItHasStarted)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     e2e::Display display;
     for (const SignalCase& c : signalCases) {
         SCOPED_TRACE(c.name);
@@ -394,6 +480,8 @@ TEST(DemoOptionsTest, AScreenshotThatCannotBeWrittenSaysSoWithExitCode3)
 
 TEST(DemoOptionsTest, SizeOpensTheWindowAtThatSize)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo({"--size", "800x600"});
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     EXPECT_EQ(demo.display.size(demo.window), std::make_pair(800, 600));
@@ -430,7 +518,9 @@ INSTANTIATE_TEST_SUITE_P(DemoOptionsTest, BadOptionTest,
                                          BadOption{{"--seconds", "soon"}, "soon"}, BadOption{{"--size", "800"}, "800"},
                                          BadOption{{"--size", "100x100"}, "100x100"},
                                          BadOption{{"--size", "800x600x2"}, "800x600x2"},
-                                         BadOption{{"--help-overlay=yes"}, "--help-overlay"}));
+                                         BadOption{{"--help-overlay=yes"}, "--help-overlay"},
+                                         BadOption{{"--headless"}, "--headless"}, BadOption{{"--frames", "0"}, "\"0\""},
+                                         BadOption{{"--frames", "many"}, "many"}));
 
 TEST(DemoOptionsTest, HelpListsEveryOptionAndEndsWith0)
 {

@@ -63,6 +63,8 @@ double fraction(const std::vector<bool>& mask, const std::vector<bool>* among = 
 
 TEST(DemoTest, OpensShowsTheFilmOverTheSkyAndClosesWithExitCode1)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo;
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     EXPECT_EQ(demo.display.size(demo.window), std::make_pair(width, height));
@@ -95,6 +97,8 @@ TEST(DemoTest, OpensShowsTheFilmOverTheSkyAndClosesWithExitCode1)
 
 TEST(DemoTest, TheViewFollowsAResize)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     RunningDemo demo;
     ASSERT_NE(demo.window, 0u) << demo.process.output();
     demo.display.resize(demo.window, 800, 600);

@@ -43,33 +43,6 @@ std::string freeNumber(int skip = 0)
     return {};
 }
 
-// Sets (or, given null, unsets) an environment variable for the processes started while it lives.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentSetting()
-    {
-        if (previous)
-            setenv(name.c_str(), previous->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    EnvironmentSetting(const EnvironmentSetting&) = delete;
-    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
-
-private:
-    std::string name;
-    std::optional<std::string> previous;
-};
-
 // An X server of the test's own, which the test may kill. Its number is taken from a range of its own,
 // away from the displays of the machine and of the test script; another process may take a free number
 // first, then the next one is tried.
@@ -147,6 +120,8 @@ bool endedBySignal(int code)
 // Without a display the program says which display it could not open and ends at once with -1.
 TEST(NoDisplayTest, EndsAtOnceWithExitCode255NamingTheDisplay)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << "starts X servers of its own for the X11 back end, and the windows are headless here";
     struct Case {
         std::optional<std::string> display;
         std::string named;
@@ -164,7 +139,7 @@ TEST(NoDisplayTest, EndsAtOnceWithExitCode255NamingTheDisplay)
         SCOPED_TRACE(each.display ? *each.display : "DISPLAY unset");
         std::optional<e2e::DemoProcess> process;
         {
-            EnvironmentSetting setting("DISPLAY", each.display ? each.display->c_str() : nullptr);
+            e2e::EnvironmentSetting setting("DISPLAY", each.display ? each.display->c_str() : nullptr);
             process.emplace(e2e::demoPath(), e2e::runFolder());
         }
         std::optional<int> code = process->waitForExit(5s);
@@ -181,7 +156,7 @@ TEST(UnknownPlatformTest, EndsAtOnceWithExitCode255NamingTheChoices)
 {
     std::optional<e2e::DemoProcess> process;
     {
-        EnvironmentSetting setting("TESSERA_PLATFORM", "nonsense");
+        e2e::EnvironmentSetting setting("TESSERA_PLATFORM", "nonsense");
         process.emplace(e2e::demoPath(), e2e::runFolder());
     }
     std::optional<int> code = process->waitForExit(5s);
@@ -198,6 +173,8 @@ TEST(UnknownPlatformTest, EndsAtOnceWithExitCode255NamingTheChoices)
 // midway.
 TEST(WindowDestroyedTest, EndsWithExitCode1)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     e2e::Display display;
     struct Way {
         const char* name;
@@ -227,6 +204,8 @@ TEST(WindowDestroyedTest, EndsWithExitCode1)
 // builds its scene and before its application loop has begun: the demo ends as after any close.
 TEST(WindowDestroyedTest, ACloseOrDestroyWhileItStartsEndsItWithExitCode1)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     e2e::Display display;
     struct Way {
         const char* name;
@@ -253,6 +232,8 @@ TEST(WindowDestroyedTest, ACloseOrDestroyWhileItStartsEndsItWithExitCode1)
 // exit code 255 and a word about the display, never by a signal. TESSERA_DISPLAY_KILLS sets the count.
 TEST(ServerLossTest, EveryKillEndsWithExitCode255)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << "starts X servers of its own for the X11 back end, and the windows are headless here";
     const char* setting = std::getenv("TESSERA_DISPLAY_KILLS");
     const int kills = setting ? std::atoi(setting) : 40;
     std::mt19937 random(13);
@@ -263,7 +244,7 @@ TEST(ServerLossTest, EveryKillEndsWithExitCode255)
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
         std::optional<e2e::DemoProcess> process;
         {
-            EnvironmentSetting displaySetting("DISPLAY", server.display().c_str());
+            e2e::EnvironmentSetting displaySetting("DISPLAY", server.display().c_str());
             process.emplace(e2e::demoPath(), e2e::runFolder());
         }
         int at = moment(random);

@@ -31,6 +31,8 @@ bool framesKeepComing(const e2e::Display& display, e2e::WindowId window, double&
 
 TEST(SoakTest, MemoryStaysFlatAndFramesKeepComingUnderRandomDrags)
 {
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
     const char* setting = std::getenv("TESSERA_SOAK_SECONDS");
     const int seconds = setting ? std::atoi(setting) : 300;
     e2e::Display display;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -137,17 +138,24 @@ void turnWheel(e2e::WindowId window, int button, int notches)
 
 class ExamplesTest : public ::testing::Test {
 protected:
-    e2e::Display display;
+    void SetUp() override
+    {
+        if (e2e::windowsAreHeadless())
+            GTEST_SKIP() << e2e::NEEDS_X;
+        display = std::make_unique<e2e::Display>();
+    }
+
+    std::unique_ptr<e2e::Display> display;
 };
 
 TEST_F(ExamplesTest, HelloWindowEndsWhenItsWindowCloses)
 {
     Example hello("hello-window");
-    std::optional<e2e::WindowId> window = display.waitForWindow("Hello, Tessera", 10s);
+    std::optional<e2e::WindowId> window = display->waitForWindow("Hello, Tessera", 10s);
     ASSERT_TRUE(window);
-    EXPECT_EQ(display.size(*window), std::make_pair(400, 300));
+    EXPECT_EQ(display->size(*window), std::make_pair(400, 300));
     EXPECT_FALSE(hello.waitForExit(300ms)) << "it waits for the user";
-    display.sendDeleteWindow(*window);
+    display->sendDeleteWindow(*window);
     EXPECT_EQ(hello.waitForExit(), 0);
 }
 
@@ -161,13 +169,13 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     std::string image = fs::temp_directory_path() / ("tessera-orange-" + std::to_string(getpid()) + ".jpg");
     ASSERT_EQ(std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + image).c_str()), 0);
     Example cube("gl-view", {image});
-    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera gl-view", 10s);
+    std::optional<e2e::WindowId> window = display->waitForWindow("Tessera gl-view", 10s);
     ASSERT_TRUE(window);
     const int background[3] = {25, 25, 51}; // the clear colour (0.1, 0.1, 0.2)
     e2e::Screenshot shot;
     // The first frames may not have reached the screen yet: wait for the background and a lit face.
     ASSERT_TRUE(waitFor([&] {
-        shot = display.capture(*window);
+        shot = display->capture(*window);
         return shot.width == 480 && near(shot.at(3, 3), background[0], background[1], background[2]) &&
                shot.at(240, 180)[0] > 100;
     }));
@@ -182,16 +190,16 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     // Ten notches away from the user push the cube back; ten towards bring it back.
     turnWheel(*window, 4, 10);
     ASSERT_TRUE(waitFor([&] {
-        return countOther(display.capture(*window), background[0], background[1], background[2]) < covered / 2;
+        return countOther(display->capture(*window), background[0], background[1], background[2]) < covered / 2;
     })) << "covered "
         << covered;
     turnWheel(*window, 5, 10);
     ASSERT_TRUE(waitFor([&] {
-        return countOther(display.capture(*window), background[0], background[1], background[2]) > covered * 3 / 4;
+        return countOther(display->capture(*window), background[0], background[1], background[2]) > covered * 3 / 4;
     }));
 
-    display.drag(*window, 1, 200, 180, 300, 200);
-    display.sendDeleteWindow(*window);
+    display->drag(*window, 1, 200, 180, 300, 200);
+    display->sendDeleteWindow(*window);
     EXPECT_EQ(cube.waitForExit(), 0);
     EXPECT_EQ(cube.errors(), "");
     fs::remove(image);
@@ -200,7 +208,7 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
 TEST_F(ExamplesTest, MessagesArriveOnTheWindowThreadInOrder)
 {
     Example messages("messages");
-    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera messages", 10s);
+    std::optional<e2e::WindowId> window = display->waitForWindow("Tessera messages", 10s);
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitFor([&] { return messages.output().find("progress 100%") != std::string::npos; }));
     std::string expected;
@@ -209,11 +217,11 @@ TEST_F(ExamplesTest, MessagesArriveOnTheWindowThreadInOrder)
     EXPECT_EQ(messages.output(), expected);
     // The full bar: green from the left edge to the right one, grey above it.
     ASSERT_TRUE(waitFor([&] {
-        e2e::Screenshot shot = display.capture(*window);
+        e2e::Screenshot shot = display->capture(*window);
         return near(shot.at(2, 50), 0, 204, 0) && near(shot.at(397, 50), 0, 204, 0) &&
                near(shot.at(200, 5), 51, 51, 51);
     }));
-    display.sendDeleteWindow(*window);
+    display->sendDeleteWindow(*window);
     EXPECT_EQ(messages.waitForExit(), 0);
 }
 
@@ -237,7 +245,7 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
     EXPECT_EQ(missing.errors(), "font \"DejaVu Sans\" in /nonexistent: NoMatchException\n");
 
     Example text("text");
-    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera text", 10s);
+    std::optional<e2e::WindowId> window = display->waitForWindow("Tessera text", 10s);
     ASSERT_TRUE(window);
     EXPECT_EQ(text.output().rfind("font DejaVu Sans Book, atlas ", 0), 0u) << text.output();
     // Yellow glyph pixels on the left, where the line is; the right end stays background.
@@ -245,7 +253,7 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
     e2e::Screenshot shot;
     int glyphPixels = 0;
     ASSERT_TRUE(waitFor([&] {
-        shot = display.capture(*window);
+        shot = display->capture(*window);
         glyphPixels = 0;
         for (int y = 0; y < shot.height; ++y)
             for (int x = 0; x < shot.width; ++x)
@@ -254,7 +262,7 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
     })) << glyphPixels;
     for (int y = 0; y < shot.height; y += 4)
         EXPECT_TRUE(near(shot.at(470, y), 25, 25, 76)) << y;
-    display.sendDeleteWindow(*window);
+    display->sendDeleteWindow(*window);
     EXPECT_EQ(text.waitForExit(), 0);
 }
 
