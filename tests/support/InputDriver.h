@@ -67,6 +67,8 @@ public:
     unsigned long pixel(platform::HWND window, int x, int y);
     // Why pixel() cannot read what an OpenGL child window shows on this display; empty where it can.
     std::string glChildPixelsUnreadable() const;
+    // Why a key held down here does not repeat as a keyboard's does; empty where it does.
+    std::string keyRepeatUnavailable() const;
 
     struct Native;
 

@@ -388,6 +388,12 @@ std::string InputDriver::glChildPixelsUnreadable() const
     return {};
 }
 
+std::string InputDriver::keyRepeatUnavailable() const
+{
+    // NOTE: repeats come from the keyboard's own driver; a key held through SendInput sends one press.
+    return "a key held through SendInput does not repeat";
+}
+
 unsigned long InputDriver::pixel(HWND window, int x, int y)
 {
     ::POINT point{x, y};

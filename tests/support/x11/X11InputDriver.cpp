@@ -273,6 +273,12 @@ std::string InputDriver::glChildPixelsUnreadable() const
     return {};
 }
 
+// The X server repeats a held key, and so does the headless back end's keyboard.
+std::string InputDriver::keyRepeatUnavailable() const
+{
+    return {};
+}
+
 unsigned long InputDriver::pixel(HWND window, int x, int y)
 {
     if (native->headless)

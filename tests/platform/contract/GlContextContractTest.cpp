@@ -1,23 +1,12 @@
+// What every window back end keeps of pixel formats and GL contexts, through the platform API and the input
+// driver only: the same cases run on X11 (GLX), headless (EGL) and Win32 (WGL).
+#include "GlContextFixture.h"
+
 #include "support/GlWindow.h"
-#include "support/InputDriver.h"
-#include "support/MessageLog.h"
-#include "support/Watchdog.h"
-#include "support/WindowThread.h"
-#include "support/x11/X11Display.h"
 
-#include <platform/MessageQueue.h>
-#include <platform/Window.h>
-#include <platform/x11/X11Native.h>
+#include <platform/Display.h>
 
-#include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <platform/GlContext.h>
-#include <platform/PixelFormat.h>
-
-#include <GL/gl.h>
+#include <string>
 
 namespace tessera::platform::test {
 namespace {
@@ -25,53 +14,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace tessera::test;
 
-LRESULT plainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return defWindowProc(window, message, wParam, lParam);
-}
+using GlContextContractTest = GlContextTest;
 
-constexpr const char* className = "tessera::test::glx";
-
-class GlxContextTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static bool registered = [] {
-            WNDCLASSEXA windowClass{};
-            windowClass.cbSize = sizeof windowClass;
-            windowClass.style = CS_OWNDC;
-            windowClass.lpfnWndProc = &plainProcedure;
-            windowClass.lpszClassName = className;
-            return registerClassEx(&windowClass) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        window = thread.call([] {
-            HWND top =
-                createWindowEx(0, className, "gl", WS_CAPTION, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
-            showWindow(top, SW_SHOW);
-            return top;
-        });
-        ASSERT_NE(window, nullptr);
-        child = thread.call([this] {
-            return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, window, nullptr, nullptr,
-                                  nullptr);
-        });
-        dc = getDC(child);
-    }
-
-    void TearDown() override
-    {
-        thread.call([this] { return destroyWindow(window); });
-    }
-
-    WindowThread thread;
-    InputDriver input;
-    HWND window = nullptr;
-    HWND child = nullptr;
-    HDC dc = nullptr;
-};
-
-TEST_F(GlxContextTest, ChosenFormatMeetsTheRequestAndIsSetOnce)
+TEST_F(GlContextContractTest, ChosenFormatMeetsTheRequestAndIsSetOnce)
 {
     PIXELFORMATDESCRIPTOR wanted = glRequest(24, 8, 24, 8);
     int format = thread.call([&] { return choosePixelFormat(dc, &wanted); });
@@ -94,61 +39,7 @@ TEST_F(GlxContextTest, ChosenFormatMeetsTheRequestAndIsSetOnce)
     EXPECT_TRUE(thread.call([&] { return setPixelFormat(dc, format, &wanted); }));
 }
 
-VisualID visualOf(Display* display, unsigned long window)
-{
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, window, &attributes);
-    return attributes.visual ? XVisualIDFromVisual(attributes.visual) : 0;
-}
-
-TEST_F(GlxContextTest, FormatOfAnotherVisualRecreatesTheWindowUnderItsHandle)
-{
-    PIXELFORMATDESCRIPTOR any = glRequest(0, 0, 0, 0);
-    int count = describePixelFormat(dc, 1, sizeof any, &any);
-    ASSERT_GT(count, 0);
-    VisualID original = visualOf(x11Display(input), x11::nativeWindow(child));
-    int format = 0;
-    for (int candidate = 1; candidate <= count && !format; ++candidate) {
-        HWND probe = thread.call([this] {
-            return createWindowEx(0, className, "probe", WS_CHILD, 0, 0, 8, 8, window, nullptr, nullptr, nullptr);
-        });
-        unsigned long before = x11::nativeWindow(probe);
-        thread.call([&] { return setPixelFormat(getDC(probe), candidate, nullptr); });
-        if (x11::nativeWindow(probe) != before)
-            format = candidate;
-        thread.call([&] { return destroyWindow(probe); });
-    }
-    ASSERT_NE(format, 0) << "the display is expected to offer formats on more than one visual";
-
-    unsigned long before = x11::nativeWindow(child);
-    ASSERT_TRUE(thread.call([&] { return setPixelFormat(dc, format, nullptr); }));
-    unsigned long after = x11::nativeWindow(child);
-    EXPECT_NE(after, before);
-    EXPECT_NE(visualOf(x11Display(input), after), original);
-    EXPECT_EQ(getDC(child), dc);
-    EXPECT_EQ(getPixelFormat(dc), format);
-    XWindowAttributes gone{};
-    XSync(x11Display(input), False);
-    EXPECT_TRUE(waitUntil([&] { return !XGetWindowAttributes(x11Display(input), before, &gone); }))
-        << "the window of the old visual is destroyed";
-
-    // The new window is still the parent's child, at its place, shown.
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int childCount = 0;
-    ASSERT_TRUE(XQueryTree(x11Display(input), x11::nativeWindow(child), &root, &parent, &children, &childCount));
-    if (children)
-        XFree(children);
-    EXPECT_EQ(parent, x11::nativeWindow(window));
-    XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(x11Display(input), x11::nativeWindow(child), &attributes));
-    EXPECT_EQ(attributes.x, 10);
-    EXPECT_EQ(attributes.width, 64);
-    EXPECT_TRUE(input.waitViewable(child));
-}
-
-TEST_F(GlxContextTest, RequestsNoFormatMeetsFindNothing)
+TEST_F(GlContextContractTest, RequestsNoFormatMeetsFindNothing)
 {
     PIXELFORMATDESCRIPTOR tooMuchStencil = glRequest(24, 8, 24, 64);
     EXPECT_EQ(thread.call([&] { return choosePixelFormat(dc, &tooMuchStencil); }), 0);
@@ -160,7 +51,7 @@ TEST_F(GlxContextTest, RequestsNoFormatMeetsFindNothing)
     EXPECT_GT(thread.call([&] { return choosePixelFormat(dc, &deep); }), 0);
 }
 
-TEST_F(GlxContextTest, ContextDrawsIntoTheWindowAndSwaps)
+TEST_F(GlContextContractTest, ContextDrawsIntoTheWindowAndSwaps)
 {
     PIXELFORMATDESCRIPTOR wanted = glRequest(24, 8, 24, 8);
     HGLRC context = thread.call([&] {
@@ -177,8 +68,10 @@ TEST_F(GlxContextTest, ContextDrawsIntoTheWindowAndSwaps)
         return swapBuffers(dc) == TRUE;
     });
     ASSERT_TRUE(drawn);
-    EXPECT_TRUE(waitUntil([&] { return input.pixel(child, 30, 20) == 0x00FF00; }))
-        << std::hex << input.pixel(child, 30, 20);
+    if (std::string why = input.glChildPixelsUnreadable(); why.empty()) {
+        EXPECT_TRUE(waitUntil([&] { return input.pixel(child, 30, 20) == 0x00FF00; }))
+            << std::hex << input.pixel(child, 30, 20);
+    }
 
     // Current on the window thread: another thread may not take it.
     EXPECT_FALSE(makeCurrent(dc, context));
@@ -192,7 +85,7 @@ TEST_F(GlxContextTest, ContextDrawsIntoTheWindowAndSwaps)
     EXPECT_FALSE(makeCurrent(dc, context)) << "a deleted context is stale";
 }
 
-TEST_F(GlxContextTest, ContextNeedsAWindowWithItsFormat)
+TEST_F(GlContextContractTest, ContextNeedsAWindowWithItsFormat)
 {
     EXPECT_EQ(thread.call([&] { return createContext(dc); }), nullptr) << "no pixel format yet";
     PIXELFORMATDESCRIPTOR wanted = glRequest(24, 8, 24, 8);
@@ -209,10 +102,10 @@ TEST_F(GlxContextTest, ContextNeedsAWindowWithItsFormat)
     EXPECT_TRUE(thread.call([&] { return deleteContext(context); }));
 }
 
-// The formats are asked of the server once per process and shared by the connection of every window
-// thread: windows on threads of their own, one after the other (each thread's connection closed before
-// the next opens), get contexts with exactly the bits of the format they chose, and draw.
-TEST(GlxFormatsTest, WindowThreadsOneAfterAnotherGetContextsOfTheFormatsTheyChose)
+// Windows on threads of their own, one after the other (on X11 each thread's connection closed before the
+// next opens, the formats asked of the server once per process), get contexts with exactly the bits of
+// the format they chose, and draw.
+TEST(GlFormatsContractTest, WindowThreadsOneAfterAnotherGetContextsOfTheFormatsTheyChose)
 {
     struct Case {
         int colour, alpha, depth, stencil;
@@ -259,7 +152,11 @@ TEST(GlxFormatsTest, WindowThreadsOneAfterAnotherGetContextsOfTheFormatsTheyChos
         EXPECT_EQ(seen.stencil, seen.described.cStencilBits);
         EXPECT_GE(seen.described.cDepthBits, c.depth);
         EXPECT_GE(seen.described.cStencilBits, c.stencil);
-        EXPECT_EQ(seen.doubleBuffered, GL_TRUE);
+        // The headless back end's off-screen buffer is a single one in GL's terms; a swap still shows the
+        // frame drawn.
+        if (std::string(chosenDisplay()) != "headless") {
+            EXPECT_EQ(seen.doubleBuffered, GL_TRUE);
+        }
         EXPECT_EQ(seen.pixel[0], 255);
         EXPECT_EQ(seen.pixel[1], 0);
         EXPECT_EQ(seen.pixel[2], 255);

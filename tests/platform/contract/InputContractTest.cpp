@@ -1,19 +1,14 @@
+// What every window back end makes of input from outside, through the platform API and the input driver
+// only: the same cases run on X11, headless and Win32.
 #include "support/InputDriver.h"
 #include "support/MessageLog.h"
 #include "support/Watchdog.h"
 #include "support/WindowThread.h"
-#include "support/x11/X11Display.h"
 
 #include <platform/MessageQueue.h>
 #include <platform/Window.h>
-#include <platform/x11/X11Native.h>
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <X11/keysym.h>
 
 namespace tessera::platform::test {
 namespace {
@@ -54,11 +49,12 @@ LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-constexpr const char* className = "tessera::test::x11input";
+constexpr const char* className = "tessera::test::input";
 
-// A 400 x 300 window at the screen's origin (no window manager moves it) with a 100 x 100 child at
-// (50, 50), shown and focused.
-class X11InputTest : public ::testing::Test {
+// A 400 x 300 window at the screen's origin with a 100 x 100 child at (50, 50) of its client area, shown
+// and focused. Points are given in the windows' client areas: a frame, where the desktop draws one, moves
+// them on the screen.
+class InputContractTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -107,8 +103,10 @@ protected:
     HWND child = nullptr;
 };
 
-TEST_F(X11InputTest, HeldKeyRepeatsWithTheRepeatBitAndReleasesOnce)
+TEST_F(InputContractTest, HeldKeyRepeatsWithTheRepeatBitAndReleasesOnce)
 {
+    if (std::string why = input.keyRepeatUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     input.key('A', true);
     // Longer than the server's auto-repeat delay, so that repeats come.
     std::this_thread::sleep_for(1200ms);
@@ -116,13 +114,13 @@ TEST_F(X11InputTest, HeldKeyRepeatsWithTheRepeatBitAndReleasesOnce)
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_KEYUP; }));
 
     std::vector<Logged> downs = messages(WM_KEYDOWN, WM_KEYDOWN);
-    ASSERT_GE(downs.size(), 2u) << "auto-repeat is expected to be on in the server";
+    ASSERT_GE(downs.size(), 2u) << "auto-repeat is expected to be on";
     EXPECT_EQ(downs.front().wParam, WPARAM('A'));
     EXPECT_EQ(downs.front().lParam & KF_REPEAT_BIT, 0);
     for (std::size_t i = 1; i < downs.size(); ++i)
         EXPECT_NE(downs[i].lParam & KF_REPEAT_BIT, 0);
     std::vector<Logged> ups = messages(WM_KEYUP, WM_KEYUP);
-    ASSERT_EQ(ups.size(), 1u) << "detectable auto-repeat leaves no releases between the repeats";
+    ASSERT_EQ(ups.size(), 1u) << "no releases between the repeats";
     EXPECT_EQ(ups[0].window, window) << "keys go to the top-level window";
     EXPECT_NE(ups[0].lParam & KF_UP_BIT, 0);
     std::vector<Logged> characters = messages(WM_CHAR, WM_CHAR);
@@ -130,7 +128,7 @@ TEST_F(X11InputTest, HeldKeyRepeatsWithTheRepeatBitAndReleasesOnce)
     EXPECT_EQ(characters[0].wParam, WPARAM('a'));
 }
 
-TEST_F(X11InputTest, KeyStateDuringACharacterIsThatOfItsEvent)
+TEST_F(InputContractTest, KeyStateDuringACharacterIsThatOfItsEvent)
 {
     input.key(platform::VK_LSHIFT, true);
     input.key('B', true);
@@ -150,9 +148,9 @@ TEST_F(X11InputTest, KeyStateDuringACharacterIsThatOfItsEvent)
     EXPECT_FALSE(keyStatesAtCharacters[1].shift) << "read as of the second character, after Shift went up";
 }
 
-TEST_F(X11InputTest, ButtonsCarryTheStateAfterThemAndTheModifiers)
+TEST_F(InputContractTest, ButtonsCarryTheStateAfterThemAndTheModifiers)
 {
-    input.movePointer(70, 80);
+    input.movePointer(child, 20, 30);
     input.key(platform::VK_LSHIFT, true);
     input.key(platform::VK_LCONTROL, true);
     for (unsigned int button : {1u, 2u, 3u}) {
@@ -182,38 +180,39 @@ TEST_F(X11InputTest, ButtonsCarryTheStateAfterThemAndTheModifiers)
     }
 }
 
-TEST_F(X11InputTest, WheelNotchesGiveSignedDistances)
+TEST_F(InputContractTest, WheelNotchesGiveSignedDistances)
 {
-    input.movePointer(70, 80);
-    input.button(4, true);
-    input.button(4, false);
-    input.button(5, true);
-    input.button(5, false);
+    input.movePointer(child, 20, 30);
+    input.wheel(1);
+    input.wheel(-1);
     ASSERT_TRUE(inputLog.waitFor(
         [](const Logged& e) { return e.message == WM_MOUSEWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) < 0; }));
     std::vector<Logged> wheel = messages(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
     ASSERT_EQ(wheel.size(), 2u);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), WHEEL_DELTA);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[1].wParam), -WHEEL_DELTA);
-    EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), 70) << "screen coordinates";
+    POINT onScreen{20, 30};
+    clientToScreen(child, &onScreen);
+    EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), onScreen.x) << "screen coordinates";
+    EXPECT_EQ(GET_Y_LPARAM(wheel[0].lParam), onScreen.y);
 }
 
-TEST_F(X11InputTest, TrackedLeaveComesOnceWhenThePointerLeaves)
+TEST_F(InputContractTest, TrackedLeaveComesOnceWhenThePointerLeaves)
 {
-    input.movePointer(60, 60);
+    input.movePointer(child, 10, 10);
     ASSERT_TRUE(inputLog.waitFor([this](const Logged& e) { return e.message == WM_MOUSEMOVE && e.window == child; }));
     EXPECT_EQ(inputLog.count(WM_MOUSELEAVE), 0u);
-    input.movePointer(300, 250);
+    input.movePointer(window, 300, 250);
     ASSERT_TRUE(inputLog.waitFor([this](const Logged& e) { return e.message == WM_MOUSELEAVE && e.window == child; }));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(inputLog.count(WM_MOUSELEAVE, child), 1u);
 }
 
-TEST_F(X11InputTest, MotionGivesClientCoordinatesAndHeldButtons)
+TEST_F(InputContractTest, MotionGivesClientCoordinatesAndHeldButtons)
 {
-    input.movePointer(60, 60);
+    input.movePointer(child, 10, 10);
     input.button(1, true);
-    input.movePointer(90, 95);
+    input.movePointer(child, 40, 45);
     input.button(1, false);
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_LBUTTONUP; }));
     std::vector<Logged> moves = messages(WM_MOUSEMOVE, WM_MOUSEMOVE);
