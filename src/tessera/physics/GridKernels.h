@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tessera/physics/Relaxator.h>
+#include <tessera/physics/StepConstants.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,16 +41,8 @@ struct GridJob {
     WeightCallback callback;
     // The step's time, which the callback may change.
     float* dt;
-    // The time step times the stiffness.
-    float dtK;
-    // The velocity's damping factor for this step.
-    float decay;
-    // Gravity times the time step, per component.
-    float gx;
-    // See gx.
-    float gy;
-    // See gx.
-    float gz;
+    // What the step derives from its time and the relaxator's parameters.
+    StepConstants constants;
     // Whether the serial step asks for the lines of the rows ahead: when the caches may have been swept since
     // the last step, or the grid is larger than they hold.
     bool lookAhead;

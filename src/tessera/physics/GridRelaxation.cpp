@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -319,24 +318,20 @@ unsigned GridRelaxation::threadsInUse() const
     return requestedThreads ? requestedThreads : automaticThreads();
 }
 
-void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt)
+void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt,
+                           const StepConstants& constants)
 {
-    const Vector3<float>& gravity = relaxator.gravity;
-    GridJob job{const_cast<WeightType*>(relaxator.weights.getElements()),
-                columns,
-                rows,
-                rowBase.data(),
-                rowTable.data(),
-                sizeof(List<SpringType>::Item),
-                pitch,
-                callback,
-                &dt,
-                dt * relaxator.stiffness,
-                std::exp(-dt * relaxator.damping),
-                dt * gravity.x,
-                dt * gravity.y,
-                dt * gravity.z,
-                false};
+    GridJob job{.weights = const_cast<WeightType*>(relaxator.weights.getElements()),
+                .columns = columns,
+                .rows = rows,
+                .rowBase = rowBase.data(),
+                .rowTable = rowTable.data(),
+                .itemStride = sizeof(List<SpringType>::Item),
+                .pitch = pitch,
+                .callback = callback,
+                .dt = &dt,
+                .constants = constants,
+                .lookAhead = false};
     const unsigned threads = threadsInUse();
     if (threads > 1) {
         relaxThreaded(job, threads);

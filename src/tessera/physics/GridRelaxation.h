@@ -42,8 +42,9 @@ public:
     // the step tables are built.
     bool build(WeightType* weights, std::uint32_t weightCount, const std::vector<SpringType*>& springs,
                const std::vector<std::uint32_t>& firstEnd, const std::vector<std::uint32_t>& secondEnd);
-    // One step of the relaxator's network, built before; the callback sees every weight as the step ends it.
-    void relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt);
+    // One step of the relaxator's network, built before, with the step's constants; the callback sees every
+    // weight as the step ends it.
+    void relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt, const StepConstants& constants);
 
     // Threads for the spring pass: 0 picks by the grid's size, 1 keeps the step on the calling thread.
     void setThreads(unsigned threads);
