@@ -1,9 +1,9 @@
 #pragma once
 
 // The row kernels of the grid step, written once over a vector type S and compiled in one source file per
-// instruction set (GridKernelsSse2.cpp, GridKernelsAvx2.cpp, GridKernelsAvx512.cpp). Everything here has
-// internal linkage and calls no inline function of another header: code built for a wider instruction set
-// must not be picked by the linker for callers built for the baseline.
+// instruction set (GridKernelsSse2.cpp, GridKernelsAvx2.cpp). Everything here has internal linkage and calls
+// no inline function of another header: code built for a wider instruction set must not be picked by the
+// linker for callers built for the baseline.
 //
 // Bit-identical to the plain step: every spring's impulse is computed with the plain step's operations in
 // its order (d rounded to float, sqrt, (L − rest) / L · dtK, e = d · f), and every weight adds the impulses

@@ -56,7 +56,7 @@ constexpr std::uint32_t GRID_MIRROR_ARRAYS = 3;
 
 // The row kernels of one instruction set, chosen at run time by what the processor has.
 struct GridKernels {
-    // The instruction set's name ("sse2", "avx2", "avx512").
+    // The instruction set's name ("sse2", "avx2").
     const char* name;
     // Vector width in floats.
     std::uint32_t lanes;
@@ -75,7 +75,6 @@ struct GridKernels {
 extern const GridKernels gridKernelsSse2;
 #if defined(TESSERA_WIDE_VECTORS)
 extern const GridKernels gridKernelsAvx2;
-extern const GridKernels gridKernelsAvx512;
 #endif
 
 } // namespace tessera::physics

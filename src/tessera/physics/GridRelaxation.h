@@ -51,8 +51,8 @@ public:
     // The threads the next step of this grid uses.
     unsigned threadsInUse() const;
 
-    // The vector paths this processor can run, widest last ("sse2", "avx2", "avx512"), and the one in use:
-    // AVX2 where the processor has it (the AVX-512 kernels measure slower), unless one is chosen.
+    // The vector paths this processor can run, widest last ("sse2", "avx2"); the one in use is AVX2 where
+    // the processor has it, unless one is chosen.
     static std::vector<const char*> vectorPaths();
     // The vector path in use; see vectorPaths().
     static const char* vectorPath();
