@@ -3,13 +3,13 @@
 #include "DemoDriver.h"
 
 #include "../freetype/TinyFont.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,18 +60,11 @@ std::string oversized(const std::string& file, std::string bytes)
 
 class DataFileTest : public testing::TestWithParam<DataFileCase> {
 protected:
-    DataFileTest()
-    {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
-        fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
-    }
+    DataFileTest() { fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive); }
     ~DataFileTest() override
     {
         if (writer >= 0)
             ::close(writer);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     void spoil(const std::string& file, Spoil how)
@@ -112,7 +105,8 @@ protected:
         }
     }
 
-    fs::path folder;
+    tessera::test::TempFolder temporary{"tessera-e2e-data"};
+    fs::path folder = temporary.folder();
     int writer = -1;
 };
 
