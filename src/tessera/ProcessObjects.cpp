@@ -5,8 +5,8 @@
 #include <tessera/application/Message.h>
 #include <tessera/freetype/FreetypeLibrary.h>
 #include <tessera/graphics3d/Context.h>
+#include <tessera/io/System.h>
 #include <tessera/math/Constants.h>
-#include <tessera/system/System.h>
 #include <tessera/system/Thread.h>
 
 namespace tessera {
@@ -26,9 +26,9 @@ struct ProcessObjects {
         application::Message::getMessagePool();
         application::Message::getPoolLock();
         freetype::FreetypeLibrary::instance();
-        system::System::in();
-        system::System::out();
-        system::System::err();
+        io::System::in();
+        io::System::out();
+        io::System::err();
     }
 };
 

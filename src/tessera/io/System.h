@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-namespace tessera::system {
+namespace tessera::io {
 
 // The process's standard input, output and error as streams. Each is one process-wide object, built on
 // first use; the runtime library locks each stream, so any thread may use them.
 class System {
 public:
     // The process's standard input as a stream.
-    class StandardInputStream : public io::InputStream {
+    class StandardInputStream : public InputStream {
     public:
         // The bytes actually read, fewer at the end of the input.
         std::uint32_t read(void* buffer, std::uint32_t n) override;
@@ -24,7 +24,7 @@ public:
     };
 
     // The process's standard output as a stream.
-    class StandardOutputStream : public io::OutputStream {
+    class StandardOutputStream : public OutputStream {
     public:
         // The bytes actually written.
         std::uint32_t write(const void* buffer, std::uint32_t n) override;
@@ -33,7 +33,7 @@ public:
     };
 
     // The process's standard error as a stream.
-    class StandardErrorStream : public io::OutputStream {
+    class StandardErrorStream : public OutputStream {
     public:
         std::uint32_t write(const void* buffer, std::uint32_t n) override;
         bool flush() override;
@@ -48,4 +48,4 @@ public:
     static StandardErrorStream& err();
 };
 
-} // namespace tessera::system
+} // namespace tessera::io

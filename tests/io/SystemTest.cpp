@@ -1,4 +1,4 @@
-#include <tessera/system/System.h>
+#include <tessera/io/System.h>
 
 #include "support/TempFolder.h"
 
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-using namespace tessera::system;
+using namespace tessera::io;
 
 TEST(System, StandardStreamsKeepTheirBaseChains)
 {

@@ -1,9 +1,9 @@
-#include <tessera/system/System.h>
+#include <tessera/io/System.h>
 
 #include <algorithm>
 #include <cstdio>
 
-namespace tessera::system {
+namespace tessera::io {
 
 namespace {
 
@@ -75,4 +75,4 @@ System::StandardErrorStream& System::err()
     return stream;
 }
 
-} // namespace tessera::system
+} // namespace tessera::io
