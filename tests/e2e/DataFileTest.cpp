@@ -155,8 +155,10 @@ std::vector<DataFileCase> cases()
         all.push_back({image, Spoil::empty, FORMAT});
         all.push_back({image, Spoil::directory, "IOException"});
         all.push_back({image, Spoil::fifo, CANNOT_OPEN});
-        all.push_back({image, Spoil::oversized, FORMAT});
     }
+    all.push_back({"data/uffizi_cross.dds", Spoil::oversized, "The DDS header announces 65536 x 65536 pixels*"});
+    all.push_back({"data/pellicle.jpg", Spoil::oversized,
+                   "The JPEG picture is 65500 x 65500 pixels, more than the 33554432 pixels a translator decodes."});
     for (const char* shader : {"envshader.vp", "envshader.pp"}) {
         all.push_back({shader, Spoil::missing, NOT_FOUND});
         all.push_back({shader, Spoil::corrupt, COMPILER_LOG});
