@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +27,21 @@ struct DataFileCase {
     const char* file;
     Spoil spoil;
     // The whole of standard output, or with a trailing '*' how it begins.
-    const char* message;
+    std::string message;
 };
+
+// The files the demo reads, relative to its run folder.
+const char* const dataFiles[] = {"data/uffizi_cross.dds", "data/pellicle.jpg", "envshader.vp", "envshader.pp",
+                                 TESSERA_FONT_FILE};
+
+// A copy of the run folder, removed again at the end.
+fs::path copyRunFolder()
+{
+    std::random_device random;
+    fs::path folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
+    fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
+    return folder;
+}
 
 std::string readAll(const fs::path& path)
 {
@@ -60,12 +76,7 @@ std::string oversized(const std::string& file, std::string bytes)
 
 class DataFileTest : public testing::TestWithParam<DataFileCase> {
 protected:
-    DataFileTest()
-    {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
-        fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
-    }
+    DataFileTest() : folder(copyRunFolder()) {}
     ~DataFileTest() override
     {
         if (writer >= 0)
@@ -153,7 +164,7 @@ std::vector<DataFileCase> cases()
         all.push_back({image, Spoil::corrupt, FORMAT});
         all.push_back({image, Spoil::truncated, FORMAT});
         all.push_back({image, Spoil::empty, FORMAT});
-        all.push_back({image, Spoil::directory, "IOException"});
+        all.push_back({image, Spoil::directory, std::string("access denied opening ") + image});
         all.push_back({image, Spoil::fifo, CANNOT_OPEN});
         all.push_back({image, Spoil::oversized, FORMAT});
     }
@@ -162,7 +173,7 @@ std::vector<DataFileCase> cases()
         all.push_back({shader, Spoil::corrupt, COMPILER_LOG});
         all.push_back({shader, Spoil::truncated, COMPILER_LOG});
         all.push_back({shader, Spoil::empty, COMPILER_LOG});
-        all.push_back({shader, Spoil::directory, "IOException"});
+        all.push_back({shader, Spoil::directory, std::string("access denied opening ") + shader});
         all.push_back({shader, Spoil::fifo, CANNOT_OPEN});
         all.push_back({shader, Spoil::oversized, "The shader source is longer than 262144 bytes."});
     }
