@@ -196,3 +196,59 @@ std::string caseName(const testing::TestParamInfo<DataFileCase>& info)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, DataFileTest, testing::ValuesIn(cases()), caseName);
+
+namespace {
+
+// A run folder of its own for the demos of one test.
+class SharedDataTest : public testing::Test {
+protected:
+    ~SharedDataTest() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // A demo that runs for a second in the folder and ends with exit code 1.
+    std::unique_ptr<e2e::DemoProcess> start() const
+    {
+        return std::make_unique<e2e::DemoProcess>(e2e::demoPath(), folder.string(), std::vector<std::string>{}, true,
+                                                  std::vector<std::string>{"--seconds", "1"});
+    }
+
+    fs::path folder = copyRunFolder();
+};
+
+} // namespace
+
+// Two demos started at once in one folder read the same data files at the same time: both run.
+TEST_F(SharedDataTest, TwoDemosStartedTogetherInOneFolderBothRun)
+{
+    for (int pair = 0; pair < 3; ++pair) {
+        std::array<std::unique_ptr<e2e::DemoProcess>, 2> demos{start(), start()};
+        for (auto& demo : demos) {
+            std::optional<int> code = demo->waitForExit(60s);
+            ASSERT_TRUE(code.has_value()) << "a demo kept running";
+            EXPECT_EQ(*code, 1) << "pair " << pair << ": " << demo->output();
+        }
+    }
+}
+
+// Anyone who may read the data files may lock them; such a lock does not stop the demo.
+TEST_F(SharedDataTest, LocksOthersHoldOnTheDataFilesDoNotStopTheDemo)
+{
+    for (int operation : {LOCK_EX, LOCK_SH}) {
+        std::vector<int> locks;
+        for (const char* file : dataFiles) {
+            int fd = ::open((folder / file).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << file;
+            locks.push_back(fd);
+            ASSERT_EQ(::flock(fd, operation | LOCK_NB), 0) << file;
+        }
+        auto demo = start();
+        std::optional<int> code = demo->waitForExit(60s);
+        for (int fd : locks)
+            ::close(fd);
+        ASSERT_TRUE(code.has_value()) << "the demo kept running";
+        EXPECT_EQ(*code, 1) << (operation == LOCK_EX ? "LOCK_EX: " : "LOCK_SH: ") << demo->output();
+    }
+}
