@@ -1,5 +1,6 @@
 #include "FuzzSeeds.h"
 #include "MemoryInputStream.h"
+#include "MemoryOutputStream.h"
 #include "PngFiles.h"
 #include "TestFiles.h"
 #include "support/PeakMemory.h"
@@ -538,4 +539,116 @@ TEST(TranslatorPNGTest, ClaimsOnlyPngFiles)
     EXPECT_THROW(ddsTranslator.read(&asDds, -1), io::TranslatorFormatException);
     EXPECT_NE(refusal(jpeg).value_or(""), "");
     EXPECT_NE(refusal(dds).value_or(""), "");
+}
+
+namespace {
+
+// The picture ImageMagick's files were made from, as an RGBA8 bitmap, or in another 8-bit layout.
+Pointer<Image> sourcePicture(PixelFormat format)
+{
+    const test::Picture source = test::readNetpbm(FILES + "/source.pam");
+    EXPECT_EQ(source.channels, 4);
+    auto image = Pointer<Image>::adopt(new Bitmap(format, source.width, source.height));
+    unsigned char* pixels = image->lock();
+    const int channels = bytesPerPixel(format);
+    const bool swapped = format == BGR8 || format == BGRA8;
+    for (std::size_t i = 0; i < std::size_t(source.width) * source.height; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const int from = swapped && c < 3 ? 2 - c : c;
+            pixels[i * channels + c] = source.pixels[i * 4 + from];
+        }
+    image->unlock();
+    return image;
+}
+
+Bytes encode(Image* image, int level = TranslatorPNG::DEFAULT_COMPRESSION_LEVEL)
+{
+    TranslatorPNG translator;
+    translator.setCompressionLevel(level);
+    test::MemoryOutputStream stream;
+    EXPECT_TRUE(translator.write(&stream, image));
+    return stream.bytes;
+}
+
+} // namespace
+
+// What is written reads back the same, here and in ImageMagick, at every compression level.
+TEST(TranslatorPNGTest, WrittenFilesReadBackEqual)
+{
+    const struct {
+        PixelFormat format;
+        PixelFormat readAs;
+        const char* what;
+    } cases[] = {{RGB8, RGB8, "RGB8"}, {BGR8, RGB8, "BGR8"}, {RGBA8, RGBA8, "RGBA8"}, {BGRA8, RGBA8, "BGRA8"}};
+    test::TempFolder folder;
+    TranslatorPNG translator;
+    for (const auto& c : cases)
+        for (int level : {0, 6, 9}) {
+            const std::string what = std::string(c.what) + " at level " + std::to_string(level);
+            Pointer<Image> image = sourcePicture(c.format);
+            const Bytes png = encode(image.get(), level);
+            Pointer<Image> back = decode(png, translator);
+            EXPECT_EQ(back->getFormat(), c.readAs) << what;
+            EXPECT_EQ(translator.getBitDepth(), 8) << what;
+            EXPECT_FALSE(image->isLocked()) << what;
+            EXPECT_TRUE(pixelsOf(back.get()) == pixelsOf(sourcePicture(c.readAs).get())) << what;
+#ifndef _WIN32
+            // ImageMagick sees no pixel differ from the picture the bytes came from.
+            test::writeBytes(folder.path("written.png"), png);
+            Pointer<Image> expected = sourcePicture(c.readAs);
+            const bool alpha = c.readAs == RGBA8;
+            std::string header = alpha ? "P7\nWIDTH 37\nHEIGHT 29\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+                                       : "P6\n37 29\n255\n";
+            Bytes netpbm(header.begin(), header.end());
+            const Bytes pixels = pixelsOf(expected.get());
+            netpbm.insert(netpbm.end(), pixels.begin(), pixels.end());
+            test::writeBytes(folder.path(alpha ? "expected.pam" : "expected.ppm"), netpbm);
+            EXPECT_TRUE(test::run("(/usr/bin/compare -metric AE " + folder.path("written.png") + " " +
+                                  folder.path(alpha ? "expected.pam" : "expected.ppm") + " null: 2>&1) >" +
+                                  folder.path("ae.txt")))
+                << what;
+            EXPECT_EQ(folder.contents("ae.txt"), "0") << what;
+#endif
+        }
+    // The level reaches zlib: stored blocks at 0 take more than the raw pixels.
+    Pointer<Image> image = sourcePicture(RGBA8);
+    const std::size_t raw = std::size_t(image->getRowBytes()) * image->getHeight();
+    EXPECT_GT(encode(image.get(), 0).size(), raw);
+    EXPECT_LT(encode(image.get(), 9).size(), raw);
+    translator.setCompressionLevel(42);
+    EXPECT_EQ(translator.getCompressionLevel(), 9);
+    translator.setCompressionLevel(-1);
+    EXPECT_EQ(translator.getCompressionLevel(), 0);
+}
+
+TEST(TranslatorPNGTest, WhatCannotBeWrittenAnswersFalse)
+{
+    TranslatorPNG translator;
+    for (PixelFormat format : {RGBA16, INDEX8, ALPHA8, RGB565, DXT1}) {
+        Bitmap image(format, 4, 4);
+        test::MemoryOutputStream stream;
+        EXPECT_FALSE(translator.write(&stream, &image)) << format;
+        EXPECT_TRUE(stream.bytes.empty()) << format;
+        EXPECT_FALSE(image.isLocked()) << format;
+    }
+    Bitmap empty(RGB8, 0, 0);
+    test::MemoryOutputStream stream;
+    EXPECT_FALSE(translator.write(&stream, &empty));
+    EXPECT_FALSE(translator.write(&stream, nullptr));
+    Bitmap image(RGB8, 4, 4);
+    EXPECT_FALSE(translator.write(nullptr, &image));
+
+    // A destination that takes only part of the file, one that fails outright.
+    Pointer<Image> picture = sourcePicture(RGBA8);
+    for (std::size_t room : {std::size_t(0), std::size_t(8), std::size_t(100)}) {
+        test::MemoryOutputStream full;
+        full.room = room;
+        EXPECT_FALSE(translator.write(&full, picture.get())) << room;
+        EXPECT_FALSE(picture->isLocked()) << room;
+    }
+    test::MemoryOutputStream failing;
+    failing.failAt = 50;
+    EXPECT_THROW(translator.write(&failing, picture.get()), io::FileWriteException);
+    EXPECT_FALSE(picture->isLocked());
+    EXPECT_FALSE(encode(picture.get()).empty());
 }
