@@ -37,7 +37,9 @@ public:
     static constexpr std::uint64_t MAXIMUM_PIXELS = std::uint64_t{1} << 26;
     // Deflate codes a run of 258 bytes in 2 bits at best.
     static constexpr std::uint64_t MAXIMUM_INFLATE_RATIO = 1032;
+    // The largest ancillary chunk, and the most a compressed one may inflate to.
     static constexpr std::uint32_t MAXIMUM_CHUNK_BYTES = 8u << 20;
+    // Text and unknown chunks kept beyond this many are dropped.
     static constexpr std::uint32_t MAXIMUM_CACHED_CHUNKS = 128;
     // zlib's levels: 0 stores, 9 packs hardest.
     static constexpr int DEFAULT_COMPRESSION_LEVEL = 6;
@@ -45,16 +47,19 @@ public:
     // The gamma and colour chunks of the last file read, as libpng reports them (an sRGB chunk also
     // stands for the sRGB gamma and chromaticities).
     struct Colour {
+        // Whether the file has a gamma.
         bool hasGamma = false;
         // gAMA: the file's gamma, 0.45455 for a picture encoded for a display gamma of 2.2.
         double gamma = 0.0;
+        // Whether the file has chromaticities.
         bool hasChromaticities = false;
         // cHRM: x and y of the white point, then of red, green and blue.
         double chromaticities[8] = {};
         // sRGB: the rendering intent (0 perceptual to 3 absolute colorimetric); -1 without the chunk.
         int srgbIntent = -1;
-        // iCCP: the profile's name and its bytes, inflated; empty without the chunk.
+        // iCCP: the profile's name; empty without the chunk.
         String iccName;
+        // iCCP: the profile's bytes, inflated; empty without the chunk.
         std::vector<unsigned char> iccProfile;
     };
 
@@ -68,15 +73,19 @@ public:
     // Whether the eight bytes at the file's position are the PNG signature.
     bool identify(io::File* file) override;
 
-    // The zlib level write uses, clamped to 0-9.
+    // Sets the zlib level write uses, clamped to 0-9.
     void setCompressionLevel(int level);
+    // The zlib level write uses.
     int getCompressionLevel() const { return compressionLevel; }
 
-    // What the last file read held before the conversion: its colour type (the PNG code: 0 grey,
-    // 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA), bit depth and whether it was interlaced.
+    // The colour type of the last file read, as the file gives it: 0 grey, 2 RGB, 3 palette,
+    // 4 grey+alpha, 6 RGBA; -1 when no header was read.
     int getColourType() const { return colourType; }
+    // The bit depth of the last file read, as the file gives it.
     int getBitDepth() const { return bitDepth; }
+    // Whether the last file read was interlaced.
     bool isInterlaced() const { return interlaced; }
+    // The gamma and colour chunks of the last file read.
     const Colour& getColour() const { return colour; }
 
     // The state of one read or write, with libpng's types; it lives in the source file.
