@@ -23,7 +23,7 @@ enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversize
 struct DataFileCase {
     const char* file;
     Spoil spoil;
-    // The whole of standard output, or with a trailing '*' how it begins.
+    // The whole of standard output but its line end, or with a trailing '*' how it begins.
     const char* message;
 };
 
@@ -133,7 +133,7 @@ TEST_P(DataFileTest, EndsWithExitCode255AndAMessageWithin5Seconds)
         EXPECT_EQ(output.substr(0, expected.size()), expected) << output;
         EXPECT_GT(output.size(), expected.size()) << output;
     } else {
-        EXPECT_EQ(output, expected);
+        EXPECT_EQ(output, expected + "\n");
     }
 }
 

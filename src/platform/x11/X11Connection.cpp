@@ -131,7 +131,6 @@ Connection::Connection(Display* display, ThreadId owner)
 
 Connection::~Connection()
 {
-    formats.reset();
     XCloseDisplay(xDisplay);
     DisplayLoss::unwatch(xDisplay, &broken);
 }
