@@ -7,6 +7,8 @@
 #include <tessera/graphics3d/Context.h>
 #include <tessera/io/System.h>
 #include <tessera/math/Constants.h>
+#include <tessera/physics/GridRelaxation.h>
+#include <tessera/system/System.h>
 #include <tessera/system/Thread.h>
 
 namespace tessera {
@@ -29,6 +31,8 @@ struct ProcessObjects {
         io::System::in();
         io::System::out();
         io::System::err();
+        // The physics layer sees no system: it is told how many CPUs its threaded step may use.
+        physics::GridRelaxation::setAvailableProcessors(system::System::availableProcessors());
     }
 };
 

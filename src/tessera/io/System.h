@@ -8,7 +8,8 @@
 namespace tessera::io {
 
 // The process's standard input, output and error as streams. Each is one process-wide object, built on
-// first use; the runtime library locks each stream, so any thread may use them.
+// first use; the runtime library locks each stream, so any thread may use them. They live in io, whose
+// stream interfaces they implement, so that io, which builds on system, is not included by it.
 class System {
 public:
     // The process's standard input as a stream.
