@@ -5,7 +5,6 @@
 #include <tessera/application/Message.h>
 #include <tessera/freetype/FreetypeLibrary.h>
 #include <tessera/graphics3d/Context.h>
-#include <tessera/io/System.h>
 #include <tessera/math/Constants.h>
 #include <tessera/physics/GridRelaxation.h>
 #include <tessera/system/System.h>
@@ -28,9 +27,9 @@ struct ProcessObjects {
         application::Message::getMessagePool();
         application::Message::getPoolLock();
         freetype::FreetypeLibrary::instance();
-        io::System::in();
-        io::System::out();
-        io::System::err();
+        system::System::in();
+        system::System::out();
+        system::System::err();
         // The physics layer sees no system: it is told how many CPUs its threaded step may use.
         physics::GridRelaxation::setAvailableProcessors(system::System::availableProcessors());
     }

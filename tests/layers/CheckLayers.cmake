@@ -5,7 +5,8 @@
 #   (and the C++ runtime's threads);
 # - the layers below the windows (system, io, application, graphics, freetype) reach no windowing or GL library;
 # - no library reaches itself (no cycle, such as system and io linking each other), and no module includes a
-#   header of a module it does not link.
+#   header of a module it does not link (but system, whose standard streams implement io's header-only
+#   stream interfaces).
 # It also checks that the windowing layer does reach X11 and GL, so that a graph it cannot read fails.
 cmake_minimum_required(VERSION 3.25)
 
@@ -119,6 +120,10 @@ foreach(folder IN LISTS module_folders)
             string(REGEX REPLACE "^#include <tessera/([a-z0-9]+)/.*$" "\\1" included "${include}")
             if(included MATCHES "^(types|container|math)$")
                 set(included object)
+            endif()
+            # The standard streams in system implement io's stream interfaces, which are headers only.
+            if(module STREQUAL "system" AND included STREQUAL "io")
+                continue()
             endif()
             if(NOT included STREQUAL module AND NOT tessera_${included} IN_LIST links)
                 string(REGEX REPLACE "^#include " "" header "${include}")

@@ -1,4 +1,4 @@
-#include <tessera/io/System.h>
+#include <tessera/system/System.h>
 
 #include "support/TempFolder.h"
 
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-using namespace tessera::io;
+using namespace tessera::system;
 
 TEST(System, StandardStreamsKeepTheirBaseChains)
 {
