@@ -12,6 +12,7 @@
 #include <platform/ThreadLocalSlot.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -44,6 +45,10 @@ public:
     bool join();
     // Whether the thread has started and not yet finished its run().
     bool isRunning() const { return started.isSignalled(); }
+    // Reserves that many bytes of stack for the bodies started after this call; 0, the default, keeps the
+    // system's default (8 MiB on Linux, the program's own on Windows, often 1 or 2 MiB).
+    void setStackSize(std::size_t bytes) { stackSize = bytes; }
+    std::size_t getStackSize() const { return stackSize; }
     // The operating-system thread id while the body runs (or of an adopted thread); 0 otherwise.
     platform::ThreadId getId() const { return id.load(std::memory_order_acquire); }
 
@@ -76,6 +81,7 @@ private:
     // Set when run() has returned; the operating-system thread may still be finishing.
     std::atomic<bool> bodyOver{false};
     bool adopted = false;
+    std::size_t stackSize = 0;
     std::mutex handleLock;
 };
 
