@@ -321,4 +321,10 @@ TEST(ShaderSourceCheck, RefusesWithoutAContextAndAcceptsWhatIsFine)
         EXPECT_EQ(exception.toString(), "line 8: array 'a' holds 5000 components; the limit is 4096");
     }
     EXPECT_NO_THROW(ShaderProgram::checkSource(nullptr));
+    // A condition deeper than any bracket limit is left to the driver, which has its own; both branches
+    // are then checked.
+    std::string deep = "#if " + repeat("-", 100000) + "1\nfloat a[5000];\n#else\nfloat b;\n#endif\n";
+    EXPECT_THROW(ShaderProgram::checkSource(deep.c_str()), ShaderCompilerException);
+    deep = "#if " + repeat("(", 100000) + "1" + repeat(")", 100000) + "\n#endif\n";
+    EXPECT_NO_THROW(ShaderProgram::checkSource(deep.c_str()));
 }

@@ -195,8 +195,17 @@ private:
         return false;
     }
 
+    // A condition line is not bounded by the bracket limits: past this depth it is not evaluated.
+    static constexpr int MAX_DEPTH = 1024;
+
     std::optional<double> conditional()
     {
+        if (++depth > MAX_DEPTH)
+            return std::nullopt;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth};
         std::optional<double> condition = binary(0);
         if (!condition || !accept("?"))
             return condition;
@@ -279,6 +288,12 @@ private:
 
     std::optional<double> unary()
     {
+        if (++depth > MAX_DEPTH)
+            return std::nullopt;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth};
         // Each prefix operator is one level; the nesting check has bounded how many a source can chain.
         if (accept("-")) {
             std::optional<double> value = unary();
@@ -349,6 +364,7 @@ private:
     Lookup lookup;
     const void* context;
     std::size_t position = 0;
+    int depth = 0;
 };
 
 // Follows the expanded tokens: brackets, statements, declarations, loops and function definitions.

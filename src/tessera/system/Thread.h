@@ -48,6 +48,7 @@ public:
     // Reserves that many bytes of stack for the bodies started after this call; 0, the default, keeps the
     // system's default (8 MiB on Linux, the program's own on Windows, often 1 or 2 MiB).
     void setStackSize(std::size_t bytes) { stackSize = bytes; }
+    // The stack size the next start reserves; 0 for the system's default.
     std::size_t getStackSize() const { return stackSize; }
     // The operating-system thread id while the body runs (or of an adopted thread); 0 otherwise.
     platform::ThreadId getId() const { return id.load(std::memory_order_acquire); }
