@@ -327,4 +327,15 @@ TEST(ShaderSourceCheck, RefusesWithoutAContextAndAcceptsWhatIsFine)
     EXPECT_THROW(ShaderProgram::checkSource(deep.c_str()), ShaderCompilerException);
     deep = "#if " + repeat("(", 100000) + "1" + repeat(")", 100000) + "\n#endif\n";
     EXPECT_NO_THROW(ShaderProgram::checkSource(deep.c_str()));
+    // Macro arguments inside one another, to the limit and past it, on whatever stack the caller has.
+    auto nested = [](int depth) {
+        return "#define F(x) x\nfloat a = " + repeat("F(", depth) + "1.0" + repeat(")", depth) + ";\n";
+    };
+    EXPECT_NO_THROW(ShaderProgram::checkSource(nested(250).c_str()));
+    try {
+        ShaderProgram::checkSource(nested(300).c_str());
+        FAIL() << "no exception";
+    } catch (const ShaderCompilerException& exception) {
+        EXPECT_EQ(exception.toString(), "line 2: macro arguments nest deeper than 256 levels");
+    }
 }

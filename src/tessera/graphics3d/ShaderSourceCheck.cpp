@@ -195,8 +195,9 @@ private:
         return false;
     }
 
-    // A condition line is not bounded by the bracket limits: past this depth it is not evaluated.
-    static constexpr int MAX_DEPTH = 1024;
+    // Each level of brackets or prefix operators costs a dozen calls: past this depth the expression is
+    // not evaluated, so that the check stays light on any thread's stack (1 MiB on Windows).
+    static constexpr int MAX_DEPTH = 64;
 
     std::optional<double> conditional()
     {
