@@ -45,6 +45,9 @@ public:
     bool join();
     // Whether the thread has started and not yet finished its run().
     bool isRunning() const { return started.isSignalled(); }
+    // Whether a started body's operating-system thread has ended: its run() returned, or the thread was
+    // ended under it (a thread that ends so never clears its running state). Any thread.
+    bool hasEnded();
     // Reserves that many bytes of stack for the bodies started after this call; 0, the default, keeps the
     // system's default (8 MiB on Linux, the program's own on Windows, often 1 or 2 MiB).
     void setStackSize(std::size_t bytes) { stackSize = bytes; }
@@ -71,6 +74,7 @@ private:
     static Thread* adoptCurrent();
     void finish();
     void collect();
+    void abandon();
 
     Signal started;
     // Set once the body has begun, until the next start: start(true) waits on it, since `started` may
