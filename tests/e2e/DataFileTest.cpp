@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversized };
+enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversized, terms, macros, unlinkable };
 
 struct DataFileCase {
     const char* file;
@@ -72,6 +72,27 @@ std::string oversized(const std::string& file, std::string bytes)
     return bytes;
 }
 
+// Shader sources that the driver's compiler could not survive, and one that compiles but cannot link.
+std::string hostileShader(const std::string& file, Spoil how)
+{
+    const bool vertex = file.ends_with(".vp");
+    const std::string output = vertex ? "gl_Position" : "gl_FragColor";
+    if (how == Spoil::terms) {
+        std::string sum = "gl_Vertex.x";
+        for (int i = 0; i < 20000; ++i)
+            sum += "+1.0";
+        return "void main()\n{\n    " + output + " = vec4(" + sum + ");\n}\n";
+    }
+    if (how == Spoil::macros) {
+        std::string bomb = "#define M0 x += 1.0;\n";
+        for (int i = 1; i <= 30; ++i)
+            bomb +=
+                "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+        return bomb + "void main()\n{\n    float x = 0.0;\n    M30\n    " + output + " = vec4(x);\n}\n";
+    }
+    return "void helper();\nvoid main()\n{\n    helper();\n    " + output + " = vec4(1.0);\n}\n";
+}
+
 class DataFileTest : public testing::TestWithParam<DataFileCase> {
 protected:
     ~DataFileTest() override
@@ -114,6 +135,11 @@ protected:
             break;
         case Spoil::oversized:
             writeAll(path, oversized(file, bytes));
+            break;
+        case Spoil::terms:
+        case Spoil::macros:
+        case Spoil::unlinkable:
+            writeAll(path, hostileShader(file, how));
             break;
         }
     }
@@ -174,6 +200,9 @@ std::vector<DataFileCase> cases()
         all.push_back({shader, Spoil::directory, std::string("access denied opening ") + shader});
         all.push_back({shader, Spoil::fifo, CANNOT_OPEN});
         all.push_back({shader, Spoil::oversized, "The shader source is longer than 262144 bytes."});
+        all.push_back({shader, Spoil::terms, "line 3: an expression chains more than 1024*"});
+        all.push_back({shader, Spoil::macros, "line 35: the source grows beyond 65536 tokens*"});
+        all.push_back({shader, Spoil::unlinkable, "Linking envshader.vp and envshader.pp failed: *"});
     }
     // Unreadable fonts are skipped by the scan, which then has nothing to offer.
     for (Spoil spoil : {Spoil::missing, Spoil::corrupt, Spoil::truncated, Spoil::empty, Spoil::directory, Spoil::fifo})
@@ -184,7 +213,8 @@ std::vector<DataFileCase> cases()
 
 std::string caseName(const testing::TestParamInfo<DataFileCase>& info)
 {
-    static const char* const spoils[] = {"Missing", "Corrupt", "Truncated", "Empty", "Directory", "Fifo", "Oversized"};
+    static const char* const spoils[] = {"Missing", "Corrupt",   "Truncated", "Empty",  "Directory",
+                                         "Fifo",    "Oversized", "Terms",     "Macros", "Unlinkable"};
     std::string name;
     for (const char* p = info.param.file; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
