@@ -11,7 +11,7 @@
 //
 //   tessera-bench-physics [--quick] [--no-tables | --tables=warm,cold,paths,update] [benchmark flags]
 //   TESSERA_BENCH_EVICT_MIB: size of the eviction sweep (default: the last-level cache plus a quarter)
-//   TESSERA_BENCH_PATH: the vector path to time (sse2, avx2, avx512; default: the one chosen at run time)
+//   TESSERA_BENCH_PATH: the vector path to time (sse2, avx2; default: the one chosen at run time)
 //   TESSERA_BENCH_THREADS: threads for the large films (default: as many as the relaxator takes)
 
 #include "Wire.h"
@@ -710,7 +710,14 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_Relax<PlainFilm>)->Name("relax/plain")->Apply(sizes);
-BENCHMARK(BM_Relax<RelaxatorFilm>)->Name("relax/Relaxator")->Apply(sizes)->Args({200, 4})->Args({500, 4});
+// 0: the automatic count, which follows the CPUs the process may use.
+BENCHMARK(BM_Relax<RelaxatorFilm>)
+    ->Name("relax/Relaxator")
+    ->Apply(sizes)
+    ->Args({200, 4})
+    ->Args({500, 4})
+    ->Args({200, 0})
+    ->Args({500, 0});
 BENCHMARK(BM_RelaxCold<PlainFilm>)->Name("relax_cold_two_steps/plain")->Arg(50)->Iterations(40);
 BENCHMARK(BM_RelaxCold<RelaxatorFilm>)->Name("relax_cold_two_steps/Relaxator")->Arg(50)->Iterations(40);
 BENCHMARK(BM_SpringModelUpdate)->Name("SpringModel/update")->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(500);

@@ -3,13 +3,16 @@
 #include "DemoDriver.h"
 
 #include "../freetype/TinyFont.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,14 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversized };
+enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversized, terms, macros, unlinkable };
 
 struct DataFileCase {
     const char* file;
     Spoil spoil;
     // The whole of standard output but its line end, or with a trailing '*' how it begins.
-    const char* message;
+    std::string message;
 };
+
+// The files the demo reads, relative to its run folder.
+const char* const dataFiles[] = {"data/uffizi_cross.dds", "data/pellicle.jpg", "envshader.vp", "envshader.pp",
+                                 TESSERA_FONT_FILE};
+
+// A copy of the run folder in the given temporary folder, which removes it again at the end.
+fs::path copyRunFolder(const tessera::test::TempFolder& into)
+{
+    fs::copy(e2e::runFolder(), into.folder(), fs::copy_options::recursive);
+    return into.folder();
+}
 
 std::string readAll(const fs::path& path)
 {
@@ -58,20 +72,33 @@ std::string oversized(const std::string& file, std::string bytes)
     return bytes;
 }
 
+// Shader sources that the driver's compiler could not survive, and one that compiles but cannot link.
+std::string hostileShader(const std::string& file, Spoil how)
+{
+    const bool vertex = file.ends_with(".vp");
+    const std::string output = vertex ? "gl_Position" : "gl_FragColor";
+    if (how == Spoil::terms) {
+        std::string sum = "gl_Vertex.x";
+        for (int i = 0; i < 20000; ++i)
+            sum += "+1.0";
+        return "void main()\n{\n    " + output + " = vec4(" + sum + ");\n}\n";
+    }
+    if (how == Spoil::macros) {
+        std::string bomb = "#define M0 x += 1.0;\n";
+        for (int i = 1; i <= 30; ++i)
+            bomb +=
+                "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+        return bomb + "void main()\n{\n    float x = 0.0;\n    M30\n    " + output + " = vec4(x);\n}\n";
+    }
+    return "void helper();\nvoid main()\n{\n    helper();\n    " + output + " = vec4(1.0);\n}\n";
+}
+
 class DataFileTest : public testing::TestWithParam<DataFileCase> {
 protected:
-    DataFileTest()
-    {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
-        fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
-    }
     ~DataFileTest() override
     {
         if (writer >= 0)
             ::close(writer);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     void spoil(const std::string& file, Spoil how)
@@ -109,10 +136,16 @@ protected:
         case Spoil::oversized:
             writeAll(path, oversized(file, bytes));
             break;
+        case Spoil::terms:
+        case Spoil::macros:
+        case Spoil::unlinkable:
+            writeAll(path, hostileShader(file, how));
+            break;
         }
     }
 
-    fs::path folder;
+    tessera::test::TempFolder temporary{"tessera-e2e-data"};
+    fs::path folder = copyRunFolder(temporary);
     int writer = -1;
 };
 
@@ -153,18 +186,23 @@ std::vector<DataFileCase> cases()
         all.push_back({image, Spoil::corrupt, FORMAT});
         all.push_back({image, Spoil::truncated, FORMAT});
         all.push_back({image, Spoil::empty, FORMAT});
-        all.push_back({image, Spoil::directory, "IOException"});
+        all.push_back({image, Spoil::directory, std::string("access denied opening ") + image});
         all.push_back({image, Spoil::fifo, CANNOT_OPEN});
-        all.push_back({image, Spoil::oversized, FORMAT});
     }
+    all.push_back({"data/uffizi_cross.dds", Spoil::oversized, "The DDS header announces 65536 x 65536 pixels*"});
+    all.push_back({"data/pellicle.jpg", Spoil::oversized,
+                   "The JPEG picture is 65500 x 65500 pixels, more than the 33554432 pixels a translator decodes."});
     for (const char* shader : {"envshader.vp", "envshader.pp"}) {
         all.push_back({shader, Spoil::missing, NOT_FOUND});
         all.push_back({shader, Spoil::corrupt, COMPILER_LOG});
         all.push_back({shader, Spoil::truncated, COMPILER_LOG});
         all.push_back({shader, Spoil::empty, COMPILER_LOG});
-        all.push_back({shader, Spoil::directory, "IOException"});
+        all.push_back({shader, Spoil::directory, std::string("access denied opening ") + shader});
         all.push_back({shader, Spoil::fifo, CANNOT_OPEN});
         all.push_back({shader, Spoil::oversized, "The shader source is longer than 262144 bytes."});
+        all.push_back({shader, Spoil::terms, "line 3: an expression chains more than 1024*"});
+        all.push_back({shader, Spoil::macros, "line 35: the source grows beyond 65536 tokens*"});
+        all.push_back({shader, Spoil::unlinkable, "Linking envshader.vp and envshader.pp failed: *"});
     }
     // Unreadable fonts are skipped by the scan, which then has nothing to offer.
     for (Spoil spoil : {Spoil::missing, Spoil::corrupt, Spoil::truncated, Spoil::empty, Spoil::directory, Spoil::fifo})
@@ -175,7 +213,8 @@ std::vector<DataFileCase> cases()
 
 std::string caseName(const testing::TestParamInfo<DataFileCase>& info)
 {
-    static const char* const spoils[] = {"Missing", "Corrupt", "Truncated", "Empty", "Directory", "Fifo", "Oversized"};
+    static const char* const spoils[] = {"Missing", "Corrupt",   "Truncated", "Empty",  "Directory",
+                                         "Fifo",    "Oversized", "Terms",     "Macros", "Unlinkable"};
     std::string name;
     for (const char* p = info.param.file; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -185,3 +224,54 @@ std::string caseName(const testing::TestParamInfo<DataFileCase>& info)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, DataFileTest, testing::ValuesIn(cases()), caseName);
+
+namespace {
+
+// A run folder of its own for the demos of one test.
+class SharedDataTest : public testing::Test {
+protected:
+    // A demo that runs for a second in the folder and ends with exit code 1.
+    std::unique_ptr<e2e::DemoProcess> start() const
+    {
+        return std::make_unique<e2e::DemoProcess>(e2e::demoPath(), folder.string(), std::vector<std::string>{}, true,
+                                                  std::vector<std::string>{"--seconds", "1"});
+    }
+
+    tessera::test::TempFolder temporary{"tessera-e2e-data"};
+    fs::path folder = copyRunFolder(temporary);
+};
+
+} // namespace
+
+// Two demos started at once in one folder read the same data files at the same time: both run.
+TEST_F(SharedDataTest, TwoDemosStartedTogetherInOneFolderBothRun)
+{
+    for (int pair = 0; pair < 3; ++pair) {
+        std::array<std::unique_ptr<e2e::DemoProcess>, 2> demos{start(), start()};
+        for (auto& demo : demos) {
+            std::optional<int> code = demo->waitForExit(60s);
+            ASSERT_TRUE(code.has_value()) << "a demo kept running";
+            EXPECT_EQ(*code, 1) << "pair " << pair << ": " << demo->output();
+        }
+    }
+}
+
+// Anyone who may read the data files may lock them; such a lock does not stop the demo.
+TEST_F(SharedDataTest, LocksOthersHoldOnTheDataFilesDoNotStopTheDemo)
+{
+    for (int operation : {LOCK_EX, LOCK_SH}) {
+        std::vector<int> locks;
+        for (const char* file : dataFiles) {
+            int fd = ::open((folder / file).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << file;
+            locks.push_back(fd);
+            ASSERT_EQ(::flock(fd, operation | LOCK_NB), 0) << file;
+        }
+        auto demo = start();
+        std::optional<int> code = demo->waitForExit(60s);
+        for (int fd : locks)
+            ::close(fd);
+        ASSERT_TRUE(code.has_value()) << "the demo kept running";
+        EXPECT_EQ(*code, 1) << (operation == LOCK_EX ? "LOCK_EX: " : "LOCK_SH: ") << demo->output();
+    }
+}

@@ -2,6 +2,8 @@
 // loop, its command-line options and what it leaves behind.
 #include "DemoDriver.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -144,12 +146,6 @@ std::optional<e2e::Screenshot> decodePng(const std::string& path)
     if (pclose(pipe) != 0 || got != shot.rgb.size())
         return std::nullopt;
     return shot;
-}
-
-std::string temporaryFolder()
-{
-    char pattern[] = "/tmp/tessera-keys-XXXXXX";
-    return mkdtemp(pattern) ? pattern : "/tmp";
 }
 
 } // namespace
@@ -341,8 +337,8 @@ TEST(DemoOptionsTest, SecondsEndsTheDemoOnTimeWithExitCode1)
 
 TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
 {
-    std::string folder = temporaryFolder();
-    std::string path = folder + "/last frame.png";
+    const tessera::test::TempFolder folder("tessera-keys");
+    const std::string path = folder.path("last frame.png");
     // Six seconds: the frame the README shows.
     e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder(), {}, false, {"--seconds", "6", "--screenshot", path});
     ASSERT_EQ(process.waitForExit(20s), std::optional<int>(1)) << process.output() << process.errors();
@@ -353,14 +349,13 @@ TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
     EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
     // The film stays a thin transparent film where it crosses the bright horizon, not a white sheet.
     EXPECT_LE(nearWhiteShare(*shot), 0.03);
-    fs::remove_all(folder);
 }
 
 // With no display server at all, --headless renders off-screen: the screenshot is the frame, as on X.
 TEST(DemoHeadlessTest, RendersWithNoDisplayServerAndWritesTheFrame)
 {
-    std::string folder = temporaryFolder();
-    std::string path = folder + "/shot.png";
+    const tessera::test::TempFolder folder("tessera-headless");
+    std::string path = folder.path("shot.png");
     std::optional<e2e::DemoProcess> process;
     {
         e2e::EnvironmentSetting noDisplay("DISPLAY", nullptr);
@@ -375,7 +370,6 @@ TEST(DemoHeadlessTest, RendersWithNoDisplayServerAndWritesTheFrame)
     EXPECT_EQ(shot->height, height);
     EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
     EXPECT_LE(nearWhiteShare(*shot), 0.03);
-    fs::remove_all(folder);
 }
 
 // --frames N advances the film and the wire by 20 ms of film time a frame, whatever the clock does: every
@@ -390,7 +384,7 @@ TEST(DemoHeadlessTest, FramesGiveTheSameLastFrameOnEveryRunAndBackEnd)
     const Run runs[] = {{"headless", {"--headless", "--frames", "150"}, false},
                         {"headless again", {"--headless", "--frames", "150"}, false},
                         {"x11", {"--frames", "150"}, true}};
-    std::string folder = temporaryFolder();
+    const tessera::test::TempFolder folder("tessera-headless");
     std::optional<e2e::Screenshot> first;
     for (const Run& run : runs) {
         SCOPED_TRACE(run.name);
@@ -398,7 +392,7 @@ TEST(DemoHeadlessTest, FramesGiveTheSameLastFrameOnEveryRunAndBackEnd)
             std::printf("%s: not run, there is no X server to run on\n", run.name);
             continue;
         }
-        std::string path = folder + "/" + run.name + ".png";
+        std::string path = folder.path(std::string(run.name) + ".png");
         std::vector<std::string> arguments = run.arguments;
         arguments.insert(arguments.end(), {"--screenshot", path});
         std::optional<e2e::DemoProcess> process;
@@ -421,7 +415,6 @@ TEST(DemoHeadlessTest, FramesGiveTheSameLastFrameOnEveryRunAndBackEnd)
             differing += std::memcmp(&shot->rgb[i], &first->rgb[i], 3) != 0;
         EXPECT_EQ(differing, 0u) << "pixels that differ from the first run's";
     }
-    fs::remove_all(folder);
 }
 
 struct SignalCase {
@@ -438,8 +431,8 @@ TEST(DemoSignalTest, SigintAndSigtermEndItInOrderWithTheScreenshotWritten)
         GTEST_SKIP() << e2e::NEEDS_X;
     for (const SignalCase& c : signalCases) {
         SCOPED_TRACE(c.name);
-        std::string folder = temporaryFolder();
-        std::string path = folder + "/shot.png";
+        const tessera::test::TempFolder folder("tessera-keys");
+        const std::string path = folder.path("shot.png");
         RunningDemo demo({"--screenshot", path});
         ASSERT_NE(demo.window, 0u) << demo.process.output();
         std::this_thread::sleep_for(1s);
@@ -451,7 +444,6 @@ TEST(DemoSignalTest, SigintAndSigtermEndItInOrderWithTheScreenshotWritten)
         EXPECT_EQ(shot->width, width);
         EXPECT_EQ(shot->height, height);
         EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
-        fs::remove_all(folder);
     }
 }
 

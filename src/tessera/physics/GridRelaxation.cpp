@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -19,9 +18,9 @@ namespace tessera::physics {
 
 namespace {
 
-// The AVX-512 kernels exist and are exact, but measure slower than the AVX2 ones on every size (their lanes
-// are filled and emptied element by element, and a 50-wide row has only three 16-wide groups): AVX2 is
-// chosen where the processor has it.
+// AVX2 where the processor has it. There are no sixteen-wide kernels: built and exact, they measured slower
+// than AVX2 at every size (lanes are filled and emptied element by element, and a 50-wide row has only three
+// sixteen-wide groups): 3 to 5 % at 50 x 50 and 2 to 11 % at 500 x 500, in three runs of the benchmark.
 const GridKernels* widestKernels()
 {
 #if defined(TESSERA_WIDE_VECTORS)
@@ -45,7 +44,11 @@ constexpr std::uint32_t CHUNK_SPRINGS = 4096;
 // a last-level cache holds little more of it from one step to the next.
 constexpr std::size_t LOOK_AHEAD_BYTES = std::size_t(8) << 20;
 // Polls of the step count before a helper thread sleeps: the second step of a frame often follows soon.
+// Only helpers that have CPUs of their own poll; the others would take the CPU from the thread they wait for.
 constexpr unsigned WAKE_SPINS = 2000;
+
+// The CPUs the process may use, as its start-up found them; 0 until told.
+std::atomic<unsigned> availableCount{0};
 
 inline void pause()
 {
@@ -81,7 +84,7 @@ bool lengthThenImpulse()
 // Helpers sleep on a condition variable between steps, after a short spin.
 // NOTE: std::atomic::wait of MinGW's libstdc++ (winpthreads) never returned under Wine, so it is not used.
 struct GridRelaxation::Pool {
-    explicit Pool(unsigned helpers)
+    Pool(unsigned helpers, bool ownCpus) : wakeSpins(ownCpus ? WAKE_SPINS : 0), ownCpus(ownCpus)
     {
         for (unsigned i = 0; i < helpers; ++i)
             threads.emplace_back([this, i] { run(i + 1); });
@@ -121,7 +124,7 @@ struct GridRelaxation::Pool {
     // The step count once it differs from seen.
     std::uint32_t awaitPublished(std::uint32_t seen)
     {
-        for (unsigned i = 0; i < WAKE_SPINS; ++i) {
+        for (unsigned i = 0; i < wakeSpins; ++i) {
             const std::uint32_t now = published.load(std::memory_order_acquire);
             if (now != seen)
                 return now;
@@ -149,7 +152,7 @@ struct GridRelaxation::Pool {
             mirrorThrough(needed);
         } else {
             while (mirroredRows.load(std::memory_order_acquire) < needed)
-                pause();
+                ownCpus ? pause() : std::this_thread::yield();
         }
         for (std::uint32_t r = first; r < end; ++r)
             kernels->computeRow(job, r, mirrorOf(r), mirrorOf(r + 1 < job.rows ? r + 1 : r),
@@ -221,6 +224,9 @@ struct GridRelaxation::Pool {
 
     unsigned participants() const { return unsigned(threads.size()) + 1; }
 
+    const unsigned wakeSpins;
+    // Whether every participant has a CPU of its own; a helper that shares one yields while it waits.
+    const bool ownCpus;
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
     // Steps published so far (and one more for the stop); changed under wakeLock.
@@ -305,13 +311,24 @@ void GridRelaxation::setThreads(unsigned threads)
     requestedThreads = threads;
 }
 
+void GridRelaxation::setAvailableProcessors(unsigned count)
+{
+    availableCount.store(count, std::memory_order_relaxed);
+}
+
+unsigned GridRelaxation::availableProcessors()
+{
+    if (unsigned count = availableCount.load(std::memory_order_relaxed))
+        return count;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned GridRelaxation::automaticThreads() const
 {
     const std::uint64_t springs = 4ull * columns * rows;
     if (springs < THREADED_SPRINGS)
         return 1;
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(AUTOMATIC_THREADS, hardware);
+    return std::min(AUTOMATIC_THREADS, availableProcessors());
 }
 
 unsigned GridRelaxation::threadsInUse() const
@@ -319,24 +336,20 @@ unsigned GridRelaxation::threadsInUse() const
     return requestedThreads ? requestedThreads : automaticThreads();
 }
 
-void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt)
+void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt,
+                           const StepConstants& constants)
 {
-    const Vector3<float>& gravity = relaxator.gravity;
-    GridJob job{const_cast<WeightType*>(relaxator.weights.getElements()),
-                columns,
-                rows,
-                rowBase.data(),
-                rowTable.data(),
-                sizeof(List<SpringType>::Item),
-                pitch,
-                callback,
-                &dt,
-                dt * relaxator.stiffness,
-                std::exp(-dt * relaxator.damping),
-                dt * gravity.x,
-                dt * gravity.y,
-                dt * gravity.z,
-                false};
+    GridJob job{.weights = const_cast<WeightType*>(relaxator.weights.getElements()),
+                .columns = columns,
+                .rows = rows,
+                .rowBase = rowBase.data(),
+                .rowTable = rowTable.data(),
+                .itemStride = sizeof(List<SpringType>::Item),
+                .pitch = pitch,
+                .callback = callback,
+                .dt = &dt,
+                .constants = constants,
+                .lookAhead = false};
     const unsigned threads = threadsInUse();
     if (threads > 1) {
         relaxThreaded(job, threads);
@@ -365,7 +378,7 @@ void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callba
 void GridRelaxation::relaxThreaded(const GridJob& job, unsigned threads)
 {
     if (!pool || pool->participants() != threads)
-        pool = std::make_unique<Pool>(threads - 1);
+        pool = std::make_unique<Pool>(threads - 1, threads <= availableProcessors());
     const std::size_t bankSize = std::size_t(GRID_BANK_ARRAYS) * pitch;
     const std::size_t mirrorSize = std::size_t(GRID_MIRROR_ARRAYS) * pitch;
     const std::size_t size = rows * (bankSize + mirrorSize);
@@ -383,8 +396,6 @@ std::vector<const char*> GridRelaxation::vectorPaths()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
         paths.push_back(gridKernelsAvx2.name);
-    if (__builtin_cpu_supports("avx512f"))
-        paths.push_back(gridKernelsAvx512.name);
 #endif
     return paths;
 }
@@ -400,7 +411,6 @@ bool GridRelaxation::useVectorPath(const char* name)
         &gridKernelsSse2,
 #if defined(TESSERA_WIDE_VECTORS)
         &gridKernelsAvx2,
-        &gridKernelsAvx512,
 #endif
     };
     for (const char* path : vectorPaths())
