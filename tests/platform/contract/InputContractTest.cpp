@@ -187,7 +187,12 @@ TEST_F(InputContractTest, WheelNotchesGiveSignedDistances)
     input.wheel(-1);
     ASSERT_TRUE(inputLog.waitFor(
         [](const Logged& e) { return e.message == WM_MOUSEWHEEL && GET_WHEEL_DELTA_WPARAM(e.wParam) < 0; }));
+    // The default procedure may hand a wheel message on to the parent (Win32 does): the notches are
+    // counted at the window they reached first.
     std::vector<Logged> wheel = messages(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
+    ASSERT_FALSE(wheel.empty());
+    const HWND reached = wheel.front().window;
+    std::erase_if(wheel, [&](const Logged& e) { return e.window != reached; });
     ASSERT_EQ(wheel.size(), 2u);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), WHEEL_DELTA);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[1].wParam), -WHEEL_DELTA);

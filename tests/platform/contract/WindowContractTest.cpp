@@ -20,14 +20,17 @@ POINT sizeOf(const RECT& area)
 TEST_F(WindowContractTest, CreationTellsSizesBeforeAndAfterCreateThenSizeAndMove)
 {
     ASSERT_NE(open(false), nullptr);
+    // WM_SIZE and WM_MOVE come while the window is created (X11, headless) or when it is first shown
+    // (Win32); a back end may send more (the system's own messages on Win32), but these come in this order.
+    thread.call([this] { return showWindow(window, SW_SHOW); });
+    ASSERT_TRUE(windowLog.waitFor(is(WM_MOVE, window)));
     std::vector<Logged> log = windowLog.snapshot();
-    // A back end may send more (the system's own messages on Win32): these come, in this order.
     std::vector<Logged> told;
     for (const Logged& entry : log) {
         if (entry.message == WM_CREATE || entry.message == WM_SIZE || entry.message == WM_MOVE)
             told.push_back(entry);
     }
-    ASSERT_EQ(told.size(), 3u);
+    ASSERT_GE(told.size(), 3u);
     EXPECT_EQ(told[0].message, UINT(WM_CREATE));
     EXPECT_EQ(told[1].message, UINT(WM_SIZE));
     EXPECT_EQ(told[2].message, UINT(WM_MOVE));
