@@ -8,6 +8,7 @@
 #include <tessera/graphics3d/Texture.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tessera::graphics3d {
@@ -88,6 +89,10 @@ GLint maximumSize(GLenum target)
 
 TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels) : target(target), levels(requestedLevels)
 {
+    // Zero levels would answer a texture without a single image (0 x 0, drawn as white or not at all).
+    if (levels == 0 || levels < GENERATED_LEVELS)
+        throw TextureException(String("levels ") + std::to_string(levels).c_str() +
+                               ": a texture needs 1 level or more, -1 for the whole chain or -2 for levels GL builds");
     // The render context also makes sure the extension loader has run before its flags are read.
     if (!chain || !Context::current())
         throw TextureException();
