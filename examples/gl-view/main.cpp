@@ -206,8 +206,10 @@ int main(int argc, char** argv)
     window->setSize({480, 360});
     auto view = Pointer<CubeView>::adopt(new CubeView(image));
     window->addView(view);
-    if (!window->open())
+    if (!window->open()) {
+        std::fprintf(stderr, "gl-view: the window could not be opened\n");
         return 1;
+    }
     Repainter ticker(view);
     ticker.setPeriod(20);
     ticker.start();

@@ -87,7 +87,10 @@ int main()
     window->setSize({400, 100});
     auto view = Pointer<ProgressView>::adopt(new ProgressView());
     window->addView(view);
-    window->open();
+    if (!window->open()) { // no display, for one
+        std::fprintf(stderr, "messages: the window could not be opened\n");
+        return 1;
+    }
     Worker worker(view);
     worker.start(true);
     application.run();

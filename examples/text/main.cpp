@@ -125,11 +125,11 @@ int main(int argc, char** argv)
     try {
         freetype::FontFactory factory;
         factory.scan(folder);
+        // The default style picks the family's upright face, which DejaVu Sans calls "Book".
         freetype::Descriptor wanted(family, 40.0f, 40.0f);
-        wanted.style = "book"; // DejaVu Sans calls its upright style Book
         font = Pointer<freetype::Font>::adopt(factory.createFont(wanted));
     } catch (const Exception& error) {
-        std::fprintf(stderr, "font \"%s\" in %s: %s\n", family, folder, error.toString().getText());
+        std::fprintf(stderr, "text: %s\n", error.toString().getText()); // it names the folder and the font
         return 1;
     }
     if (!font) {
@@ -147,7 +147,10 @@ int main(int argc, char** argv)
     window->setSize({480, 120});
     auto view = Pointer<TextView>::adopt(new TextView(font));
     window->addView(view);
-    window->open();
+    if (!window->open()) { // no display, for one
+        std::fprintf(stderr, "text: the window could not be opened\n");
+        return 1;
+    }
     application.run();
     return 0;
 }

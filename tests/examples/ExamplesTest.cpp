@@ -28,9 +28,10 @@ public:
     {
     }
 
-    // A program run in a copy of runFolder without the files named in missing.
+    // A program run in a copy of runFolder without the files named in missing; without a display when
+    // withoutDisplay is set.
     Example(const std::string& program, const std::vector<std::string>& arguments, const std::string& runFolder,
-            const std::vector<std::string>& missing)
+            const std::vector<std::string>& missing, bool withoutDisplay = false)
     {
         char pattern[] = "/tmp/tessera-example-XXXXXX";
         if (!mkdtemp(pattern))
@@ -45,6 +46,8 @@ public:
             if (chdir(folder.c_str()) != 0 || !std::freopen("out.txt", "w", stdout) ||
                 !std::freopen("err.txt", "w", stderr))
                 _exit(127);
+            if (withoutDisplay)
+                unsetenv("DISPLAY");
             std::string path = program;
             std::vector<char*> argv{path.data()};
             std::vector<std::string> copies = arguments;
@@ -135,10 +138,45 @@ void turnWheel(e2e::WindowId window, int button, int notches)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// An orange JPEG of 64 x 64 pixels in the temporary folder; removed with the object.
+class OrangeImage {
+public:
+    OrangeImage() : path(fs::temp_directory_path() / ("tessera-orange-" + std::to_string(getpid()) + ".jpg"))
+    {
+        if (std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + path).c_str()) != 0)
+            throw std::runtime_error("convert failed");
+    }
+    ~OrangeImage() { fs::remove(path); }
+    const std::string path;
+};
+
+std::string examplePath(const std::string& name)
+{
+    return std::string(TESSERA_EXAMPLES_BUILD) + "/" + name + "/" + name;
+}
+
 class ExamplesTest : public ::testing::Test {
 protected:
     e2e::Display display;
 };
+
+// Without a display no window opens: each windowed example says so and ends with 1 instead of waiting
+// for a window that never comes.
+TEST_F(ExamplesTest, WithoutADisplayEachWindowedExampleSaysSoAndEnds)
+{
+    OrangeImage image;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"hello-window", {}}, {"messages", {}}, {"text", {}}, {"gl-view", {image.path}}};
+    for (const auto& [name, arguments] : cases) {
+        SCOPED_TRACE(name);
+        Example example(examplePath(name), arguments, "", {}, true);
+        EXPECT_EQ(example.waitForExit(), 1);
+        std::string errors = example.errors();
+        std::string expected = name + ": the window could not be opened\n";
+        ASSERT_GE(errors.size(), expected.size()) << errors;
+        EXPECT_EQ(errors.substr(errors.size() - expected.size()), expected) << errors;
+    }
+}
 
 TEST_F(ExamplesTest, HelloWindowEndsWhenItsWindowCloses)
 {
@@ -158,9 +196,8 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     EXPECT_EQ(probe.errors(), "/nonexistent/crate.jpg: The system cannot find the file specified.\n");
 
     // An orange image: the cube's faces show it, shaded by the light.
-    std::string image = fs::temp_directory_path() / ("tessera-orange-" + std::to_string(getpid()) + ".jpg");
-    ASSERT_EQ(std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + image).c_str()), 0);
-    Example cube("gl-view", {image});
+    OrangeImage image;
+    Example cube("gl-view", {image.path});
     std::optional<e2e::WindowId> window = display.waitForWindow("Tessera gl-view", 10s);
     ASSERT_TRUE(window);
     const int background[3] = {25, 25, 51}; // the clear colour (0.1, 0.1, 0.2)
@@ -194,7 +231,6 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     display.sendDeleteWindow(*window);
     EXPECT_EQ(cube.waitForExit(), 0);
     EXPECT_EQ(cube.errors(), "");
-    fs::remove(image);
 }
 
 TEST_F(ExamplesTest, MessagesArriveOnTheWindowThreadInOrder)
@@ -234,7 +270,8 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
 {
     Example missing("text", {"/nonexistent"});
     EXPECT_EQ(missing.waitForExit(), 1);
-    EXPECT_EQ(missing.errors(), "font \"DejaVu Sans\" in /nonexistent: NoMatchException\n");
+    EXPECT_EQ(missing.errors(),
+              "text: no readable font file in \"/nonexistent/\" for family \"DejaVu Sans\", style \"regular\"\n");
 
     Example text("text");
     std::optional<e2e::WindowId> window = display.waitForWindow("Tessera text", 10s);
@@ -262,10 +299,12 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
 // and exit code stay as they were.
 TEST_F(ExamplesTest, DemoNamesWhatItCouldNotLoad)
 {
+    const std::string noFont =
+        "no readable font file in \"./\" for family \"Accidental Presidency\", style \"regular\"";
     struct Case {
         const char* missing;
-        const char* error;
-        const char* output;
+        std::string error;
+        std::string output;
     };
     const Case cases[] = {
         {"data/pellicle.jpg", "data/pellicle.jpg: The system cannot find the file specified.\n",
@@ -274,7 +313,7 @@ TEST_F(ExamplesTest, DemoNamesWhatItCouldNotLoad)
          "The system cannot find the file specified."},
         {"envshader.vp", "envshader.vp: The system cannot find the file specified.\n",
          "The system cannot find the file specified."},
-        {TESSERA_FONT_FILE, "font \"Accidental Presidency\" regular in ./: NoMatchException\n", "NoMatchException"},
+        {TESSERA_FONT_FILE, "font \"Accidental Presidency\" regular in ./: " + noFont + "\n", noFont},
     };
     for (const Case& c : cases) {
         Example demo(e2e::demoPath(), {}, e2e::runFolder(), {c.missing});
