@@ -192,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "regular",
                   {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "DejaVuSerif.ttf"},
                   "Liberation Sans/Regular"},
-        MatchCase{
-            "Accidental Presidency", "regular", {"DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"}, "DejaVu Serif/Book"},
+        MatchCase{"Accidental Presidency", "regular", {"DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"}, "DejaVu Serif/Book"},
         // The default style: the family's upright regular face, whatever it is called and wherever it is
         // listed; a face of that very name still comes first, and another style asked for stays exact.
         MatchCase{"DejaVu Sans",
