@@ -226,9 +226,14 @@ const Canvas::FontTexture* Canvas::textureOf(freetype::Font* font)
 
 float Canvas::textWidth(const freetype::Font& font, const String& text)
 {
+    return textWidth(font, text.getText());
+}
+
+float Canvas::textWidth(const freetype::Font& font, const char* text)
+{
     float width = 0.0f;
-    for (std::uint32_t i = 0; i < text.getLength(); ++i)
-        width += font.getGlyph(static_cast<std::uint8_t>(text.getText()[i])).advanceX;
+    for (const char* c = text; c && *c; ++c)
+        width += font.getGlyph(static_cast<std::uint8_t>(*c)).advanceX;
     return width;
 }
 
@@ -253,10 +258,15 @@ float Canvas::descent(const freetype::Font& font)
 float Canvas::text(freetype::Font* font, const String& text, float x, float y, const Colour& colour,
                    std::uint32_t align)
 {
-    if (!font)
+    return this->text(font, text.getText(), x, y, colour, align);
+}
+
+float Canvas::text(freetype::Font* font, const char* text, float x, float y, const Colour& colour, std::uint32_t align)
+{
+    if (!font || !text)
         return 0.0f;
     const float width = textWidth(*font, text);
-    if (!drawing || text.getLength() == 0)
+    if (!drawing || !*text)
         return width;
     if (align & CENTRE)
         x -= width / 2.0f;
@@ -276,8 +286,8 @@ float Canvas::text(freetype::Font* font, const String& text, float x, float y, c
     useTexture(atlas->texture, colour);
     glBegin(GL_QUADS);
     float pen = x;
-    for (std::uint32_t i = 0; i < text.getLength(); ++i) {
-        const freetype::Font::Glyph& glyph = font->getGlyph(static_cast<std::uint8_t>(text.getText()[i]));
+    for (const char* c = text; *c; ++c) {
+        const freetype::Font::Glyph& glyph = font->getGlyph(static_cast<std::uint8_t>(*c));
         if (glyph.width > 0 && glyph.height > 0) {
             const float x0 = std::round(pen + glyph.bearingX);
             const float y0 = std::round(baseline - glyph.bearingY);

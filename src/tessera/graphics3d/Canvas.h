@@ -84,9 +84,14 @@ public:
     // width of the text: how far the pen moved.
     float text(freetype::Font* font, const String& text, float x, float y, const Colour& colour,
                std::uint32_t align = LEFT | TOP);
+    // The same for NUL-terminated text, which copies nothing (an overlay drawn every frame).
+    float text(freetype::Font* font, const char* text, float x, float y, const Colour& colour,
+               std::uint32_t align = LEFT | TOP);
 
     // How far the pen moves over the text; needs no GL.
     static float textWidth(const freetype::Font& font, const String& text);
+    // How far the pen moves over NUL-terminated text.
+    static float textWidth(const freetype::Font& font, const char* text);
     // From the baseline up to the top of the capital letters, in pixels.
     static float ascent(const freetype::Font& font);
     // From the baseline down to the lowest descender, in pixels.
