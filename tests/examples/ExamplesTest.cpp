@@ -166,7 +166,7 @@ TEST_F(ExamplesTest, WithoutADisplayEachWindowedExampleSaysSoAndEnds)
 {
     OrangeImage image;
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"hello-window", {}}, {"messages", {}}, {"text", {}}, {"gl-view", {image.path}}};
+        {"hello-window", {}}, {"messages", {}}, {"text", {}}, {"gl-view", {image.path}}, {"paint", {}}};
     for (const auto& [name, arguments] : cases) {
         SCOPED_TRACE(name);
         Example example(examplePath(name), arguments, "", {}, true);
@@ -293,6 +293,34 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
         EXPECT_TRUE(near(shot.at(470, y), 25, 25, 76)) << y;
     display.sendDeleteWindow(*window);
     EXPECT_EQ(text.waitForExit(), 0);
+}
+
+// A drag leaves a stroke along its path, c clears the picture, Esc ends the program.
+TEST_F(ExamplesTest, PaintDrawsAStrokeAlongADragClearsOnCAndEndsOnEscape)
+{
+    Example paint("paint");
+    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera paint", 10s);
+    ASSERT_TRUE(window);
+    auto white = [](const std::uint8_t* p) { return near(p, 255, 255, 255); };
+    auto ink = [](const std::uint8_t* p) { return p[2] > p[0] + 60 && p[0] < 80; }; // dark blue
+    ASSERT_TRUE(waitFor([&] { return white(display.capture(*window).at(200, 150)); }));
+
+    display.drag(*window, 1, 100, 100, 300, 200);
+    e2e::Screenshot shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(*window);
+        return ink(shot.at(300, 200));
+    })) << "the stroke reaches the end of the drag";
+    for (int x = 100; x <= 300; x += 10)
+        EXPECT_TRUE(ink(shot.at(x, 100 + (x - 100) / 2))) << "along the drag at x " << x;
+    EXPECT_TRUE(white(shot.at(200, 120))) << "beside the stroke";
+    EXPECT_TRUE(white(shot.at(100, 300)));
+
+    display.key(*window, "c");
+    ASSERT_TRUE(waitFor([&] { return white(display.capture(*window).at(200, 150)); })) << "c clears";
+    display.key(*window, "Escape");
+    EXPECT_EQ(paint.waitForExit(), 0);
+    EXPECT_EQ(paint.errors(), "");
 }
 
 // The demo names the file or the font that it could not load on standard error; its standard output

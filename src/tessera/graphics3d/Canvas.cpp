@@ -69,7 +69,19 @@ Texture2D* uploadAtlas(const graphics::Bitmap& atlas, int& width, int& height)
 
 Canvas::Canvas() = default;
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas()
+{
+    freeResources();
+}
+
+void Canvas::freeResources()
+{
+    end();
+    fonts.clear();
+    textured = nullptr;
+    flat = nullptr;
+    mode = nullptr;
+}
 
 void Canvas::prepare()
 {

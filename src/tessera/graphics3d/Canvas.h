@@ -32,9 +32,9 @@ class Texture2D;
 // until the canvas goes.
 //
 // Threads: made, used and destroyed on the thread whose GL context draws (an OpenGL view's window
-// thread, inside render). The GL resources are made at the first begin and freed by the destructor,
-// which must run while that context is current: release a canvas in the view's destroy, before
-// OpenGL::destroy.
+// thread, inside render). The GL resources are made at the first begin and freed by freeResources or
+// the destructor, either of which must run while that context is current: call freeResources (or
+// release the canvas) in the view's destroy, before OpenGL::destroy. A canvas may be a member by value.
 class Canvas : public Object {
     TESSERA_CLASS(Object, "Canvas")
 
@@ -68,6 +68,9 @@ public:
     bool begin(int width, int height);
     // Ends drawing: the matrices as they were before begin, culling as it was.
     void end();
+    // Frees the GL resources (mode, shaders, the fonts' atlases) and lets go of the fonts, with the
+    // context current; the next begin makes them again.
+    void freeResources();
 
     // Fills the rectangle whose top left corner is (x, y).
     void fillRectangle(float x, float y, float width, float height, const Colour& colour);
