@@ -16,7 +16,8 @@ public:
     // 256), n ≥ 1 the first n (1 for a single picture, such as a font's atlas). A head without
     // power-of-two sides is resized and uploaded alone. TextureException, before anything reaches GL,
     // for levels 0 or below −2 (a texture without a single image); TypeException for a pixel format GL
-    // cannot take; TextureException when GL fails.
+    // cannot take; TextureException, its message saying what failed, for a picture whose power-of-two
+    // sides exceed GL's maximum (checked before resizing) or when GL fails.
     static Texture2D* create(graphics::Image* image, int levels);
 
     // Width of level 0.
