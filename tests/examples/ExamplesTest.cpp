@@ -193,7 +193,7 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
 {
     Example probe("gl-view", {"/nonexistent/crate.jpg"});
     EXPECT_EQ(probe.waitForExit(), 1);
-    EXPECT_EQ(probe.errors(), "/nonexistent/crate.jpg: The system cannot find the file specified.\n");
+    EXPECT_EQ(probe.errors(), "gl-view: /nonexistent/crate.jpg: The system cannot find the file specified.\n");
 
     // An orange image: the cube's faces show it, shaded by the light.
     OrangeImage image;
