@@ -1,5 +1,9 @@
 # The API reference: `docs` writes HTML into <build>/docs/html and the warnings into <build>/docs/warnings.txt;
 # the install puts it into <prefix>/share/doc/tessera/html.
+# A project that embeds Tessera has its own documentation (and maybe a target of that name).
+if(NOT PROJECT_IS_TOP_LEVEL)
+    return()
+endif()
 find_package(Doxygen QUIET)
 if(NOT DOXYGEN_FOUND)
     return()
