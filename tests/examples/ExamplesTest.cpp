@@ -3,6 +3,8 @@
 // answer is checked.
 #include "../e2e/DemoDriver.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,10 +35,6 @@ public:
     Example(const std::string& program, const std::vector<std::string>& arguments, const std::string& runFolder,
             const std::vector<std::string>& missing, bool withoutDisplay = false)
     {
-        char pattern[] = "/tmp/tessera-example-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
         if (!runFolder.empty())
             fs::copy(runFolder, folder, fs::copy_options::recursive);
         for (const std::string& name : missing)
@@ -65,8 +63,6 @@ public:
             kill(processId, SIGKILL);
             waitpid(processId, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = 20s)
@@ -98,7 +94,8 @@ private:
         return text.str();
     }
 
-    std::string folder;
+    tessera::test::TempFolder temporary{"tessera-example"};
+    std::string folder = temporary.path();
     int processId = -1;
     std::optional<int> exitCode;
 };
@@ -141,12 +138,16 @@ void turnWheel(e2e::WindowId window, int button, int notches)
 // An orange JPEG of 64 x 64 pixels in the temporary folder; removed with the object.
 class OrangeImage {
 public:
-    OrangeImage() : path(fs::temp_directory_path() / ("tessera-orange-" + std::to_string(getpid()) + ".jpg"))
+    OrangeImage() : path(folder.path("orange.jpg"))
     {
         if (std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + path).c_str()) != 0)
             throw std::runtime_error("convert failed");
     }
-    ~OrangeImage() { fs::remove(path); }
+
+private:
+    const tessera::test::TempFolder folder{"tessera-orange"};
+
+public:
     const std::string path;
 };
 

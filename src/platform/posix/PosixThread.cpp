@@ -2,12 +2,14 @@
 
 #include "PosixMessageQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
+#include <limits.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -81,15 +83,29 @@ void* threadEntry(void* argument)
 
 } // namespace
 
-ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id)
+ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id, std::size_t stackSize)
 {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return nullptr;
+    if (stackSize > 0) {
+        std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::size_t size = std::max<std::size_t>(stackSize, PTHREAD_STACK_MIN);
+        size = (size + page - 1) / page * page;
+        if (pthread_attr_setstacksize(&attributes, size) != 0) {
+            pthread_attr_destroy(&attributes);
+            return nullptr;
+        }
+    }
     ThreadRecord* record = new ThreadRecord;
     record->routine = routine;
     record->argument = argument;
     record->id = nextThreadId();
     record->resumed = !suspended;
     record->holders.store(2, std::memory_order_relaxed);
-    if (pthread_create(&record->thread, nullptr, threadEntry, record) != 0) {
+    int created = pthread_create(&record->thread, &attributes, threadEntry, record);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) {
         delete record;
         return nullptr;
     }

@@ -56,15 +56,18 @@ unsigned __stdcall threadEntry(void* argument)
 
 } // namespace
 
-ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id)
+ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id, std::size_t stackSize)
 {
     ThreadRecord* record = new ThreadRecord;
     record->routine = routine;
     record->argument = argument;
     record->id = nextThreadId();
     record->holders.store(2, std::memory_order_relaxed);
-    // Always created suspended: the record must hold the handle before the thread can let go of it.
-    std::uintptr_t handle = ::_beginthreadex(nullptr, 0, threadEntry, record, CREATE_SUSPENDED, nullptr);
+    // Always created suspended: the record must hold the handle before the thread can let go of it. The
+    // size is a reservation: pages are committed only as the stack grows into them.
+    unsigned flags = CREATE_SUSPENDED | (stackSize > 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0);
+    std::uintptr_t handle =
+        ::_beginthreadex(nullptr, static_cast<unsigned>(stackSize), threadEntry, record, flags, nullptr);
     if (handle == 0) {
         delete record;
         return nullptr;
