@@ -165,12 +165,12 @@ void HelpOverlay::drawHint(int height, float opacity)
     canvas->text(font, HINT, MARGIN + PADDING, top + PADDING * 0.6f, colour(TEXT_COLOUR, opacity));
 }
 
-void HelpOverlay::draw(int width, int height, const Status& status)
+void HelpOverlay::draw(int width, int height, const Status& status, Clock::time_point when)
 {
     // The hint's time counts from the first frame, which a slow start-up may hold back.
     if (!start)
-        start = Clock::now();
-    const double seconds = std::chrono::duration<double>(Clock::now() - *start).count();
+        start = when;
+    const double seconds = std::chrono::duration<double>(when - *start).count();
     const float hint = status.helpShown ? 0.0f : hintOpacity(seconds);
     if ((!status.helpShown && hint <= 0.0f) || width <= 0 || height <= 0)
         return;

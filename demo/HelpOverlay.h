@@ -48,9 +48,10 @@ public:
     // Frames counted in the second before the last one counted.
     int getFrameRate() const { return int(frameCount); }
 
-    // Draws over the frame of width × height pixels as the status asks. Leaves the projection and the
-    // model-view matrix as they were.
-    void draw(int width, int height, const Status& status);
+    // Draws over the frame of width × height pixels as the status asks, the hint as of the frame's time
+    // (the clock's, or film time where frames are counted). Leaves the projection and the model-view
+    // matrix as they were.
+    void draw(int width, int height, const Status& status, Clock::time_point when = Clock::now());
 
     // The hint's opacity so many seconds after start: 1, then falling to 0.
     static float hintOpacity(double seconds);

@@ -93,8 +93,12 @@ void MainView::render()
         setWireFrameStep(20);
     renderScene(gui->getViewMatrix());
     if (overlay) {
-        overlay->countFrame(HelpOverlay::Clock::now());
-        overlay->draw(frameBuffer->width, frameBuffer->height, {helpShown, isScenePaused()});
+        // Counted frames are film time, 20 ms each, whatever the clock does: the hint fades with them.
+        const HelpOverlay::Clock::time_point now =
+            frameLimit ? HelpOverlay::Clock::time_point{} + std::chrono::milliseconds(20) * framesDrawn
+                       : HelpOverlay::Clock::now();
+        overlay->countFrame(now);
+        overlay->draw(frameBuffer->width, frameBuffer->height, {helpShown, isScenePaused()}, now);
     }
     if (capture)
         capture->grab(frameBuffer->width, frameBuffer->height);

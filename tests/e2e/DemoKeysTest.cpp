@@ -372,8 +372,9 @@ TEST(DemoHeadlessTest, RendersWithNoDisplayServerAndWritesTheFrame)
     EXPECT_LE(nearWhiteShare(*shot), 0.03);
 }
 
-// --frames N advances the film and the wire by 20 ms of film time a frame, whatever the clock does: every
-// run gives the same last frame, headless twice and, where an X server is there, on X11.
+// --frames N advances the film, the wire and the start-up hint by 20 ms of film time a frame, whatever the
+// clock does: every run gives the same last frame, headless twice and, where an X server is there, on X11.
+// 250 frames end with the hint fading, 5 s of film time after the start.
 TEST(DemoHeadlessTest, FramesGiveTheSameLastFrameOnEveryRunAndBackEnd)
 {
     struct Run {
@@ -381,9 +382,9 @@ TEST(DemoHeadlessTest, FramesGiveTheSameLastFrameOnEveryRunAndBackEnd)
         std::vector<std::string> arguments;
         bool onX;
     };
-    const Run runs[] = {{"headless", {"--headless", "--frames", "150"}, false},
-                        {"headless again", {"--headless", "--frames", "150"}, false},
-                        {"x11", {"--frames", "150"}, true}};
+    const Run runs[] = {{"headless", {"--headless", "--frames", "250"}, false},
+                        {"headless again", {"--headless", "--frames", "250"}, false},
+                        {"x11", {"--frames", "250"}, true}};
     const tessera::test::TempFolder folder("tessera-headless");
     std::optional<e2e::Screenshot> first;
     for (const Run& run : runs) {
