@@ -208,4 +208,19 @@ BOOL swapBuffers(HDC deviceContext)
     return TRUE;
 }
 
+BOOL isCurrentDrawableLost()
+{
+    const Binding& bound = currentBinding();
+    if (!bound.context)
+        return FALSE;
+    x11::WindowPointer window = x11::findWindow(bound.deviceContext);
+    if (!window || window->destroyed || window->lost || window->xid != bound.drawable)
+        return TRUE;
+    x11::DisplayLoss::Guard guard(bound.display);
+    x11::ErrorTrap trap(bound.display);
+    XWindowAttributes attributes;
+    Status found = XGetWindowAttributes(bound.display, bound.drawable, &attributes);
+    return trap.sync() != 0 || found == 0 ? TRUE : FALSE;
+}
+
 } // namespace tessera::platform
