@@ -1,10 +1,11 @@
 #include "FrameCapture.h"
 
+#include "FileReplacement.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 namespace tessera::demo {
@@ -135,11 +136,8 @@ bool FrameCapture::save(const std::string& path) const
     if (!hasFrame() || pixels.size() != std::size_t(width) * height * 3)
         return false;
     std::vector<std::uint8_t> png = encodePng();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    // An earlier screenshot stays whole until the new one is.
+    return writeFileReplacing(path, png.data(), png.size());
 }
 
 } // namespace tessera::demo
