@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,23 @@ void BM_ApplicationPostRoundTrip(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ApplicationPostRoundTrip)->UseRealTime();
+
+// Pooled messages taken and given back in bursts, as a busy loop does: the pool's lock and records alone.
+// A burst beyond the pool's high-water mark drains to an empty pool every time and so gives memory back
+// and takes it again on each iteration.
+void BM_MessageBurst(benchmark::State& state)
+{
+    std::vector<application::Message*> burst(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (application::Message*& message : burst)
+            message = application::Message::create(1, nullptr);
+        benchmark::DoNotOptimize(burst.data());
+        for (application::Message* message : burst)
+            application::Message::destroy(message);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MessageBurst)->Arg(1)->Arg(1024)->Arg(65536);
 
 // The same hand-off with a mutex, a condition variable and a deque each way.
 void BM_StdQueuePostRoundTrip(benchmark::State& state)

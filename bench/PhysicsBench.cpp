@@ -710,7 +710,14 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_Relax<PlainFilm>)->Name("relax/plain")->Apply(sizes);
-BENCHMARK(BM_Relax<RelaxatorFilm>)->Name("relax/Relaxator")->Apply(sizes)->Args({200, 4})->Args({500, 4});
+// 0: the automatic count, which follows the CPUs the process may use.
+BENCHMARK(BM_Relax<RelaxatorFilm>)
+    ->Name("relax/Relaxator")
+    ->Apply(sizes)
+    ->Args({200, 4})
+    ->Args({500, 4})
+    ->Args({200, 0})
+    ->Args({500, 0});
 BENCHMARK(BM_RelaxCold<PlainFilm>)->Name("relax_cold_two_steps/plain")->Arg(50)->Iterations(40);
 BENCHMARK(BM_RelaxCold<RelaxatorFilm>)->Name("relax_cold_two_steps/Relaxator")->Arg(50)->Iterations(40);
 BENCHMARK(BM_SpringModelUpdate)->Name("SpringModel/update")->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(500);

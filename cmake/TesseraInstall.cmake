@@ -27,8 +27,8 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/TesseraConfigVersio
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TesseraConfig.cmake
     ${CMAKE_CURRENT_BINARY_DIR}/TesseraConfigVersion.cmake DESTINATION lib/cmake/Tessera)
 
-# pkg-config: the same libraries for builds without CMake. The archives refer to each other in both
-# directions, so they are linked as one group; the process-wide objects are linked whole.
+# pkg-config: the same libraries for builds without CMake. They are listed in the order the modules are
+# added, not in link order, so they are linked as one group; the process-wide objects are linked whole.
 set(pc_libraries "")
 foreach(target IN LISTS module_targets platform_targets)
     get_target_property(type ${target} TYPE)
@@ -36,6 +36,10 @@ foreach(target IN LISTS module_targets platform_targets)
         string(APPEND pc_libraries " -l${target}")
     endif()
 endforeach()
-set(pc_requires "gl glx x11 glew freetype2 libjpeg")
+if(WIN32)
+    set(pc_requires "glew freetype2 libjpeg libpng")
+else()
+    set(pc_requires "gl glx x11 glew freetype2 libjpeg libpng")
+endif()
 configure_file(cmake/tessera.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tessera.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tessera.pc DESTINATION lib/pkgconfig)

@@ -22,7 +22,7 @@ public:
     // Writes the frame as an 8-bit RGB PNG file; false when there is no frame or the file cannot be written,
     // and then a file that was at path is left as it was.
     bool save(const std::string& path) const;
-    // The PNG file's bytes.
+    // The PNG file's bytes, written by the framework's PNG translator; empty when there is no frame.
     std::vector<std::uint8_t> encodePng() const;
 
 private:

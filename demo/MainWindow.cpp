@@ -17,10 +17,13 @@ MainWindow::MainWindow(const gui::Size& size)
     minimumSize = {256.0f, 256.0f};
 }
 
+// Without an application loop to end (none runs, or it has ended) the request is not dropped: the window
+// closes itself, as any window does.
 bool MainWindow::closeRequested()
 {
-    application::post(application::Application::getApplication(), application::APPLICATION_QUIT);
-    return true;
+    if (application::post(application::Application::getApplication(), application::APPLICATION_QUIT))
+        return true;
+    return Window::closeRequested();
 }
 
 } // namespace tessera::demo

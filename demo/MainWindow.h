@@ -14,7 +14,8 @@ public:
     // The same window opened at another size.
     explicit MainWindow(const gui::Size& size);
 
-    // Runs on the window's thread: asks the application to quit, which closes the window.
+    // Runs on the window's thread: asks the application to quit, which closes the window; closes it itself
+    // when no application loop can take the request.
     bool closeRequested() override;
 };
 

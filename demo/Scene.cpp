@@ -38,7 +38,8 @@ using namespace graphics3d;
 namespace {
 
 // Data files are read only when they are regular files: a pipe or a device could block the reading for good.
-constexpr std::uint32_t DATA_FILE = io::SystemFile::READ | io::SystemFile::REGULAR;
+// They are shared for reading, so that other programs, another demo among them, may read them meanwhile.
+constexpr std::uint32_t DATA_FILE = io::SystemFile::READ | io::SystemFile::SHARE_READ | io::SystemFile::REGULAR;
 
 // The scene lives on the view's thread from setUpScene to tearDownScene; the camera, the modes, the light
 // and the parameter buffer stay until the process ends.

@@ -24,9 +24,10 @@ constexpr unsigned SKY_RESOLUTION = 20;
 
 CubeTexture* loadCubeTexture(const char* path)
 {
-    // Only a regular file: a pipe or a device could block the reading for good.
-    Pointer<io::SystemFile> file =
-        Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, io::SystemFile::READ | io::SystemFile::REGULAR));
+    // Only a regular file: a pipe or a device could block the reading for good. Shared for reading, so that
+    // other programs may read it meanwhile.
+    Pointer<io::SystemFile> file = Pointer<io::SystemFile>::adopt(
+        io::SystemFile::open(path, io::SystemFile::READ | io::SystemFile::SHARE_READ | io::SystemFile::REGULAR));
     Pointer<graphics::Image> chain;
     {
         Pointer<graphics::TranslatorDDS> translator =

@@ -1,7 +1,8 @@
 // The demonstration's entry point: runs the sample application on the main thread and answers 1 once the
 // window has been closed, -1 when the application could not start (its window did not open). An exception
-// on any framework thread ends the process with -1 too. The command line (see --help) only adds to that:
-// without options the demo runs as it always has.
+// on any framework thread ends the process with -1 too. Ctrl-C (SIGINT) and SIGTERM end it in order, as a
+// close does, with the codes a shell gives them: 130 and 143. The command line (see --help) only adds to
+// that: without options the demo runs as it always has.
 #include "FrameCapture.h"
 #include "Options.h"
 #include "SampleApplication.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr int EXIT_CLOSED = 1;
 constexpr int EXIT_BAD_OPTION = 2;
 constexpr int EXIT_NO_SCREENSHOT = 3;
+constexpr int EXIT_INTERRUPTED = 130; // 128 + SIGINT
+constexpr int EXIT_TERMINATED = 143;  // 128 + SIGTERM
 
 } // namespace
 
@@ -32,7 +35,9 @@ int main(int argc, char** argv)
 
     tessera::demo::FrameCapture capture;
     auto* application = new tessera::demo::SampleApplication(options, options.screenshot.empty() ? nullptr : &capture);
+    application->quitOnInterrupt();
     bool ran = application->run();
+    const tessera::application::Interruption interruption = application->getInterruption();
     application->release();
     if (!ran)
         return -1;
@@ -41,6 +46,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessera-demo: %s: the screenshot could not be written%s\n", options.screenshot.c_str(),
                      capture.hasFrame() ? "" : " (no frame was drawn)");
         return EXIT_NO_SCREENSHOT;
+    }
+    switch (interruption) {
+    case tessera::application::Interruption::interrupt:
+        return EXIT_INTERRUPTED;
+    case tessera::application::Interruption::terminate:
+        return EXIT_TERMINATED;
+    case tessera::application::Interruption::none:
+        break;
     }
     return EXIT_CLOSED;
 }

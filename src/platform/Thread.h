@@ -23,7 +23,8 @@ bool resumeThread(ThreadHandle thread);
 // gone). Answers false at once for the calling thread itself and for a handle from duplicateCurrentThread.
 // Any number of threads may join the same handle, also one after another.
 bool joinThread(ThreadHandle thread);
-// Whether the routine of a thread started through createThread has returned.
+// Whether a thread started through createThread has ended: its routine returned, or the thread was ended
+// under it (POSIX: pthread_exit or cancellation; Win32: ExitThread or TerminateThread).
 bool hasThreadEnded(ThreadHandle thread);
 
 // A handle naming the calling thread, which the platform did not start; it cannot be joined.

@@ -6,6 +6,7 @@
 #include <tessera/freetype/FreetypeLibrary.h>
 #include <tessera/graphics3d/Context.h>
 #include <tessera/math/Constants.h>
+#include <tessera/physics/GridRelaxation.h>
 #include <tessera/system/System.h>
 #include <tessera/system/Thread.h>
 
@@ -29,6 +30,8 @@ struct ProcessObjects {
         system::System::in();
         system::System::out();
         system::System::err();
+        // The physics layer sees no system: it is told how many CPUs its threaded step may use.
+        physics::GridRelaxation::setAvailableProcessors(system::System::availableProcessors());
     }
 };
 

@@ -1,5 +1,6 @@
 #include <tessera/application/Application.h>
 #include <tessera/application/Message.h>
+#include <tessera/system/Mutex.h>
 #include <tessera/system/Signal.h>
 #include <tessera/system/Thread.h>
 
@@ -101,6 +102,33 @@ TEST_F(ApplicationTest, StartedThatFailsEndsRunAtOnce)
     EXPECT_EQ(application.quittingCalls, 0);
     EXPECT_TRUE(recorder.whats.empty());
     EXPECT_FALSE(post(&recorder, 2));
+}
+
+// What started() sets going may post before the loop begins (a window closed at once): nothing posted
+// from then on is refused, and a quit among it ends the loop as soon as it begins.
+TEST_F(ApplicationTest, PostsWhileStartedRunsAreHandledOnceTheLoopBegins)
+{
+    test::Watchdog watchdog;
+    Recorder recorder;
+    class PostingApplication : public CountingApplication {
+    public:
+        explicit PostingApplication(Recorder& recorder) : recorder(recorder) {}
+        bool started() override
+        {
+            CountingApplication::started();
+            std::thread([&] { accepted = post(&recorder, 1) && post(this, APPLICATION_QUIT); }).join();
+            return true;
+        }
+        Recorder& recorder;
+        bool accepted = false;
+    };
+    PostingApplication application(recorder);
+    application.addHandler(&recorder);
+    EXPECT_FALSE(post(&recorder, 0)) << "before run()";
+    EXPECT_TRUE(application.run());
+    EXPECT_TRUE(application.accepted);
+    EXPECT_EQ(recorder.whats, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(application.quittingCalls, 1);
 }
 
 TEST_F(ApplicationTest, QuitCodeForAnotherHandlerIsAnOrdinaryMessage)
@@ -241,6 +269,57 @@ TEST_F(ApplicationTest, StressManyPostersLoseNothing)
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(Message::getMessagesInUse(), messagesBefore);
+}
+
+// A flood takes both pools far beyond their mark; once every message is handled and home, they keep no
+// more than the mark.
+TEST_F(ApplicationTest, FloodedPoolsGiveMemoryBackOnceEveryMessageIsHome)
+{
+    test::Watchdog watchdog(std::chrono::seconds(120), "message flood");
+    ASSERT_EQ(Message::getMessagesInUse(), 0u) << "a message held elsewhere would keep the pool from draining";
+    ASSERT_EQ(Message::getParametersInUse(), 0u);
+    constexpr std::uint32_t flood = 50000;
+    auto recordsOf = [](auto& pool) {
+        system::Mutex::Lock lock(Message::getPoolLock());
+        return pool.getRecordCount();
+    };
+    std::uint64_t peakMessages = 0;
+    std::uint64_t peakParameters = 0;
+    std::atomic<bool> posted{false};
+    std::uint32_t handled = 0;
+    Recorder recorder;
+    // The loop holds on to the first message until the whole flood is queued.
+    recorder.onHandle = [&](Message* message) {
+        while (!posted)
+            platform::sleep(1);
+        handled += message->find("index") != nullptr;
+    };
+    {
+        Application application;
+        application.addHandler(&recorder);
+        std::thread poster([&] {
+            while (!application.getThread())
+                platform::sleep(1);
+            for (std::uint32_t i = 0; i < flood; ++i) {
+                Message* message = Message::create(1, &recorder);
+                message->addParameter("index", i);
+                EXPECT_TRUE(post(message));
+            }
+            peakMessages = recordsOf(Message::getMessagePool());
+            peakParameters = recordsOf(Message::getParameterPool());
+            posted = true;
+            post(&application, APPLICATION_QUIT);
+        });
+        application.run();
+        poster.join();
+    }
+    EXPECT_EQ(handled, flood);
+    EXPECT_GT(peakMessages, Message::POOL_HIGH_WATER_MARK);
+    EXPECT_GT(peakParameters, Message::POOL_HIGH_WATER_MARK);
+    EXPECT_EQ(Message::getMessagesInUse(), 0u);
+    EXPECT_EQ(Message::getParametersInUse(), 0u);
+    EXPECT_LE(recordsOf(Message::getMessagePool()), Message::POOL_HIGH_WATER_MARK);
+    EXPECT_LE(recordsOf(Message::getParameterPool()), Message::POOL_HIGH_WATER_MARK);
 }
 
 } // namespace

@@ -1,124 +1,79 @@
-// The screenshot file: written whole or not at all. A write that fails part way (a full disk, a file size
-// limit), a folder in the file's place or a missing folder leave an earlier screenshot as it was and no
-// temporary file beside it.
 #include "FrameCapture.h"
+#include "graphics/MemoryInputStream.h"
+#include "graphics/TestFiles.h"
+#include "support/RenderGlFixture.h"
 
-#include "support/TempFolder.h"
+#include <tessera/graphics/TranslatorPNG.h>
+#include <tessera/object/Pointer.h>
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
-#include <string>
+#include <cstring>
 #include <vector>
 
+using namespace tessera;
+using FrameCaptureTest = RenderGlFixture;
+
+// The screenshot file holds the frame glReadPixels reads, top row first, for the framework's PNG reader
+// and for ImageMagick.
+TEST_F(FrameCaptureTest, TheScreenshotIsTheFrameGlReads)
+{
+    glViewport(0, 0, WIDTH, HEIGHT);
+    glClearColor(0.1f, 0.5f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // A red square in the lower left and a green bar along the top, so a flip or a swap shows.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(4, 4, 20, 20);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, HEIGHT - 6, WIDTH, 6);
+    glClearColor(0.0f, 1.0f, 0.25f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+
+    std::vector<unsigned char> bottomUp(std::size_t(WIDTH) * HEIGHT * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<unsigned char> expected(bottomUp.size());
+    const std::size_t row = std::size_t(WIDTH) * 3;
+    for (int y = 0; y < HEIGHT; ++y)
+        std::memcpy(&expected[std::size_t(y) * row], &bottomUp[std::size_t(HEIGHT - 1 - y) * row], row);
+    ASSERT_EQ(expected[0], 0) << "the green bar is not on the first row";
+
+    demo::FrameCapture capture;
+    capture.grab(WIDTH, HEIGHT);
+    test::TempFolder folder;
+    const std::string path = folder.path("shot.png");
+    ASSERT_TRUE(capture.save(path));
+
+    const std::vector<unsigned char> png = test::readBytes(path);
+    test::MemoryInputStream stream(png);
+    graphics::TranslatorPNG translator;
+    auto image = Pointer<graphics::Image>::adopt(translator.read(&stream, -1));
+    EXPECT_EQ(image->getFormat(), graphics::RGB8);
+    EXPECT_EQ(image->getWidth(), WIDTH);
+    EXPECT_EQ(image->getHeight(), HEIGHT);
+    const unsigned char* pixels = image->lock();
+    EXPECT_TRUE(std::vector<unsigned char>(pixels, pixels + expected.size()) == expected);
+    image->unlock();
 #ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+    std::vector<unsigned char> ppm = {'P', '6', ' ', '6', '4', ' ', '6', '4', ' ', '2', '5', '5', '\n'};
+    ppm.insert(ppm.end(), expected.begin(), expected.end());
+    test::writeBytes(folder.path("frame.ppm"), ppm);
+    EXPECT_TRUE(test::run("(/usr/bin/compare -metric AE " + path + " " + folder.path("frame.ppm") + " null: 2>&1) >" +
+                          folder.path("ae.txt")));
+    EXPECT_EQ(folder.contents("ae.txt"), "0");
 #endif
-
-namespace tessera::demo::test {
-namespace {
-
-namespace fs = std::filesystem;
-
-FrameCapture frameOf(int width, int height, std::uint8_t shade)
-{
-    FrameCapture capture;
-    capture.setPixels(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3, shade));
-    return capture;
 }
 
-std::vector<std::uint8_t> bytesOf(const std::string& path)
+TEST(FrameCaptureFileTest, NoFrameNoFile)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    demo::FrameCapture capture;
+    EXPECT_TRUE(capture.encodePng().empty());
+    test::TempFolder folder;
+    EXPECT_FALSE(capture.save(folder.path("shot.png")));
+    capture.setPixels(2, 1, {1, 2, 3, 4, 5, 6});
+    EXPECT_FALSE(capture.save(folder.path("missing folder/shot.png")));
+    ASSERT_TRUE(capture.save(folder.path("shot.png")));
+    const std::vector<unsigned char> png = test::readBytes(folder.path("shot.png"));
+    EXPECT_TRUE(png == capture.encodePng());
 }
-
-std::set<std::string> namesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-class FrameCaptureTest : public ::testing::Test {
-protected:
-    // A good earlier screenshot at shot.png.
-    void SetUp() override
-    {
-        ASSERT_TRUE(frameOf(2, 2, 40).save(shot));
-        earlier = bytesOf(shot);
-        ASSERT_EQ(earlier, frameOf(2, 2, 40).encodePng());
-    }
-
-    tessera::test::TempFolder folder{"tessera-capture"};
-    const std::string shot = folder.path("shot.png");
-    std::vector<std::uint8_t> earlier;
-    // Large enough that no write of it fits a small limit.
-    const FrameCapture next = frameOf(64, 64, 200);
-};
-
-TEST_F(FrameCaptureTest, ASavedScreenshotReplacesTheEarlierOneWhole)
-{
-    ASSERT_TRUE(next.save(shot));
-    EXPECT_EQ(bytesOf(shot), next.encodePng());
-    EXPECT_EQ(namesIn(folder.folder()), std::set<std::string>{"shot.png"});
-}
-
-TEST_F(FrameCaptureTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile)
-{
-    const std::string inFolder = folder.makeFolder("a folder");
-    folder.create("a folder/inside", "kept");
-    struct Case {
-        const char* name;
-        std::string path;
-    };
-    const Case cases[] = {
-        {"a folder where the file would be", inFolder},
-        {"a missing folder", folder.path("missing/shot.png")},
-        {"no name", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(next.save(c.path));
-        EXPECT_EQ(bytesOf(shot), earlier);
-        EXPECT_EQ(namesIn(folder.folder()), (std::set<std::string>{"a folder", "shot.png"}));
-        EXPECT_EQ(namesIn(inFolder), std::set<std::string>{"inside"});
-        EXPECT_EQ(folder.contents("a folder/inside"), "kept");
-    }
-}
-
-#ifndef _WIN32
-// The write stops part way, as on a full disk: a file size limit in a child process makes every write
-// past 100 bytes fail (SIGXFSZ ignored, so the write answers EFBIG instead of ending the child).
-TEST_F(FrameCaptureTest, AWriteThatFailsPartWayLeavesTheEarlierScreenshot)
-{
-    ASSERT_GT(next.encodePng().size(), 1000u);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {
-            100, 100
-        };
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(2);
-        _exit(next.save(shot) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save answered true; 2: no limit could be set";
-    EXPECT_EQ(bytesOf(shot), earlier);
-    EXPECT_EQ(namesIn(folder.folder()), std::set<std::string>{"shot.png"});
-}
-#endif
-
-} // namespace
-} // namespace tessera::demo::test

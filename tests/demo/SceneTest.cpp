@@ -2,6 +2,7 @@
 #include "MainView.h"
 
 #include <tessera/gui/Window.h>
+#include <tessera/io/SystemFile.h>
 #include <tessera/object/Pointer.h>
 
 #include <GL/glew.h>
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,20 +82,28 @@ double depthAt(double d)
     return 0.5 * ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * d) + 1.0);
 }
 
-TEST(SceneTest, FirstFrameKeepsTheProjectionLightsFromTheViewerAndLeavesOnlySkyDepths)
+// Opens the demo's view in a window, with the run folder as the current directory, until its first frame
+// is drawn; closes it again.
+std::optional<FirstFrame> drawFirstFrame()
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(TESSERA_RUN_FOLDER);
     Pointer<gui::Window> window = Pointer<gui::Window>::adopt(new gui::Window());
     Pointer<ProbedMainView> view = Pointer<ProbedMainView>::adopt(new ProbedMainView({0.0f, 0.0f, 200.0f, 160.0f}));
     window->setSize({200.0f, 160.0f});
-    ASSERT_TRUE(window->addView(view));
-    ASSERT_TRUE(window->open());
-    const bool painted = waitUntil([&] { return view->frames.load() > 0; });
+    bool painted = window->addView(view) && window->open() && waitUntil([&] { return view->frames.load() > 0; });
     window->close();
     std::filesystem::current_path(previous);
-    ASSERT_TRUE(painted) << "no frame was drawn";
-    const FirstFrame frame = view->firstFrame();
+    if (!painted)
+        return std::nullopt;
+    return view->firstFrame();
+}
+
+TEST(SceneTest, FirstFrameKeepsTheProjectionLightsFromTheViewerAndLeavesOnlySkyDepths)
+{
+    const std::optional<FirstFrame> drawn = drawFirstFrame();
+    ASSERT_TRUE(drawn) << "no frame was drawn";
+    const FirstFrame& frame = *drawn;
 
     // The 90° frustum from 10 to 1700, whatever the aspect of the window (GL's column-major order).
     const float n = 10.0f, f = 1700.0f;
@@ -114,6 +125,19 @@ TEST(SceneTest, FirstFrameKeepsTheProjectionLightsFromTheViewerAndLeavesOnlySkyD
     const auto [low, high] = std::minmax_element(frame.depth.begin(), frame.depth.end());
     EXPECT_NEAR(*low, depthAt(1000.0), 1e-4) << "nearest depth; the film would write about " << depthAt(400.0);
     EXPECT_NEAR(*high, depthAt(1000.0), 1e-4);
+}
+
+// Another program, such as a second demo, may be reading every file of the run folder meanwhile.
+TEST(SceneTest, SetsUpWhileOthersReadItsFiles)
+{
+    std::vector<Pointer<io::SystemFile>> readers;
+    for (const char* name :
+         {"data/uffizi_cross.dds", "data/pellicle.jpg", "envshader.vp", "envshader.pp", "DejaVuSans.ttf"}) {
+        const std::string path = (std::filesystem::path(TESSERA_RUN_FOLDER) / name).string();
+        readers.push_back(Pointer<io::SystemFile>::adopt(
+            io::SystemFile::open(path.c_str(), io::SystemFile::READ | io::SystemFile::SHARE_READ)));
+    }
+    EXPECT_TRUE(drawFirstFrame()) << "no frame was drawn";
 }
 
 } // namespace

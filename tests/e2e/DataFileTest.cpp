@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,9 +26,22 @@ enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversize
 struct DataFileCase {
     const char* file;
     Spoil spoil;
-    // The whole of standard output, or with a trailing '*' how it begins.
-    const char* message;
+    // The whole of standard output but its line end, or with a trailing '*' how it begins.
+    std::string message;
 };
+
+// The files the demo reads, relative to its run folder.
+const char* const dataFiles[] = {"data/uffizi_cross.dds", "data/pellicle.jpg", "envshader.vp", "envshader.pp",
+                                 TESSERA_FONT_FILE};
+
+// A copy of the run folder, removed again at the end.
+fs::path copyRunFolder()
+{
+    std::random_device random;
+    fs::path folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
+    fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
+    return folder;
+}
 
 std::string readAll(const fs::path& path)
 {
@@ -60,12 +76,7 @@ std::string oversized(const std::string& file, std::string bytes)
 
 class DataFileTest : public testing::TestWithParam<DataFileCase> {
 protected:
-    DataFileTest()
-    {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
-        fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
-    }
+    DataFileTest() : folder(copyRunFolder()) {}
     ~DataFileTest() override
     {
         if (writer >= 0)
@@ -133,7 +144,7 @@ TEST_P(DataFileTest, EndsWithExitCode255AndAMessageWithin5Seconds)
         EXPECT_EQ(output.substr(0, expected.size()), expected) << output;
         EXPECT_GT(output.size(), expected.size()) << output;
     } else {
-        EXPECT_EQ(output, expected);
+        EXPECT_EQ(output, expected + "\n");
     }
 }
 
@@ -153,16 +164,18 @@ std::vector<DataFileCase> cases()
         all.push_back({image, Spoil::corrupt, FORMAT});
         all.push_back({image, Spoil::truncated, FORMAT});
         all.push_back({image, Spoil::empty, FORMAT});
-        all.push_back({image, Spoil::directory, "IOException"});
+        all.push_back({image, Spoil::directory, std::string("access denied opening ") + image});
         all.push_back({image, Spoil::fifo, CANNOT_OPEN});
-        all.push_back({image, Spoil::oversized, FORMAT});
     }
+    all.push_back({"data/uffizi_cross.dds", Spoil::oversized, "The DDS header announces 65536 x 65536 pixels*"});
+    all.push_back({"data/pellicle.jpg", Spoil::oversized,
+                   "The JPEG picture is 65500 x 65500 pixels, more than the 33554432 pixels a translator decodes."});
     for (const char* shader : {"envshader.vp", "envshader.pp"}) {
         all.push_back({shader, Spoil::missing, NOT_FOUND});
         all.push_back({shader, Spoil::corrupt, COMPILER_LOG});
         all.push_back({shader, Spoil::truncated, COMPILER_LOG});
         all.push_back({shader, Spoil::empty, COMPILER_LOG});
-        all.push_back({shader, Spoil::directory, "IOException"});
+        all.push_back({shader, Spoil::directory, std::string("access denied opening ") + shader});
         all.push_back({shader, Spoil::fifo, CANNOT_OPEN});
         all.push_back({shader, Spoil::oversized, "The shader source is longer than 262144 bytes."});
     }
@@ -185,3 +198,59 @@ std::string caseName(const testing::TestParamInfo<DataFileCase>& info)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, DataFileTest, testing::ValuesIn(cases()), caseName);
+
+namespace {
+
+// A run folder of its own for the demos of one test.
+class SharedDataTest : public testing::Test {
+protected:
+    ~SharedDataTest() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // A demo that runs for a second in the folder and ends with exit code 1.
+    std::unique_ptr<e2e::DemoProcess> start() const
+    {
+        return std::make_unique<e2e::DemoProcess>(e2e::demoPath(), folder.string(), std::vector<std::string>{}, true,
+                                                  std::vector<std::string>{"--seconds", "1"});
+    }
+
+    fs::path folder = copyRunFolder();
+};
+
+} // namespace
+
+// Two demos started at once in one folder read the same data files at the same time: both run.
+TEST_F(SharedDataTest, TwoDemosStartedTogetherInOneFolderBothRun)
+{
+    for (int pair = 0; pair < 3; ++pair) {
+        std::array<std::unique_ptr<e2e::DemoProcess>, 2> demos{start(), start()};
+        for (auto& demo : demos) {
+            std::optional<int> code = demo->waitForExit(60s);
+            ASSERT_TRUE(code.has_value()) << "a demo kept running";
+            EXPECT_EQ(*code, 1) << "pair " << pair << ": " << demo->output();
+        }
+    }
+}
+
+// Anyone who may read the data files may lock them; such a lock does not stop the demo.
+TEST_F(SharedDataTest, LocksOthersHoldOnTheDataFilesDoNotStopTheDemo)
+{
+    for (int operation : {LOCK_EX, LOCK_SH}) {
+        std::vector<int> locks;
+        for (const char* file : dataFiles) {
+            int fd = ::open((folder / file).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << file;
+            locks.push_back(fd);
+            ASSERT_EQ(::flock(fd, operation | LOCK_NB), 0) << file;
+        }
+        auto demo = start();
+        std::optional<int> code = demo->waitForExit(60s);
+        for (int fd : locks)
+            ::close(fd);
+        ASSERT_TRUE(code.has_value()) << "the demo kept running";
+        EXPECT_EQ(*code, 1) << (operation == LOCK_EX ? "LOCK_EX: " : "LOCK_SH: ") << demo->output();
+    }
+}

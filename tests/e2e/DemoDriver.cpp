@@ -73,7 +73,8 @@ Display::~Display()
     XCloseDisplay(display);
 }
 
-std::optional<WindowId> Display::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const
+std::optional<WindowId> Display::waitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                                               bool viewable) const
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
@@ -86,7 +87,7 @@ std::optional<WindowId> Display::waitForWindow(const std::string& title, std::ch
                 XWindowAttributes attributes;
                 if (XFetchName(display, list[i], &name) && name) {
                     if (title == name && XGetWindowAttributes(display, list[i], &attributes) &&
-                        attributes.map_state == IsViewable)
+                        (!viewable || attributes.map_state == IsViewable))
                         found = list[i];
                     XFree(name);
                 }

@@ -33,8 +33,10 @@ public:
     ~Display();
     _XDisplay* get() const { return display; }
 
-    // Top-level window whose name is title, waited for up to timeout.
-    std::optional<WindowId> waitForWindow(const std::string& title, std::chrono::milliseconds timeout) const;
+    // Top-level window whose name is title, waited for up to timeout; with viewable false, as soon as it
+    // exists (the demo shows it only once its scene is built).
+    std::optional<WindowId> waitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+                                          bool viewable = true) const;
     bool exists(WindowId window) const;
     // Client area size of the window.
     std::pair<int, int> size(WindowId window) const;

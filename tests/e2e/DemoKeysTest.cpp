@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <thread>
 #include <vector>
 
@@ -339,6 +340,48 @@ TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
     // The film stays a thin transparent film where it crosses the bright horizon, not a white sheet.
     EXPECT_LE(nearWhiteShare(*shot), 0.03);
     fs::remove_all(folder);
+}
+
+struct SignalCase {
+    int signal;
+    const char* name;
+    int exitCode;
+};
+const SignalCase signalCases[] = {{SIGINT, "SIGINT", 130}, {SIGTERM, "SIGTERM", 143}};
+
+// Ctrl-C and a termination request end the demo in order, as a close does: the screenshot is written.
+TEST(DemoSignalTest, SigintAndSigtermEndItInOrderWithTheScreenshotWritten)
+{
+    for (const SignalCase& c : signalCases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = temporaryFolder();
+        std::string path = folder + "/shot.png";
+        RunningDemo demo({"--screenshot", path});
+        ASSERT_NE(demo.window, 0u) << demo.process.output();
+        std::this_thread::sleep_for(1s);
+        ASSERT_EQ(::kill(demo.process.pid(), c.signal), 0);
+        EXPECT_EQ(demo.process.waitForExit(10s), std::optional<int>(c.exitCode))
+            << demo.process.output() << demo.process.errors();
+        std::optional<e2e::Screenshot> shot = decodePng(path);
+        ASSERT_TRUE(shot.has_value()) << "no readable PNG at " << path;
+        EXPECT_EQ(shot->width, width);
+        EXPECT_EQ(shot->height, height);
+        EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
+        fs::remove_all(folder);
+    }
+}
+
+// A request while the demo still builds its scene ends it as soon as its loop begins.
+TEST(DemoSignalTest, ASignalWhileItStartsEndsItOnceItHasStarted)
+{
+    e2e::Display display;
+    for (const SignalCase& c : signalCases) {
+        SCOPED_TRACE(c.name);
+        e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder());
+        ASSERT_TRUE(display.waitForWindow("Tessera", 20s, false).has_value()) << process.output();
+        ASSERT_EQ(::kill(process.pid(), c.signal), 0);
+        EXPECT_EQ(process.waitForExit(10s), std::optional<int>(c.exitCode)) << process.output() << process.errors();
+    }
 }
 
 TEST(DemoOptionsTest, AScreenshotThatCannotBeWrittenSaysSoWithExitCode3)

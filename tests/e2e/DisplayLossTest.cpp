@@ -205,6 +205,32 @@ TEST(WindowDestroyedTest, EndsWithExitCode1)
     }
 }
 
+// The window asked to close or destroyed by another client as soon as it exists, while the demo still
+// builds its scene and before its application loop has begun: the demo ends as after any close.
+TEST(WindowDestroyedTest, ACloseOrDestroyWhileItStartsEndsItWithExitCode1)
+{
+    e2e::Display display;
+    struct Way {
+        const char* name;
+        void (*close)(const e2e::Display&, e2e::WindowId);
+    };
+    const Way ways[] = {
+        {"WM_DELETE_WINDOW", [](const e2e::Display& d, e2e::WindowId w) { d.sendDeleteWindow(w); }},
+        {"XDestroyWindow", [](const e2e::Display& d, e2e::WindowId w) { XDestroyWindow(d.get(), w); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder());
+        auto window = display.waitForWindow("Tessera", 20s, false);
+        ASSERT_TRUE(window.has_value()) << process.output();
+        way.close(display, *window);
+        XSync(display.get(), False);
+        std::optional<int> code = process.waitForExit(10s);
+        ASSERT_TRUE(code.has_value()) << "still running 10 s after its window was closed while it started";
+        EXPECT_EQ(*code, 1) << process.output() << process.errors();
+    }
+}
+
 // The X server killed at random moments of the first 3 seconds: every run ends within a few seconds with
 // exit code 255 and a word about the display, never by a signal. TESSERA_DISPLAY_KILLS sets the count.
 TEST(ServerLossTest, EveryKillEndsWithExitCode255)

@@ -8,6 +8,7 @@
 #include <tessera/freetype/NoMatchException.h>
 #include <tessera/io/FileNotFoundException.h>
 #include <tessera/io/IOException.h>
+#include <tessera/io/SystemFile.h>
 #include <tessera/object/Pointer.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +206,34 @@ TEST(FontFactory, OneReadableFontAnswersEveryRequest)
     for (const Descriptor& descriptor : {request("Accidental Presidency", "regular"), request("", ""),
                                          request("DejaVu Sans", "Bold", 12.0f), request("liberation mono", "REGULAR")})
         EXPECT_EQ(chosen(factory, descriptor), "Liberation Mono/Regular");
+}
+
+// Fonts are read by many programs at once: a font that another reader holds is found and built all the same.
+TEST(FontFactory, FontsOthersAreReadingAreFoundAndBuilt)
+{
+    FontFolder folder;
+    const std::string path = folder.copy(FontFolder::DEJAVU, "DejaVuSans.ttf");
+    const std::vector<std::string> expected{folder.fileName("DejaVuSans.ttf").getText()};
+    {
+        auto reader = Pointer<tessera::io::SystemFile>::adopt(tessera::io::SystemFile::open(
+            path.c_str(), tessera::io::SystemFile::READ | tessera::io::SystemFile::SHARE_READ));
+        FontFactory factory;
+        factory.scan(folder.getName());
+        EXPECT_EQ(listedFiles(factory), expected);
+        EXPECT_EQ(chosen(factory, request("DejaVu Sans", "Book")), "DejaVu Sans/Book");
+    }
+#ifndef _WIN32 // flock() from outside the framework: any process that may read the font may lock it
+    for (int operation : {LOCK_EX, LOCK_SH}) {
+        int outsider = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(outsider, 0);
+        ASSERT_EQ(::flock(outsider, operation | LOCK_NB), 0);
+        FontFactory factory;
+        factory.scan(folder.getName());
+        EXPECT_EQ(listedFiles(factory), expected) << operation;
+        EXPECT_EQ(chosen(factory, request("DejaVu Sans", "Book")), "DejaVu Sans/Book") << operation;
+        ::close(outsider);
+    }
+#endif
 }
 
 TEST(FontFactory, DeletedChosenFileThrowsFileNotFound)

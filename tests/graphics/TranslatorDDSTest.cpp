@@ -5,10 +5,13 @@
 #include <tessera/graphics/Bitmap.h>
 #include <tessera/graphics/TranslatorDDS.h>
 #include <tessera/io/FileReadException.h>
+#include <tessera/io/SystemFile.h>
 #include <tessera/io/TranslatorFormatException.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace tessera;
@@ -102,6 +105,19 @@ Pointer<Image> readDds(const std::vector<unsigned char>& bytes)
     MemoryInputStream stream = streamOf(bytes);
     TranslatorDDS translator;
     return Pointer<Image>::adopt(translator.read(&stream, -1));
+}
+
+// What a read answers: the number of images and the head's size, or the message of the
+// TranslatorFormatException.
+std::string outcome(io::InputStream* stream)
+{
+    try {
+        auto head = Pointer<Image>::adopt(TranslatorDDS().read(stream, -1));
+        return std::to_string(chainOf(head).size()) + " images of " + std::to_string(head->getWidth()) + " x " +
+               std::to_string(head->getHeight());
+    } catch (const io::TranslatorFormatException& exception) {
+        return exception.toString().getText();
+    }
 }
 
 } // namespace
@@ -328,6 +344,98 @@ TEST(TranslatorDDSTest, SizesBeyondTheDataAreRejectedBeforeAllocating)
         file.data.assign(64, 0);
         EXPECT_THROW(readDds(file.bytes()), io::TranslatorFormatException) << c.what;
     }
+}
+
+// The header decides what a read allocates: it is checked against the pixel budget and the shape of a cube
+// before any pixel is read. The stream claims every byte the header announces, as a sparse file of that
+// size does, so only those checks can refuse.
+TEST(TranslatorDDSTest, HeadersBeyondTheBudgetAreRefusedBeforeReading)
+{
+    static_assert(TranslatorDDS::MAXIMUM_PIXELS == 8192 * 4096);
+    const std::string overBudget = "), more than the 33554432 pixels a translator reads.";
+    struct Case {
+        const char* what;
+        std::uint32_t width, height, mipCount, word, faces;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"5-face 16384 x 16384 cube", 16384, 16384, 1, 20, 0xF800,
+         "The DDS header announces 16384 x 16384 pixels (levels: 1, faces: 5" + overBudget},
+        {"one row over", 8192, 4097, 1, 41, 0,
+         "The DDS header announces 8192 x 4097 pixels (levels: 1, faces: 1" + overBudget},
+        {"levels over", 8192, 4096, 2, 41, 0,
+         "The DDS header announces 8192 x 4096 pixels (levels: 2, faces: 1" + overBudget},
+        {"a huge level of a compressed format", 65536, 65536, 1, 0x31545844, 0,
+         "The DDS header announces 65536 x 65536 pixels (levels: 1, faces: 1" + overBudget},
+        {"square faces over", 4096, 4096, 1, 41, ALL_FACES,
+         "The DDS header announces 4096 x 4096 pixels (levels: 1, faces: 6" + overBudget},
+        {"cube of 16 x 8 faces", 16, 8, 1, 41, ALL_FACES,
+         "The DDS cube map's faces are 16 x 8 pixels; cube faces must be square."},
+        {"absurd level count", 4, 4, 0xFFFFFFFFu, 0x31545844, 0,
+         "The DDS header announces 4294967295 mipmap levels; no picture has more than 32."},
+        {"height beyond int32", 1, 0xFFFFFFFFu, 1, 41, 0,
+         "The DDS picture is 1 x 4294967295 pixels; an image's sides are at most 2147483647."},
+    };
+    for (const Case& c : cases) {
+        DdsFile file;
+        file.flags |= 0x20000;
+        file.width = c.width;
+        file.height = c.height;
+        file.mipCount = c.mipCount;
+        file.formatWord = c.word;
+        if (c.faces) {
+            file.caps = 0x8;
+            file.caps2 = 0x200 | c.faces;
+        }
+        MemoryInputStream stream = streamOf(file.bytes());
+        stream.extraClaimed = 0xF0000000u;
+        EXPECT_EQ(outcome(&stream), c.expected) << c.what;
+    }
+    DdsFile missing;
+    missing.width = missing.height = 8;
+    missing.caps = 0x8;
+    missing.caps2 = 0x200 | ALL_FACES;
+    MemoryInputStream stream = streamOf(missing.bytes());
+    EXPECT_EQ(outcome(&stream), "The DDS file holds 0 bytes of pixel data, fewer than the 1536 its header announces.");
+}
+
+// A 2048 x 2048 cube map with all its levels is as much as the budget holds; read in full.
+TEST(TranslatorDDSTest, CubeMapAtTheBudgetIsRead)
+{
+    DdsFile file;
+    file.flags |= 0x20000;
+    file.width = file.height = 2048;
+    file.mipCount = 12;
+    file.formatWord = 41;
+    file.caps = 0x8;
+    file.caps2 = 0x200 | ALL_FACES;
+    for (int face = 0; face < 6; ++face)
+        appendLevels(file.data, face, 2048, 2048, 12, 1);
+    ASSERT_LE(file.data.size(), TranslatorDDS::MAXIMUM_PIXELS);
+    Pointer<Image> head = readDds(file.bytes());
+    const std::vector<Image*> images = chainOf(head);
+    ASSERT_EQ(images.size(), 72u);
+    EXPECT_TRUE(holdsPattern(images[5], 5, 0));
+    EXPECT_TRUE(holdsPattern(images[71], 5, 11));
+}
+
+// The file that took 3.9 GB and 9 s: a sparse cube of five 16384 x 16384 faces, 4 KB on disk.
+TEST(TranslatorDDSTest, SparseCubeFileIsRefusedBeforeReading)
+{
+    test::TempFolder folder;
+    DdsFile file;
+    file.width = file.height = 16384;
+    file.formatWord = 20;
+    file.caps = 0x8;
+    file.caps2 = 0x200 | 0xF800;
+    const std::string path = folder.create("sparse.dds", file.bytes());
+    std::filesystem::resize_file(path, 128 + 16384ull * 16384 * 3 * 5);
+    Pointer<io::SystemFile> sparse =
+        Pointer<io::SystemFile>::adopt(io::SystemFile::open(path.c_str(), io::SystemFile::READ));
+    EXPECT_EQ(sparse->getInputStream()->available(), 128u + 16384u * 16384 * 3 * 5);
+    EXPECT_EQ(outcome(sparse->getInputStream()),
+              "The DDS header announces 16384 x 16384 pixels (levels: 1, faces: 5), more than the 33554432 pixels a "
+              "translator reads.");
 }
 
 TEST(TranslatorDDSTest, ShortDataIsDetected)

@@ -1,6 +1,7 @@
 #include "FuzzSeeds.h"
 #include "MemoryInputStream.h"
 #include "TestFiles.h"
+#include "support/Watchdog.h"
 
 #include <tessera/graphics/Bitmap.h>
 #include <tessera/graphics/TranslatorJPG.h>
@@ -15,6 +16,7 @@
 // clang-format on
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace tessera;
@@ -41,8 +43,9 @@ Picture testPicture(int width, int height, int channels)
     return picture;
 }
 
-// A JPEG written with libjpeg's compressor.
-std::vector<unsigned char> compress(const Picture& picture, bool progressive, int quality = 85)
+// A JPEG written with libjpeg's compressor; full chroma keeps the colour components at full resolution
+// (4:4:4) instead of halving them both ways.
+std::vector<unsigned char> compress(const Picture& picture, bool progressive, int quality = 85, bool fullChroma = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -57,6 +60,8 @@ std::vector<unsigned char> compress(const Picture& picture, bool progressive, in
     info.in_color_space = picture.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
@@ -120,6 +125,84 @@ std::vector<unsigned char> viaImageMagick(const test::TempFolder& folder, const 
     EXPECT_TRUE(
         test::run("/usr/bin/convert " + folder.path("source.pnm") + " " + options + " " + folder.path("magick.jpg")));
     return test::readBytes(folder.path("magick.jpg"));
+}
+
+// The same file with the size in its frame header replaced: the data then covers only the top left corner,
+// and the decoder fills in the rest.
+std::vector<unsigned char> announcing(std::vector<unsigned char> jpeg, unsigned width, unsigned height)
+{
+    std::size_t frame = 0;
+    while (frame + 8 < jpeg.size() && !(jpeg[frame] == 0xFF && (jpeg[frame + 1] == 0xC0 || jpeg[frame + 1] == 0xC2)))
+        ++frame;
+    EXPECT_LT(frame + 8, jpeg.size()) << "no frame header";
+    // Height and width follow the marker's length and precision.
+    jpeg[frame + 5] = static_cast<unsigned char>(height >> 8);
+    jpeg[frame + 6] = static_cast<unsigned char>(height);
+    jpeg[frame + 7] = static_cast<unsigned char>(width >> 8);
+    jpeg[frame + 8] = static_cast<unsigned char>(width);
+    return jpeg;
+}
+
+struct Scan {
+    // From the start-of-scan marker to the next marker after the scan's data.
+    std::size_t begin, end;
+    // The first coefficient of the scan's band: 0 for DC scans.
+    int bandStart;
+};
+
+std::vector<Scan> scansOf(const std::vector<unsigned char>& jpeg)
+{
+    std::vector<Scan> scans;
+    std::size_t i = 2;
+    while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xD9) {
+        const std::size_t length = std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        if (jpeg[i + 1] != 0xDA) {
+            i += 2 + length;
+            continue;
+        }
+        const int components = jpeg[i + 4];
+        const int bandStart = jpeg[i + 5 + 2 * components];
+        std::size_t end = i + 2 + length;
+        // Entropy data ends at a marker that is neither a stuffed zero nor a restart.
+        while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] & 0xF8) != 0xD0))
+            ++end;
+        scans.push_back({i, end, bandStart});
+        i = end;
+    }
+    return scans;
+}
+
+// A progressive file with its last AC scan repeated until it has `total` scans. libjpeg warns about the
+// bogus progression and decodes each repeat again: a pass over the whole picture for a few bytes.
+std::vector<unsigned char> withScans(const std::vector<unsigned char>& jpeg, int total)
+{
+    const std::vector<Scan> scans = scansOf(jpeg);
+    const Scan* ac = nullptr;
+    for (const Scan& scan : scans)
+        if (scan.bandStart > 0)
+            ac = &scan;
+    EXPECT_TRUE(ac) << "no AC scan";
+    EXPECT_LE(scans.size(), std::size_t(total));
+    const auto cut = static_cast<std::ptrdiff_t>(scans.back().end);
+    std::vector<unsigned char> bytes(jpeg.begin(), jpeg.begin() + cut);
+    for (std::size_t n = scans.size(); n < std::size_t(total); ++n)
+        bytes.insert(bytes.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(ac->begin),
+                     jpeg.begin() + static_cast<std::ptrdiff_t>(ac->end));
+    bytes.insert(bytes.end(), jpeg.begin() + cut, jpeg.end());
+    return bytes;
+}
+
+// What a read answers: the picture's size, or the message of the TranslatorFormatException.
+std::string outcome(TranslatorJPG& translator, const std::vector<unsigned char>& jpeg)
+{
+    test::recordSeed("jpg", jpeg);
+    MemoryInputStream stream(jpeg);
+    try {
+        auto image = Pointer<Image>::adopt(translator.read(&stream, -1));
+        return std::to_string(image->getWidth()) + " x " + std::to_string(image->getHeight());
+    } catch (const io::TranslatorFormatException& exception) {
+        return exception.toString().getText();
+    }
 }
 
 } // namespace
@@ -302,4 +385,60 @@ TEST(TranslatorJPGTest, InputArrivingInSmallPieces)
     const unsigned char* pixels = image->lock();
     EXPECT_TRUE(std::vector<unsigned char>(pixels, pixels + expected.pixels.size()) == expected.pixels);
     image->unlock();
+}
+
+// A few header bytes announce the size: a picture over the budget is refused before the decoder allocates
+// (20000 x 20000 took 2 GB and more before), and a picture that needs more decoder memory than the limit
+// (a progressive one keeps every coefficient) is refused by libjpeg's memory manager.
+TEST(TranslatorJPGTest, PicturesBeyondTheBudgetsAreRefusedBeforeDecoding)
+{
+    test::Watchdog watchdog;
+    const Picture small = testPicture(16, 16, 3);
+    const std::vector<unsigned char> baseline = compress(small, false);
+    const std::vector<unsigned char> progressive = compress(small, true);
+    const std::vector<unsigned char> progressiveFull = compress(small, true, 85, true);
+    static_assert(TranslatorJPG::MAXIMUM_PIXELS == 8192 * 4096);
+    const std::string tooLarge = " pixels, more than the 33554432 pixels a translator decodes.";
+    const std::string tooMuchMemory =
+        " pixels needs more than the 134217728 bytes of decoder memory a translator allows.";
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> jpeg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"progressive 20000 x 20000", announcing(progressive, 20000, 20000),
+         "The JPEG picture is 20000 x 20000" + tooLarge},
+        {"baseline 20000 x 20000", announcing(baseline, 20000, 20000), "The JPEG picture is 20000 x 20000" + tooLarge},
+        {"baseline 65500 x 65500", announcing(baseline, 65500, 65500), "The JPEG picture is 65500 x 65500" + tooLarge},
+        {"one pixel row over", announcing(baseline, 8192, 4097), "The JPEG picture is 8192 x 4097" + tooLarge},
+        {"long and thin", announcing(progressive, 65500, 513), "The JPEG picture is 65500 x 513" + tooLarge},
+        {"at the pixel budget", announcing(baseline, 8192, 4096), "8192 x 4096"},
+        {"progressive 4:4:4 at the pixel budget", announcing(progressiveFull, 8192, 4096),
+         "The JPEG picture of 8192 x 4096" + tooMuchMemory},
+        {"progressive 4:4:4 within the memory limit", announcing(progressiveFull, 4096, 4096), "4096 x 4096"},
+    };
+    TranslatorJPG translator;
+    for (const Case& c : cases)
+        EXPECT_EQ(outcome(translator, c.jpeg), c.expected) << c.what;
+    EXPECT_EQ(outcome(translator, baseline), "16 x 16") << "after the refusals";
+}
+
+// Each scan passes over the whole picture, so one AC scan repeated 30 000 times kept a read busy for
+// 43 s: the scan after the limit is refused.
+TEST(TranslatorJPGTest, ScansBeyondTheLimitAreRefused)
+{
+    test::Watchdog watchdog;
+    static_assert(TranslatorJPG::MAXIMUM_SCANS == 100);
+    const std::vector<unsigned char> progressive = compress(testPicture(64, 48, 3), true);
+    const std::string refused = "The JPEG data has more than 100 scans, the most a translator decodes.";
+    struct Case {
+        int scans;
+        std::string expected;
+    };
+    const Case cases[] = {{100, "64 x 48"}, {101, refused}, {30000, refused}};
+    TranslatorJPG translator;
+    for (const Case& c : cases)
+        EXPECT_EQ(outcome(translator, withScans(progressive, c.scans)), c.expected) << c.scans << " scans";
+    EXPECT_EQ(outcome(translator, progressive), "64 x 48") << "after the refusals";
 }

@@ -7,6 +7,8 @@
 #include <tessera/object/Pointer.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 using namespace tessera::graphics3d;
 using tessera::Pointer;
@@ -361,6 +363,110 @@ TEST_F(TextureTest, CubeMapFailures)
     EXPECT_THROW(CubeTexture::create(makeFaces(6, 3), -1), TextureException);
     Pointer<Image> dxt = Pointer<Image>::adopt(new Bitmap(tessera::graphics::DXT1, 4, 4));
     EXPECT_THROW(CubeTexture::create(dxt, -1), TypeException);
+}
+
+namespace {
+
+// What a creation throws: the TextureException's message, or "made".
+template <typename Create>
+std::string refusal(Create create)
+{
+    try {
+        Pointer<Texture>::adopt(create());
+        return "made";
+    } catch (const TextureException& exception) {
+        return exception.toString().getText();
+    }
+}
+
+// A chain of count images of one size, each a level or a face.
+Pointer<Image> makeChain(int count, int width, int height)
+{
+    Pointer<Image> head = makeRgba(width, height);
+    Image* last = head;
+    for (int i = 1; i < count; ++i) {
+        Pointer<Image> next = makeRgba(width, height);
+        last->setNext(next);
+        last = next;
+    }
+    return head;
+}
+
+int log2(int power)
+{
+    int exponent = 0;
+    while (power > 1) {
+        power /= 2;
+        ++exponent;
+    }
+    return exponent;
+}
+
+} // namespace
+
+// Each refusal says what failed and where. The size and face checks come before any texture object is
+// made, so the cube map bound before stays bound.
+TEST_F(TextureTest, RefusalsSayWhatFailed)
+{
+    const int maximum = integer(GL_MAX_TEXTURE_SIZE);
+    const int cubeMaximum = integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    const std::string over = std::to_string(maximum + 1);
+    const std::string cubeOver = std::to_string(cubeMaximum + 1);
+    Pointer<CubeTexture> held = Pointer<CubeTexture>::adopt(CubeTexture::create(makeFaces(6, 2), -1));
+    const GLint boundCube = integer(GL_TEXTURE_BINDING_CUBE_MAP);
+
+    Pointer<Image> fiveFaces = makeFaces(5, 4);
+    Pointer<Image> elevenFaces = makeFaces(6, 4);
+    elevenFaces->getNext()->getNext()->getNext()->getNext()->getNext()->setNext(makeFaces(5, 2));
+    Pointer<Image> thirdFaceFlat = makeFaces(6, 4);
+    Pointer<Image> flat = makeRgba(4, 2);
+    flat->setNext(thirdFaceFlat->getNext()->getNext()->getNext());
+    thirdFaceFlat->getNext()->setNext(flat);
+    Pointer<Image> wide = makeRgba(maximum + 1, 1);
+    Pointer<Image> cubeFace = makeRgba(cubeMaximum + 1, 1);
+    struct Case {
+        const char* what;
+        std::function<Texture*()> create;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"no image", [] { return Texture2D::create(nullptr, -1); }, "No image was given to make a 2-D texture of."},
+        {"empty image", [] { return Texture2D::create(makeRgba(0, 0), -1); },
+         "The image for the 2-D texture is 0 x 0 pixels; a texture needs at least one pixel."},
+        {"wider than GL's maximum", [&] { return Texture2D::create(wide, -1); },
+         "The 2-D texture of " + over + " x 1 pixels (" + std::to_string(2 * maximum) +
+             " x 1 as powers of two) is larger than the GL maximum of " + std::to_string(maximum) + "."},
+        {"cube wider than GL's maximum", [&] { return CubeTexture::create(cubeFace, -1); },
+         "The cube map of " + cubeOver + " x 1 pixels (" + std::to_string(2 * cubeMaximum) +
+             " x 1 as powers of two) is larger than the GL maximum of " + std::to_string(cubeMaximum) + "."},
+        {"five faces", [&] { return CubeTexture::create(fiveFaces, -1); },
+         "The cube map's chain ends after 5 faces of level 0; each level needs six (+X, -X, +Y, -Y, +Z, -Z)."},
+        {"eleven faces", [&] { return CubeTexture::create(elevenFaces, -1); },
+         "The cube map's chain ends after 5 faces of level 1; each level needs six (+X, -X, +Y, -Y, +Z, -Z)."},
+        {"a face not square", [&] { return CubeTexture::create(thirdFaceFlat, -1); },
+         "Face +Y of level 0 of the cube map is 4 x 2 pixels; cube faces must be square."},
+        {"faces no power of two", [] { return CubeTexture::create(makeFaces(6, 3), -1); },
+         "The cube map's faces are 3 x 3 pixels, no power of two: resized, the first face would stand alone, and a "
+         "cube map needs six faces per level."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(refusal(c.create), c.expected) << c.what;
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_CUBE_MAP), boundCube) << c.what;
+    }
+}
+
+// GL itself refuses a level beyond log2 of its maximum size: the message names the level, the face and
+// GL's error.
+TEST_F(TextureTest, GlRefusalsNameTheLevelAndFace)
+{
+    const int levels2d = log2(integer(GL_MAX_TEXTURE_SIZE)) + 2;
+    const int levelsCube = log2(integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE)) + 2;
+    EXPECT_EQ(refusal([&] { return Texture2D::create(makeChain(levels2d, 1, 1), -1); }),
+              "Uploading level " + std::to_string(levels2d - 1) +
+                  " (1 x 1 pixels) of the 2-D texture failed with GL_INVALID_VALUE.");
+    EXPECT_EQ(refusal([&] { return CubeTexture::create(makeChain(6 * levelsCube, 1, 1), -1); }),
+              "Uploading level " + std::to_string(levelsCube - 1) +
+                  " (1 x 1 pixels) of face +X of the cube map failed with GL_INVALID_VALUE.");
 }
 
 // A refused image is refused before any texture object is made; a creation that fails after binding its

@@ -1,12 +1,30 @@
 #include "RecordingWindows.h"
 
+#include <tessera/application/Application.h>
 #include <tessera/application/Message.h>
 #include <tessera/object/Exception.h>
 
 #include <thread>
 
+#ifdef _WIN32
+extern "C" __declspec(dllimport) void __stdcall ExitThread(unsigned long code);
+#else
+#include <pthread.h>
+#endif
+
 namespace tessera::gui::test {
 namespace {
+
+// Ends the calling thread at once, as a crashing driver may end a window's thread.
+[[noreturn]] void endThisThread()
+{
+#ifdef _WIN32
+    ExitThread(0);
+    __builtin_unreachable();
+#else
+    pthread_exit(nullptr);
+#endif
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -316,6 +334,110 @@ TEST_F(WindowTest, AutoRepeatedKeyDownReachingAViewCallsNothing)
     std::vector<Event> downs = recorder.named("viewKeyDown");
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].key, 'B');
+}
+
+// The window's thread ends before the window exists: open() answers false instead of waiting for ever,
+// and the window can be opened again on a new thread.
+TEST_F(WindowTest, OpenAnswersFalseWhenTheWindowsThreadEndsBeforeTheWindowExists)
+{
+    class EndingWindow : public RecordingWindow {
+    public:
+        using RecordingWindow::RecordingWindow;
+        bool handle(application::Message* message) override
+        {
+            if (message->getWhat() == WINDOW_CREATE && ending.exchange(false))
+                endThisThread();
+            return RecordingWindow::handle(message);
+        }
+        std::atomic<bool> ending{true};
+    };
+    auto window = make<EndingWindow>(recorder);
+    EXPECT_FALSE(window->open());
+    EXPECT_FALSE(window->isCreated());
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_EQ(window->getThread(), nullptr) << "the ended thread is collected";
+    ASSERT_TRUE(window->open());
+    EXPECT_TRUE(window->isCreated());
+    EXPECT_TRUE(window->close());
+}
+
+// An application whose started() opens a window that is asked to close while it opens: by the user's
+// desktop (handled once the views exist) or on the window's own thread inside open(). The window's quit is
+// posted before the loop has begun; it must end the loop as soon as the loop begins.
+TEST_F(WindowTest, ACloseAskedWhileTheApplicationStartsEndsItsLoop)
+{
+    enum class Ask { byTheDesktop, onTheWindowsThread };
+    class QuittingWindow : public RecordingWindow {
+    public:
+        using RecordingWindow::RecordingWindow;
+        bool closeRequested() override
+        {
+            quitPosted = application::post(application::Application::getApplication(), application::APPLICATION_QUIT);
+            return RecordingWindow::closeRequested();
+        }
+        std::atomic<bool> quitPosted{false};
+    };
+    class AskingView : public RecordingView {
+    public:
+        AskingView(Recorder& recorder, InputDriver& input, Ask ask)
+            : RecordingView(recorder, Rectangle{0, 0, 100, 100}), input(input), ask(ask)
+        {
+        }
+        bool create() override
+        {
+            platform::HWND window = getWindow()->getHandle();
+            if (ask == Ask::byTheDesktop)
+                input.requestClose(window);
+            else
+                platform::sendMessage(window, platform::WM_CLOSE, 0, 0);
+            return RecordingView::create();
+        }
+        InputDriver& input;
+        Ask ask;
+    };
+    class StartingApplication : public application::Application {
+    public:
+        StartingApplication(Recorder& recorder, InputDriver& input, Ask ask)
+            : recorder(recorder), window(make<QuittingWindow>(recorder)), view(make<AskingView>(recorder, input, ask))
+        {
+            window->keepOpenOnClose = true;
+            window->addView(view);
+        }
+        // Returns only once the window has asked for the quit, so that it was asked before the loop began.
+        bool started() override { return window->open() && recorder.waitFor("closeRequested"); }
+        bool quitting() override
+        {
+            ++quittings;
+            window->close();
+            return true;
+        }
+        Recorder& recorder;
+        Pointer<QuittingWindow> window;
+        Pointer<AskingView> view;
+        int quittings = 0;
+    };
+
+    for (Ask ask : {Ask::byTheDesktop, Ask::onTheWindowsThread}) {
+        SCOPED_TRACE(ask == Ask::byTheDesktop ? "asked by the desktop" : "asked on the window's thread");
+        recorder.clear();
+        StartingApplication application(recorder, input, ask);
+        // A loop that missed the quit would wait for ever: a late quit ends it, and the test fails.
+        std::atomic<bool> ended{false};
+        std::atomic<bool> rescued{false};
+        std::thread rescue([&] {
+            if (waitUntil([&] { return ended.load(); }, 10s))
+                return;
+            rescued = true;
+            application::post(&application, application::APPLICATION_QUIT);
+        });
+        EXPECT_TRUE(application.run());
+        ended = true;
+        rescue.join();
+        EXPECT_TRUE(application.window->quitPosted) << "the window's quit was refused";
+        EXPECT_FALSE(rescued) << "the loop did not end on the quit asked while it started";
+        EXPECT_EQ(application.quittings, 1);
+        EXPECT_FALSE(application.window->isCreated());
+    }
 }
 
 // The process ends with -1 after an escaped exception: POSIX keeps the low eight bits of it.

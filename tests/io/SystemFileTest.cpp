@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -121,6 +122,65 @@ TEST_F(SystemFileTest, FileHeldOpenIsASharingViolation)
     }
     held = nullptr;
     EXPECT_NO_THROW(open(name, readOnly)) << "released with its last holder";
+}
+
+// Files read with SHARE_READ can be read by several holders at once; an exclusive open still finds the
+// file in use.
+TEST_F(SystemFileTest, SharedReadersReadTogetherAndKeepExclusiveOpensOut)
+{
+    std::string name = folder.create("shared", "0123456789");
+    Pointer<SystemFile> first = open(name, readOnly | SystemFile::SHARE_READ);
+    Pointer<SystemFile> second = open(name, readOnly | SystemFile::SHARE_READ | SystemFile::REGULAR);
+    char a[4] = {}, b[4] = {};
+    EXPECT_EQ(first->read(a, 3), 3u);
+    EXPECT_EQ(second->read(b, 3), 3u);
+    EXPECT_STREQ(a, "012");
+    EXPECT_STREQ(b, "012");
+    for (std::uint32_t mode : {readOnly, readWrite}) {
+        try {
+            open(name, mode);
+            FAIL() << "no exception for mode " << mode;
+        } catch (const IOException& e) {
+            EXPECT_STREQ(e.toString().getText(),
+                         "The process cannot access the file because it is being used by another process.");
+            EXPECT_STREQ(e.getClassName().getText(), "Object:Exception:IOException");
+        }
+    }
+    first = nullptr;
+    second = nullptr;
+    EXPECT_NO_THROW(open(name, readWrite)) << "free once the last reader let go";
+}
+
+// Failures without a message of their own in the error table say what failed and where: the reason, the
+// operation and the file. They stay plain IOExceptions.
+TEST_F(SystemFileTest, FailuresWithoutATableMessageNameTheOperationAndTheFile)
+{
+    std::string plain = folder.create("plain", "0123456789");
+    std::string through = plain + "/inner";
+    Pointer<SystemFile> file = open(plain, readOnly | SystemFile::SHARE_READ);
+    file->seek(4, SEEK_BEGIN);
+    struct Case {
+        std::function<void()> action;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[&] { open(folder.path(), readOnly); }, "access denied opening " + folder.path()},
+        {[&] { open(folder.path(), readOnly | SystemFile::SHARE_READ); }, "access denied opening " + folder.path()},
+        {[&] { open(through, readOnly); }, "path not found opening " + through},
+        {[&] { file->seek(-5, SEEK_CURRENT); }, "position before the start seeking in " + plain},
+        {[&] { open(plain, readWrite | SystemFile::SHARE_READ); },
+         "shared reading is for reading only, opening " + plain + " for writing"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << "no exception for " << c.message;
+        } catch (const IOException& e) {
+            EXPECT_EQ(e.toString().getText(), c.message);
+            EXPECT_STREQ(e.getClassName().getText(), "Object:Exception:IOException");
+        }
+    }
+    EXPECT_EQ(file->getPosition(), 4u);
 }
 
 TEST_F(SystemFileTest, IllegalSeekModeTouchesNothing)
@@ -278,6 +338,7 @@ TEST_F(SystemFileTest, ExplicitCloseReportsAFailedClose)
         FAIL() << "no exception";
     } catch (const IOException& e) {
         EXPECT_STREQ(e.getName().getText(), "IOException");
+        EXPECT_EQ(e.toString().getText(), "file not open closing " + name);
     }
     EXPECT_FALSE(file->isReadable());
     EXPECT_TRUE(file->close()) << "already closed";

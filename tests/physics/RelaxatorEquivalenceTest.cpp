@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -338,6 +339,40 @@ TEST(RelaxatorEquivalence, SignedZerosAtTheEdgesOfAGrid)
                      }},
                     3);
 }
+
+#ifdef __linux__
+// The threads of this process, from /proc.
+unsigned processThreads()
+{
+    unsigned count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// The automatic count follows the CPUs the process may use, not the machine's: on one CPU the step stays on
+// the calling thread, and a large grid never gets more threads than CPUs.
+TEST(RelaxatorEquivalence, AutomaticThreadsFollowTheAvailableCpus)
+{
+    test::Watchdog watchdog;
+    const unsigned before = GridRelaxation::availableProcessors();
+    struct Row {
+        unsigned cpus;
+        unsigned helpers;
+    };
+    for (Row row : {Row{1, 0}, Row{2, 1}, Row{3, 2}, Row{64, 3}}) {
+        SCOPED_TRACE("cpus " + std::to_string(row.cpus));
+        GridRelaxation::setAvailableProcessors(row.cpus);
+        const unsigned threads = processThreads();
+        TestRelaxator relaxator;
+        populate(relaxator, grid(200, 200), 200);
+        relaxator.stiffness = 60.0f;
+        relaxator.relax(moveWeight, 0.025f);
+        EXPECT_EQ(processThreads() - threads, row.helpers);
+    }
+    GridRelaxation::setAvailableProcessors(before);
+}
+#endif
 
 } // namespace
 } // namespace tessera::physics

@@ -16,7 +16,9 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,24 +32,31 @@ namespace {
 
 constexpr std::uint32_t readWrite = GENERIC_READ | GENERIC_WRITE;
 
-// Runs this test binary again with one test and one more environment variable; answers its exit code.
-int runChild(std::string variable, const char* filter)
+// Runs this test binary again with one test and the environment variables given ("NAME=value"); answers
+// its exit code.
+int runChild(std::vector<std::string> variables, const char* filter)
 {
 #ifdef _WIN32
     const char* program = __argv[0];
-    if (_putenv(variable.c_str()) != 0)
-        return -1;
+    for (const std::string& variable : variables) {
+        if (_putenv(variable.c_str()) != 0)
+            return -1;
+    }
     const char* argv[] = {"child", filter, nullptr};
     intptr_t status = _spawnv(_P_WAIT, program, argv);
-    _putenv((variable.substr(0, variable.find('=') + 1)).c_str());
+    for (const std::string& variable : variables)
+        _putenv((variable.substr(0, variable.find('=') + 1)).c_str());
     return static_cast<int>(status);
 #else
     char program[] = "/proc/self/exe";
     std::string option = filter;
     char* argv[] = {program, option.data(), nullptr};
-    char* envp[] = {variable.data(), nullptr};
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t child = 0;
-    if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp) != 0)
+    if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
         return -1;
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -105,14 +114,19 @@ TEST(PlatformFile, SecondOpenOfHeldFileIsASharingViolation)
     EXPECT_TRUE(closeFile(again));
 }
 
-// Run by the test below in a fresh process of this binary: opens the file it is given and exits with the
-// last error (0 when the open succeeded).
+// Run by the tests below in a fresh process of this binary: opens the file it is given, shared for reading
+// when TESSERA_CHILD_SHARED is set, reads a byte of it and exits with the last error (0 when all went well).
 TEST(PlatformFileChild, OpenNamedFile)
 {
     const char* name = std::getenv("TESSERA_CHILD_OPEN");
     if (!name)
-        GTEST_SKIP() << "only run as the child of AnotherProcessCannotOpenAHeldFile";
-    FileHandle file = openFile(name, GENERIC_READ);
+        GTEST_SKIP() << "only run as the child of the tests of other processes' opens";
+    std::uint32_t share = std::getenv("TESSERA_CHILD_SHARED") ? FILE_SHARE_READ : 0;
+    FileHandle file = openFile(name, GENERIC_READ, share);
+    char byte = 0;
+    std::uint32_t n = 0;
+    if (file && (!readFile(file, &byte, 1, &n) || n != 1))
+        std::_Exit(255);
     std::_Exit(file ? 0 : static_cast<int>(getLastError()));
 }
 
@@ -121,7 +135,7 @@ TEST(PlatformFile, AnotherProcessCannotOpenAHeldFile)
     TempFolder folder;
     std::string name = folder.create("held", "abc");
     auto childOpens = [&] {
-        return runChild("TESSERA_CHILD_OPEN=" + name, "--gtest_filter=PlatformFileChild.OpenNamedFile");
+        return runChild({"TESSERA_CHILD_OPEN=" + name}, "--gtest_filter=PlatformFileChild.OpenNamedFile");
     };
     FileHandle held = openFile(name.c_str(), GENERIC_READ);
     ASSERT_NE(held, nullptr);
@@ -129,6 +143,142 @@ TEST(PlatformFile, AnotherProcessCannotOpenAHeldFile)
     EXPECT_TRUE(closeFile(held));
     EXPECT_EQ(childOpens(), 0);
 }
+
+// How a second open of a file fares while a first one holds it, in one process: shared-read opens admit
+// each other and nothing else.
+TEST(PlatformFile, SharedReadOpensAdmitEachOtherAndKeepExclusiveOpensOut)
+{
+    struct Open {
+        std::uint32_t access;
+        std::uint32_t share;
+    };
+    struct Case {
+        Open first;
+        Open second;
+        std::uint32_t error; // of the second open; 0 when it succeeds
+    };
+    const Open sharedRead{GENERIC_READ, FILE_SHARE_READ};
+    const Case cases[] = {
+        {sharedRead, sharedRead, 0},
+        {sharedRead, {GENERIC_READ, 0}, ERROR_SHARING_VIOLATION},
+        {sharedRead, {GENERIC_WRITE, 0}, ERROR_SHARING_VIOLATION},
+        {sharedRead, {readWrite, 0}, ERROR_SHARING_VIOLATION},
+        {{GENERIC_READ, 0}, sharedRead, ERROR_SHARING_VIOLATION},
+        {{readWrite, 0}, sharedRead, ERROR_SHARING_VIOLATION},
+    };
+    TempFolder folder;
+    std::string name = folder.create("data", "abc");
+    std::filesystem::create_hard_link(name, folder.path("alias"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first.access << "/" << c.first.share << " then " << c.second.access << "/"
+                                        << c.second.share);
+        FileHandle first = openFile(name.c_str(), c.first.access, c.first.share);
+        ASSERT_NE(first, nullptr);
+        for (const std::string& path : {name, folder.path("alias")}) {
+            setLastError(0);
+            FileHandle second = openFile(path.c_str(), c.second.access, c.second.share);
+            EXPECT_EQ(second != nullptr, c.error == 0) << path;
+            if (second) {
+                EXPECT_EQ(readAll(second), "abc") << "each handle reads from its own position";
+                EXPECT_TRUE(closeFile(second));
+            } else {
+                EXPECT_EQ(getLastError(), c.error) << path;
+            }
+        }
+        EXPECT_TRUE(closeFile(first));
+    }
+}
+
+// A file stays shared while any of its readers holds it, and is free once the last has let it go.
+TEST(PlatformFile, TheLastSharedReaderFreesTheFile)
+{
+    TempFolder folder;
+    std::string name = folder.create("data", "abc");
+    FileHandle a = openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ);
+    FileHandle b = openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(closeFile(a));
+    EXPECT_EQ(openFile(name.c_str(), GENERIC_READ), nullptr) << "b still reads it";
+    EXPECT_EQ(getLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(closeFile(b));
+    FileHandle exclusive = openFile(name.c_str(), readWrite);
+    ASSERT_NE(exclusive, nullptr);
+    EXPECT_TRUE(closeFile(exclusive));
+}
+
+TEST(PlatformFile, SharedReadingIsForOpensThatOnlyRead)
+{
+    TempFolder folder;
+    std::string name = folder.create("data", "abc");
+    for (std::uint32_t access : {GENERIC_WRITE, readWrite}) {
+        setLastError(0);
+        EXPECT_EQ(openFile(name.c_str(), access, FILE_SHARE_READ), nullptr) << access;
+        EXPECT_EQ(getLastError(), ERROR_INVALID_PARAMETER) << access;
+    }
+    FileHandle exclusive = openFile(name.c_str(), readWrite);
+    ASSERT_NE(exclusive, nullptr) << "the refused opens hold nothing";
+    EXPECT_TRUE(closeFile(exclusive));
+}
+
+// Another process reads a file this one reads shared, and cannot take it exclusively meanwhile. A file held
+// exclusively keeps the other process's shared read out where the system's share modes rule it (Windows);
+// on POSIX, where any reader may lock a file, nothing another process holds stops a shared read.
+TEST(PlatformFile, AnotherProcessSharesReadingButCannotTakeTheFile)
+{
+#ifdef _WIN32
+    constexpr int sharedAfterExclusive = ERROR_SHARING_VIOLATION;
+#else
+    constexpr int sharedAfterExclusive = 0;
+#endif
+    struct Case {
+        std::uint32_t held; // share mode of this process's open
+        bool childShares;
+        int childResult;
+    };
+    const Case cases[] = {
+        {FILE_SHARE_READ, true, 0},
+        {FILE_SHARE_READ, false, ERROR_SHARING_VIOLATION},
+        {0, true, sharedAfterExclusive},
+        {0, false, ERROR_SHARING_VIOLATION},
+    };
+    TempFolder folder;
+    std::string name = folder.create("held", "abc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "held " << c.held << ", child shares " << c.childShares);
+        FileHandle held = openFile(name.c_str(), GENERIC_READ, c.held);
+        ASSERT_NE(held, nullptr);
+        std::vector<std::string> variables{"TESSERA_CHILD_OPEN=" + name};
+        if (c.childShares)
+            variables.push_back("TESSERA_CHILD_SHARED=1");
+        EXPECT_EQ(runChild(variables, "--gtest_filter=PlatformFileChild.OpenNamedFile"), c.childResult);
+        EXPECT_EQ(readAll(held), "abc");
+        EXPECT_TRUE(closeFile(held));
+    }
+}
+
+#ifndef _WIN32 // flock() from outside the layer
+// Anyone who may read a file may lock it: such a lock keeps exclusive opens out, as any holder does, but
+// never a shared read.
+TEST(PlatformFile, AReadersLockNeverStopsASharedRead)
+{
+    TempFolder folder;
+    std::string name = folder.create("data", "abc");
+    for (int operation : {LOCK_EX, LOCK_SH}) {
+        SCOPED_TRACE(operation == LOCK_EX ? "LOCK_EX" : "LOCK_SH");
+        int outsider = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(outsider, 0);
+        ASSERT_EQ(::flock(outsider, operation | LOCK_NB), 0);
+        FileHandle shared = openFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_NE(shared, nullptr) << "error " << getLastError();
+        EXPECT_EQ(readAll(shared), "abc");
+        EXPECT_TRUE(closeFile(shared));
+        EXPECT_EQ(openFile(name.c_str(), GENERIC_READ), nullptr);
+        EXPECT_EQ(getLastError(), ERROR_SHARING_VIOLATION);
+        ::close(outsider);
+    }
+}
+#endif
 
 TEST(PlatformFile, ReadWriteSeekAndEndOfFile)
 {

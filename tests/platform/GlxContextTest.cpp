@@ -209,5 +209,62 @@ TEST_F(GlxContextTest, ContextNeedsAWindowWithItsFormat)
     EXPECT_TRUE(thread.call([&] { return deleteContext(context); }));
 }
 
+// The formats are asked of the server once per process and shared by the connection of every window
+// thread: windows on threads of their own, one after the other (each thread's connection closed before
+// the next opens), get contexts with exactly the bits of the format they chose, and draw.
+TEST(GlxFormatsTest, WindowThreadsOneAfterAnotherGetContextsOfTheFormatsTheyChose)
+{
+    struct Case {
+        int colour, alpha, depth, stencil;
+    };
+    const Case cases[] = {{24, 8, 24, 8}, {24, 0, 16, 0}, {24, 8, 0, 0}, {24, 0, 24, 8}, {24, 8, 24, 8}};
+    struct Seen {
+        bool drawn = false;
+        PIXELFORMATDESCRIPTOR described{};
+        GLint alpha = -1, depth = -1, stencil = -1;
+        GLboolean doubleBuffered = GL_FALSE;
+        unsigned char pixel[4] = {};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "request " << c.colour << "/" << c.alpha << "/" << c.depth << "/"
+                                        << c.stencil);
+        WindowThread thread;
+        Seen seen = thread.call([&] {
+            Seen s;
+            GlWindow window(32, 32, glRequest(c.colour, c.alpha, c.depth, c.stencil));
+            if (!window.ready())
+                return s;
+            describePixelFormat(window.deviceContext, getPixelFormat(window.deviceContext), sizeof s.described,
+                                &s.described);
+            HGLRC context = createContext(window.deviceContext);
+            if (!context)
+                return s;
+            if (makeCurrent(window.deviceContext, context)) {
+                glGetIntegerv(GL_ALPHA_BITS, &s.alpha);
+                glGetIntegerv(GL_DEPTH_BITS, &s.depth);
+                glGetIntegerv(GL_STENCIL_BITS, &s.stencil);
+                glGetBooleanv(GL_DOUBLEBUFFER, &s.doubleBuffered);
+                glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, s.pixel);
+                s.drawn = swapBuffers(window.deviceContext) == TRUE;
+                makeCurrent(nullptr, nullptr);
+            }
+            deleteContext(context);
+            return s;
+        });
+        ASSERT_TRUE(seen.drawn);
+        EXPECT_EQ(seen.alpha, seen.described.cAlphaBits);
+        EXPECT_EQ(seen.depth, seen.described.cDepthBits);
+        EXPECT_EQ(seen.stencil, seen.described.cStencilBits);
+        EXPECT_GE(seen.described.cDepthBits, c.depth);
+        EXPECT_GE(seen.described.cStencilBits, c.stencil);
+        EXPECT_EQ(seen.doubleBuffered, GL_TRUE);
+        EXPECT_EQ(seen.pixel[0], 255);
+        EXPECT_EQ(seen.pixel[1], 0);
+        EXPECT_EQ(seen.pixel[2], 255);
+    }
+}
+
 } // namespace
 } // namespace tessera::platform::test

@@ -166,6 +166,22 @@ TEST(Thread, FinishedThreadCanBeStartedAgain)
     EXPECT_EQ(thread.runs, 4);
 }
 
+// The moment isRunning() turns false, a start must run the body again: a start that answers true runs it.
+TEST(Thread, StartRightAfterTheBodyEndedRunsItAgain)
+{
+    test::Watchdog watchdog;
+    GatedThread thread;
+    thread.gate.signal();
+    constexpr int restarts = 1000;
+    for (int i = 0; i < restarts; ++i) {
+        ASSERT_TRUE(thread.start(true));
+        while (thread.isRunning())
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(thread.join());
+    EXPECT_EQ(thread.runs, restarts);
+}
+
 // A thread whose owner let go while it ran is destroyed by its body's last release.
 TEST(Thread, BodyReferenceKeepsTheThreadAliveUntilItEnds)
 {
@@ -215,6 +231,9 @@ ChildResult runChild(const char* argument)
 #ifdef _WIN32
     // Windows keeps the whole exit code; -1 is what POSIX shows as 255.
     result.exitCode = _pclose(pipe) & 0xFF;
+    // Standard output writes its line ends as the platform's.
+    for (std::size_t at; (at = result.output.find("\r\n")) != std::string::npos;)
+        result.output.erase(at, 1);
 #else
     int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -222,15 +241,27 @@ ChildResult runChild(const char* argument)
     return result;
 }
 
+// The message is one line, written once, also when two threads fail at the same moment; memory running
+// out says so; an exception of no family says nothing.
 TEST(Thread, EscapingExceptionEndsTheProcessWithItsMessage)
 {
     test::Watchdog watchdog;
-    ChildResult framework = runChild("framework");
-    EXPECT_EQ(framework.exitCode, 255);
-    EXPECT_EQ(framework.output, "The file exists.");
-    ChildResult other = runChild("other");
-    EXPECT_EQ(other.exitCode, 255);
-    EXPECT_EQ(other.output, "");
+    struct Case {
+        const char* child;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"framework", "The file exists.\n"},
+        {"twice", "The file exists.\n"},
+        {"memory", "out of memory\n"},
+        {"other", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        ChildResult result = runChild(c.child);
+        EXPECT_EQ(result.exitCode, 255);
+        EXPECT_EQ(result.output, c.output);
+    }
 }
 
 } // namespace

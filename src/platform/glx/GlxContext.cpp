@@ -133,13 +133,13 @@ HGLRC createContext(HDC deviceContext)
     std::shared_ptr<x11::Connection> connection = window->connection.lock();
     if (!connection)
         return nullptr;
-    const Format* format = formatsOf(*connection).find(window->pixelFormat);
+    const Format* format = formats().find(window->pixelFormat);
     if (!format)
         return nullptr;
     Display* display = connection->display();
     x11::DisplayLoss::Guard guard(display);
     x11::ErrorTrap trap(display);
-    GLXContext context = glXCreateNewContext(display, format->config, GLX_RGBA_TYPE, nullptr, True);
+    GLXContext context = createContextOf(*connection, *format);
     if (trap.sync() || !context) {
         if (context)
             glXDestroyContext(display, context);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <climits>
 #include <memory>
+#include <unordered_map>
 
 namespace tessera::platform::glx {
 
@@ -73,14 +74,26 @@ bool isUsable(Display* display, GLXFBConfig config)
            attribute(display, config, GLX_X_RENDERABLE) && attribute(display, config, GLX_LEVEL) == 0;
 }
 
-std::shared_ptr<FormatTable> load(x11::Connection& connection)
+// NOTE: the system's GLX library records, for every config handle a display hands out, which driver it
+// belongs to, in a process-wide table that closing the display does not clear (about 70 bytes a config,
+// 840 configs under Xvfb: some 60 KB for every connection that asks for the list). Window threads open and
+// close a connection per window, so the list is asked for once, here, and each window's connection makes
+// its context from the format's visual, which that library does not record.
+//
+// The GL driver is loaded for each display connection and unloaded when the last one closes, so without a
+// connection that stays the driver (and its code generator) would also be loaded again for every window.
+// The connection that asks for the list therefore stays open for the process.
+FormatTable load()
 {
-    auto table = std::make_shared<FormatTable>();
-    Display* display = connection.display();
+    FormatTable table;
+    // Opened as every connection is, so that losing the server here ends the process as it does there.
+    Display* display = x11::Connection::openDisplay();
+    if (!display)
+        return table;
     x11::DisplayLoss::Guard guard(display);
     x11::ErrorTrap trap(display);
     int count = 0;
-    GLXFBConfig* configs = glXGetFBConfigs(display, connection.screen(), &count);
+    GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
     for (int i = 0; i < count; ++i) {
         if (!isUsable(display, configs[i]))
             continue;
@@ -89,19 +102,23 @@ std::shared_ptr<FormatTable> load(x11::Connection& connection)
             continue;
         if (visual->c_class == TrueColor) {
             Format format;
-            format.config = configs[i];
+            format.configId = attribute(display, configs[i], GLX_FBCONFIG_ID);
             format.visualId = visual->visualid;
-            format.visual = visual->visual;
             format.depth = visual->depth;
             format.samples = attribute(display, configs[i], GLX_SAMPLES);
             format.slow = attribute(display, configs[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
             format.descriptor = describe(display, configs[i], *visual);
-            table->formats.push_back(format);
+            table.formats.push_back(format);
         }
         XFree(visual);
     }
     if (configs)
         XFree(configs);
+    std::unordered_map<VisualID, int> users;
+    for (const Format& format : table.formats)
+        ++users[format.visualId];
+    for (Format& format : table.formats)
+        format.sharesVisual = users[format.visualId] > 1;
     return table;
 }
 
@@ -151,36 +168,56 @@ Target targetOf(HDC deviceContext)
     return {window, connection};
 }
 
-// NOTE: the GL driver is loaded for each display connection and unloaded when the last one closes. Window
-// threads open and close their connections with their windows, so without a connection that stays the
-// driver (and its code generator) would be loaded again for every window, and what it keeps in its globals
-// would be lost each time it is unloaded. One connection with GLX set up stays open for the process.
-void keepDriverLoaded()
+} // namespace
+
+const FormatTable& formats()
 {
-    static Display* anchor = [] {
-        // Opened as every connection is, so that losing the server here ends the process as it does there.
-        Display* display = x11::Connection::openDisplay();
-        if (!display)
-            return display;
-        x11::DisplayLoss::Guard guard(display);
-        int count = 0;
-        GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
-        if (configs)
-            XFree(configs);
-        return display;
-    }();
-    (void)anchor;
+    static const FormatTable table = load();
+    return table;
+}
+
+namespace {
+
+// The format's visual on the connection's screen, copied out of the list Xlib hands back.
+bool findVisual(const x11::Connection& connection, const Format& format, XVisualInfo& info)
+{
+    XVisualInfo pattern{};
+    pattern.visualid = format.visualId;
+    pattern.screen = connection.screen();
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(connection.display(), VisualIDMask | VisualScreenMask, &pattern, &count);
+    if (found && count > 0)
+        info = *found;
+    if (found)
+        XFree(found);
+    return count > 0;
 }
 
 } // namespace
 
-const FormatTable& formatsOf(x11::Connection& connection)
+Visual* visualOf(const x11::Connection& connection, const Format& format)
 {
-    keepDriverLoaded();
-    std::lock_guard guard(connection.formatLock);
-    if (!connection.formats)
-        connection.formats = load(connection);
-    return *connection.formats;
+    XVisualInfo info{};
+    return findVisual(connection, format, info) ? info.visual : nullptr;
+}
+
+GLXContext createContextOf(const x11::Connection& connection, const Format& format)
+{
+    Display* display = connection.display();
+    if (!format.sharesVisual) {
+        XVisualInfo info{};
+        return findVisual(connection, format, info) ? glXCreateContext(display, &info, nullptr, True) : nullptr;
+    }
+    // Where a visual serves several formats only the config says which: this asks for the one config,
+    // which the library records (once per window, a few dozen bytes).
+    int attributes[] = {GLX_FBCONFIG_ID, format.configId, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, connection.screen(), attributes, &count);
+    if (!configs)
+        return nullptr;
+    GLXContext context = count > 0 ? glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True) : nullptr;
+    XFree(configs);
+    return context;
 }
 
 } // namespace tessera::platform::glx
@@ -194,7 +231,7 @@ int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
     Target target = targetOf(deviceContext);
     if (!target.window || !request || request->iPixelType != PFD_TYPE_RGBA)
         return 0;
-    const FormatTable& table = formatsOf(*target.connection);
+    const FormatTable& table = formats();
     int best = 0;
     int bestDistance = INT_MAX;
     for (std::size_t i = 0; i < table.formats.size(); ++i) {
@@ -215,16 +252,18 @@ BOOL setPixelFormat(HDC deviceContext, int number, const PIXELFORMATDESCRIPTOR*)
     Target target = targetOf(deviceContext);
     if (!target.window || target.window->owner != currentThreadId())
         return FALSE;
-    const Format* format = formatsOf(*target.connection).find(number);
+    const Format* format = formats().find(number);
     if (!format)
         return FALSE;
     if (target.window->pixelFormat)
         return target.window->pixelFormat == number ? TRUE : FALSE;
     // NOTE: X fixes a window's visual when the window is created, so a format with another visual needs a
     // new window, which takes over the handle.
-    if (format->visualId != target.window->visualId &&
-        !x11::recreateWithVisual(*target.window, format->visual, format->depth))
-        return FALSE;
+    if (format->visualId != target.window->visualId) {
+        Visual* visual = visualOf(*target.connection, *format);
+        if (!visual || !x11::recreateWithVisual(*target.window, visual, format->depth))
+            return FALSE;
+    }
     target.window->pixelFormat = number;
     return TRUE;
 }
@@ -234,7 +273,7 @@ int describePixelFormat(HDC deviceContext, int number, UINT size, PIXELFORMATDES
     Target target = targetOf(deviceContext);
     if (!target.window)
         return 0;
-    const FormatTable& table = formatsOf(*target.connection);
+    const FormatTable& table = formats();
     if (descriptor) {
         const Format* format = table.find(number);
         if (!format || size < sizeof(PIXELFORMATDESCRIPTOR))

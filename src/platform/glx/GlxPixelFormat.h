@@ -12,17 +12,19 @@ class Connection;
 
 namespace tessera::platform::glx {
 
+// A format as the server numbers it: the same on every connection to that server.
 struct Format {
-    GLXFBConfig config = nullptr;
+    int configId = 0;
     VisualID visualId = 0;
-    Visual* visual = nullptr;
     int depth = 0;
     int samples = 0;
     bool slow = false;
+    // Another format has the same visual, so a context made from the visual alone could be of either.
+    bool sharesVisual = false;
     PIXELFORMATDESCRIPTOR descriptor{};
 };
 
-// The window-capable true-colour formats of one display, in the server's order; format n is entry n - 1.
+// The window-capable true-colour formats of the display, in the server's order; format n is entry n - 1.
 struct FormatTable {
     std::vector<Format> formats;
 
@@ -32,7 +34,14 @@ struct FormatTable {
     }
 };
 
-// Loaded on first use and kept with the connection.
-const FormatTable& formatsOf(x11::Connection& connection);
+// Asked of the server once per process, on a connection that stays open, and shared by every window
+// thread's connection.
+const FormatTable& formats();
+
+// The format's visual on a connection's screen; null when that screen has no such visual.
+Visual* visualOf(const x11::Connection& connection, const Format& format);
+
+// A legacy GL context of the format on a connection, or null.
+GLXContext createContextOf(const x11::Connection& connection, const Format& format);
 
 } // namespace tessera::platform::glx

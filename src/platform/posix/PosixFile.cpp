@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
-#include <set>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,15 +19,22 @@ struct FileRecord {
     int fd;
     dev_t device;
     ino_t inode;
+    bool shared;
 };
 
 namespace {
+
+// How this process holds one file: exclusively by one handle, or shared by a number of readers.
+struct Holders {
+    bool exclusive = false;
+    unsigned sharedReaders = 0;
+};
 
 // The files this process holds open. flock() alone would keep other processes out, but it is emulated with
 // per-process locks on some network file systems, so the process keeps its own table as well.
 struct OpenFileTable {
     std::mutex mutex;
-    std::set<std::pair<dev_t, ino_t>> files;
+    std::map<std::pair<dev_t, ino_t>, Holders> files;
 };
 
 OpenFileTable& openFiles()
@@ -62,21 +70,36 @@ FileHandle fail(int fd, std::uint32_t code)
     return nullptr;
 }
 
-// Claims the file for this handle alone; false with the last error set when someone else holds it.
-bool claim(int fd, dev_t device, ino_t inode)
+// Claims the file for this handle, alone or shared with other readers; false with the last error set when
+// the claim conflicts with a holder.
+bool claim(const FileRecord& record)
 {
     OpenFileTable& table = openFiles();
     std::lock_guard<std::mutex> lock(table.mutex);
-    if (table.files.count({device, inode})) {
+    auto found = table.files.find({record.device, record.inode});
+    if (found != table.files.end() && (found->second.exclusive || !record.shared)) {
         setLastError(ERROR_SHARING_VIOLATION);
         return false;
     }
-    // NOTE: a file system without flock support still opens; the table then guards this process only.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (record.shared) {
+        // Best effort: the lock keeps exclusive opens of other processes out, but a lock someone else holds
+        // must not keep a reader out, since anyone who may read the file may lock it.
+        ::flock(record.fd, LOCK_SH | LOCK_NB);
+    } else if (::flock(record.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        // NOTE: a file system without flock support still opens; the table then guards this process only.
         setLastError(ERROR_SHARING_VIOLATION);
         return false;
     }
-    table.files.insert({device, inode});
+    try {
+        Holders& holders = table.files[{record.device, record.inode}];
+        if (record.shared)
+            ++holders.sharedReaders;
+        else
+            holders.exclusive = true;
+    } catch (const std::bad_alloc&) {
+        setLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
     return true;
 }
 
@@ -84,7 +107,13 @@ void unclaim(const FileRecord& record)
 {
     OpenFileTable& table = openFiles();
     std::lock_guard<std::mutex> lock(table.mutex);
-    table.files.erase({record.device, record.inode});
+    auto found = table.files.find({record.device, record.inode});
+    if (found == table.files.end())
+        return;
+    if (record.shared && found->second.sharedReaders > 1)
+        --found->second.sharedReaders;
+    else
+        table.files.erase(found);
 }
 
 bool validate(FileHandle handle)
@@ -97,9 +126,10 @@ bool validate(FileHandle handle)
 
 } // namespace
 
-FileHandle openFile(const char* name, std::uint32_t desiredAccess)
+FileHandle openFile(const char* name, std::uint32_t desiredAccess, std::uint32_t shareMode)
 {
-    if (!name) {
+    bool shared = (shareMode & FILE_SHARE_READ) != 0;
+    if (!name || (shared && (desiredAccess & GENERIC_WRITE) != 0)) {
         setLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -117,11 +147,15 @@ FileHandle openFile(const char* name, std::uint32_t desiredAccess)
     int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return fail(fd, errorFromErrno(errno));
-    if (!claim(fd, st.st_dev, st.st_ino)) {
+    FileRecord* record = new (std::nothrow) FileRecord{fd, st.st_dev, st.st_ino, shared};
+    if (!record)
+        return fail(fd, ERROR_NOT_ENOUGH_MEMORY);
+    if (!claim(*record)) {
         ::close(fd);
+        delete record;
         return nullptr;
     }
-    return new FileRecord{fd, st.st_dev, st.st_ino};
+    return record;
 }
 
 bool isRegularFile(FileHandle handle)

@@ -60,15 +60,22 @@ void* threadEntry(void* argument)
         std::unique_lock lock(record->mutex);
         record->changed.wait(lock, [record] { return record->resumed; });
     }
+    // Also when the thread is ended under its routine: pthread_exit unwinds through here.
+    struct Ending {
+        ThreadRecord* record;
+        ~Ending()
+        {
+            // Posts must fail from here on, not vanish into a queue nobody reads.
+            posix::destroyCurrentMessageQueue();
+            {
+                std::lock_guard lock(record->mutex);
+                record->finished = true;
+            }
+            record->changed.notify_all();
+            letGo(record);
+        }
+    } ending{record};
     record->routine(record->argument);
-    // Posts must fail from here on, not vanish into a queue nobody reads.
-    posix::destroyCurrentMessageQueue();
-    {
-        std::lock_guard lock(record->mutex);
-        record->finished = true;
-    }
-    record->changed.notify_all();
-    letGo(record);
     return nullptr;
 }
 

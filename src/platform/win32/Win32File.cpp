@@ -24,15 +24,16 @@ std::uint64_t ticks(const FILETIME& time)
 
 } // namespace
 
-// No sharing: the system itself refuses a second open with ERROR_SHARING_VIOLATION.
-FileHandle openFile(const char* name, std::uint32_t desiredAccess)
+// The system's share modes do the work: it refuses a conflicting open with ERROR_SHARING_VIOLATION.
+FileHandle openFile(const char* name, std::uint32_t desiredAccess, std::uint32_t shareMode)
 {
-    if (!name) {
+    bool shared = (shareMode & FILE_SHARE_READ) != 0;
+    if (!name || (shared && (desiredAccess & GENERIC_WRITE) != 0)) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HANDLE file = ::CreateFileW(win32::widen(name).c_str(), desiredAccess & (GENERIC_READ | GENERIC_WRITE), 0, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(win32::widen(name).c_str(), desiredAccess & (GENERIC_READ | GENERIC_WRITE),
+                                shared ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
     // A directory does not open as a file; devices and pipes do, and isRegularFile tells them apart.

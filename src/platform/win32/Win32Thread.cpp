@@ -91,11 +91,13 @@ bool joinThread(ThreadHandle thread)
     return ::WaitForSingleObject(thread->handle, INFINITE) == WAIT_OBJECT_0;
 }
 
+// A thread ended under its routine never sets `finished`; its handle tells.
 bool hasThreadEnded(ThreadHandle thread)
 {
     if (!thread || thread->foreign)
         return false;
-    return thread->finished.load(std::memory_order_acquire);
+    return thread->finished.load(std::memory_order_acquire) ||
+           ::WaitForSingleObject(thread->handle, 0) == WAIT_OBJECT_0;
 }
 
 ThreadHandle duplicateCurrentThread()

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <string>
+
+#include <pthread.h>
 
 namespace tessera::platform::x11 {
 
@@ -75,6 +78,17 @@ void reportUnreachableDisplay()
     std::fflush(stdout);
 }
 
+// NOTE: a write to the socket of a server that has just gone raises SIGPIPE in the writing thread, which
+// would end the process by a signal before the display loss is reported. Blocked in the threads that talk
+// to the server, the write fails with EPIPE instead; the rest of the program keeps its own SIGPIPE.
+void blockBrokenPipeSignal()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::current()
@@ -85,6 +99,7 @@ std::shared_ptr<Connection> Connection::current()
 Display* Connection::openDisplay()
 {
     std::call_once(xlibReady, prepareXlib);
+    blockBrokenPipeSignal();
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         reportUnreachableDisplay();
@@ -131,7 +146,6 @@ Connection::Connection(Display* display, ThreadId owner)
 
 Connection::~Connection()
 {
-    formats.reset();
     XCloseDisplay(xDisplay);
     DisplayLoss::unwatch(xDisplay, &broken);
 }

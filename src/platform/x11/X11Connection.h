@@ -16,10 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tessera::platform::glx {
-struct FormatTable;
-}
-
 namespace tessera::platform::x11 {
 
 // One thread's connection to the X server, shared by the windows that thread creates. It is the thread's
@@ -76,10 +72,6 @@ public:
     Atom wmDeleteWindow = 0;
     Atom netWmName = 0;
     Atom utf8String = 0;
-
-    // The pixel formats of this display, loaded on first use.
-    std::mutex formatLock;
-    std::shared_ptr<glx::FormatTable> formats;
 
 private:
     struct Call {

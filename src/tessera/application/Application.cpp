@@ -2,7 +2,11 @@
 
 #include <tessera/system/Thread.h>
 
+#include <platform/Interrupt.h>
+#include <platform/Thread.h>
+
 #include <atomic>
+#include <mutex>
 
 namespace tessera::application {
 
@@ -10,7 +14,36 @@ namespace {
 
 std::atomic<Application*> theApplication{nullptr};
 
+// Orders an interruption against run() taking its thread: either the request's post finds the loop's
+// thread, or run() finds the request.
+std::mutex interruptionLock;
+
+// The codes a shell shows for a process these requests end: 128 and the signal's number.
+constexpr int INTERRUPTED_EXIT_CODE = 130;
+constexpr int TERMINATED_EXIT_CODE = 143;
+
 } // namespace
+
+// On the platform's own thread. Without an application to end there is nothing to do in order: the
+// process ends as the request would have ended it.
+void Application::interrupted(Interruption request)
+{
+    std::lock_guard guard(interruptionLock);
+    Application* application = getApplication();
+    if (!application)
+        platform::exitProcess(request == Interruption::interrupt ? INTERRUPTED_EXIT_CODE : TERMINATED_EXIT_CODE);
+    Interruption none = Interruption::none;
+    application->interruption.compare_exchange_strong(none, request);
+    // Refused before run() has begun: run() finds the request instead.
+    post(application, APPLICATION_QUIT);
+}
+
+void Application::quitOnInterrupt()
+{
+    platform::catchInterrupts([](platform::Interrupt request) {
+        interrupted(request == platform::Interrupt::interrupt ? Interruption::interrupt : Interruption::terminate);
+    });
+}
 
 Application::Application()
 {
@@ -19,6 +52,8 @@ Application::Application()
 
 Application::~Application()
 {
+    // Not while a request is being reported to this application.
+    std::lock_guard guard(interruptionLock);
     Application* self = this;
     theApplication.compare_exchange_strong(self, nullptr);
 }
@@ -70,13 +105,22 @@ Message* Application::takeMessage()
     return queue.popFront();
 }
 
+// The thread is set before started(), so that what started() sets going (a window whose user closes it
+// at once, say) can post to the application: a quit posted meanwhile ends the loop as soon as it begins.
 // An application that could not start (its window did not open, say) has nothing to wait for: the loop
 // does not begin, and the answer is false.
 bool Application::run()
 {
-    if (!started())
+    {
+        std::lock_guard guard(interruptionLock);
+        setThread(system::Thread::current());
+        if (interruption.load() != Interruption::none)
+            postMessage(Message::create(APPLICATION_QUIT, this));
+    }
+    if (!started()) {
+        setThread(nullptr);
         return false;
-    setThread(system::Thread::current());
+    }
     for (;;) {
         wakeUp.wait();
         while (Message* message = takeMessage()) {

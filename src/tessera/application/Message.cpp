@@ -36,14 +36,14 @@ String Message::Parameter::getName() const
 
 Allocator<Message::Parameter>& Message::getParameterPool()
 {
-    static Allocator<Parameter> pool;
+    static Allocator<Parameter> pool(POOL_HIGH_WATER_MARK);
     return pool;
 }
 
 Allocator<Message>& Message::getMessagePool()
 {
     getParameterPool();
-    static Allocator<Message> pool;
+    static Allocator<Message> pool(POOL_HIGH_WATER_MARK);
     return pool;
 }
 
@@ -57,15 +57,13 @@ system::Mutex& Message::getPoolLock()
 std::uint64_t Message::getMessagesInUse()
 {
     system::Mutex::Lock lock(getPoolLock());
-    const Allocator<Message>& pool = getMessagePool();
-    return pool.getRecordCount() - pool.countFree();
+    return getMessagePool().getRecordsInUse();
 }
 
 std::uint64_t Message::getParametersInUse()
 {
     system::Mutex::Lock lock(getPoolLock());
-    const Allocator<Parameter>& pool = getParameterPool();
-    return pool.getRecordCount() - pool.countFree();
+    return getParameterPool().getRecordsInUse();
 }
 
 Message* Message::create(std::uint32_t what, Handler* target)

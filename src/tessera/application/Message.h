@@ -110,6 +110,11 @@ public:
     // Gives every parameter back to the parameter pool.
     void clearParameters();
 
+    // Records each pool keeps when it drains. A pool grows as far as a flood of messages takes it; once
+    // every record of it is back (no message or parameter of it in use anywhere), it gives back all the
+    // memory beyond its first blocks of at most this many records (about 400 KB a pool).
+    static constexpr std::uint64_t POOL_HIGH_WATER_MARK = 4096;
+
     // The process-wide pools and their one mutex, built on first use (static initialisation asks for
     // them, so they exist before the entry routine runs).
     static Allocator<Parameter>& getParameterPool();

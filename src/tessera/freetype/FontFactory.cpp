@@ -27,11 +27,11 @@ bool endsWithSeparator(const String& text)
 }
 
 // Holds the one reference that SystemFile::open hands out. Only regular files: FreeType's reads of a pipe
-// or device could block for good.
+// or device could block for good. Shared for reading: fonts are read by many programs at once.
 Pointer<io::SystemFile> openForReading(const String& fileName)
 {
     return Pointer<io::SystemFile>::adopt(
-        io::SystemFile::open(fileName, io::SystemFile::READ | io::SystemFile::REGULAR));
+        io::SystemFile::open(fileName, io::SystemFile::READ | io::SystemFile::SHARE_READ | io::SystemFile::REGULAR));
 }
 
 } // namespace

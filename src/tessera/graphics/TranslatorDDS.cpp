@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -26,6 +27,15 @@ constexpr std::uint32_t fourCC(char a, char b, char c, char d)
 [[noreturn]] void reject()
 {
     throw io::TranslatorFormatException();
+}
+
+// A refusal with its reason, from a printf pattern of 64-bit unsigned numbers.
+template <typename... Numbers>
+[[noreturn]] void reject(const char* pattern, Numbers... numbers)
+{
+    char reason[200];
+    std::snprintf(reason, sizeof reason, pattern, static_cast<unsigned long long>(numbers)...);
+    throw io::TranslatorFormatException(reason);
 }
 
 using Levels = std::vector<Pointer<Image>>;
@@ -125,27 +135,40 @@ void TranslatorDDS::chooseFormat()
     reject();
 }
 
-// Rejects, before anything is allocated, sides and level counts whose pixel sizes overflow the 32-bit
-// counts of an image or that need more bytes than the stream still holds.
-void TranslatorDDS::checkSizes(int chainCount) const
+// Rejects, before anything is allocated, what the header announces beyond the pixel budget, non-square
+// cube faces, and pixel data the stream does not hold. All sizes are counted in 64 bits.
+void TranslatorDDS::checkSizes(int chainCount, bool cube) const
 {
-    const std::int64_t side = std::numeric_limits<std::int32_t>::max();
-    if (width > side || height > side || mipCount > MAXIMUM_MIP_COUNT)
-        reject();
-    std::int64_t w = width;
-    std::int64_t h = height;
-    std::int64_t chainBytes = 0;
+    if (mipCount > MAXIMUM_MIP_COUNT)
+        reject("The DDS header announces %llu mipmap levels; no picture has more than %llu.", mipCount,
+               MAXIMUM_MIP_COUNT);
+    const std::uint32_t side = std::numeric_limits<std::int32_t>::max();
+    if (width > side || height > side)
+        reject("The DDS picture is %llu x %llu pixels; an image's sides are at most %llu.", width, height, side);
+    if (cube && width != height)
+        reject("The DDS cube map's faces are %llu x %llu pixels; cube faces must be square.", width, height);
+    // Each level's area fits in 64 bits and is checked before it is multiplied or summed.
+    std::uint64_t w = width;
+    std::uint64_t h = height;
+    std::uint64_t pixels = 0;
+    std::uint64_t chainBytes = 0;
     for (std::uint32_t level = 0; level < mipCount; ++level) {
-        const std::int64_t rowBytes = w * bytesPerPixel(format);
-        if (rowBytes > MAXIMUM_COUNT || rowBytes * h > MAXIMUM_COUNT)
-            reject();
-        chainBytes += rowBytes * h;
+        const std::uint64_t area = w * h;
+        if (area > MAXIMUM_PIXELS || pixels + area * static_cast<std::uint64_t>(chainCount) > MAXIMUM_PIXELS)
+            reject("The DDS header announces %llu x %llu pixels (levels: %llu, faces: %llu), more than the %llu "
+                   "pixels a translator reads.",
+                   width, height, mipCount, chainCount, MAXIMUM_PIXELS);
+        pixels += area * static_cast<std::uint64_t>(chainCount);
+        chainBytes += area * static_cast<std::uint64_t>(bytesPerPixel(format));
         w = w > 1 ? w / 2 : w;
         h = h > 1 ? h / 2 : h;
     }
-    const std::int64_t available = stream->available();
-    if (chainBytes * chainCount > std::max<std::int64_t>(available, 0))
-        reject();
+    // Within the budget every image's byte count fits the 32-bit counts of an image.
+    const std::uint64_t bytes = chainBytes * static_cast<std::uint64_t>(chainCount);
+    const std::uint64_t available = stream->available();
+    if (bytes > available)
+        reject("The DDS file holds %llu bytes of pixel data, fewer than the %llu its header announces.", available,
+               bytes);
 }
 
 Image* TranslatorDDS::readChain()
@@ -200,7 +223,7 @@ Image* TranslatorDDS::read(io::InputStream* input, int length)
     chooseFormat();
     const bool cube = (field(108) & DDSCAPS_COMPLEX) && (field(112) & DDSCAPS2_CUBEMAP);
     if (!cube) {
-        checkSizes(1);
+        checkSizes(1, false);
         return readChain();
     }
     std::uint32_t faceBits = 0;
@@ -208,8 +231,8 @@ Image* TranslatorDDS::read(io::InputStream* input, int length)
         faceBits |= field(112) & flag;
     // A cube map without faces holds no image at all.
     if (faceBits == 0)
-        reject();
-    checkSizes(std::popcount(faceBits));
+        throw io::TranslatorFormatException("The DDS file is a cube map without faces.");
+    checkSizes(std::popcount(faceBits), true);
     return readCubeMap();
 }
 

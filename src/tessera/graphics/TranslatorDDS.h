@@ -10,6 +10,11 @@ namespace tessera::graphics {
 // Reads uncompressed DirectDraw Surface files: one mipmap chain, or a cube map as one chain ordered level
 // by level (all present faces of level 0 in the order +X, -X, +Y, -Y, +Z, -Z, then level 1, ...).
 // Compressed formats give images without pixels. Pixels are taken as stored: no swizzling, no flipping.
+//
+// The header alone decides what a read allocates, so it is checked before any pixel is read: the images of
+// the file together (every level of every face) may hold at most MAXIMUM_PIXELS, cube faces must be
+// square, and the stream must still hold the bytes the header announces. A file that fails is refused with
+// a TranslatorFormatException whose message gives the reason.
 class TranslatorDDS : public io::Translator<Image> {
     TESSERA_CLASS(io::Translator<Image>, "TranslatorDDS")
 
@@ -36,6 +41,9 @@ public:
     static constexpr int HEADER_SIZE = 128;
     // A side of 2^32 - 1 halves to 1 in 31 steps: no file has more distinct levels than this.
     static constexpr std::uint32_t MAXIMUM_MIP_COUNT = 32;
+    // The most pixels a file may hold, all levels and faces together: 32 Mi, as much as a 2048 x 2048
+    // cube map with all its levels or one 8192 x 4096 picture (128 MiB as BGRA8, 256 MiB as BGRA16).
+    static constexpr std::uint64_t MAXIMUM_PIXELS = std::uint64_t{1} << 25;
 
     TranslatorDDS() = default;
 
@@ -57,7 +65,7 @@ private:
     std::uint32_t field(int offset) const;
     void readHeader();
     void chooseFormat();
-    void checkSizes(int chainCount) const;
+    void checkSizes(int chainCount, bool cube) const;
     void readFully(unsigned char* buffer, std::int64_t count);
     Image* readChain();
     Image* readCubeMap();

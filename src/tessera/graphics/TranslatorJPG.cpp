@@ -30,11 +30,16 @@ struct SourceManager {
     bool atEnd;
 };
 
+// Why a read was refused before or while decoding, beyond what libjpeg itself finds wrong.
+enum class Refusal { none, pixels, memory, outOfMemory, scans };
+
 struct TranslatorJPG::Decoder {
     jpeg_decompress_struct info;
     SourceManager source;
     jpeg_error_mgr errors;
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
+    Refusal refusal;
     // An exception thrown by the stream inside a libjpeg callback: kept here, the decoder is unwound by
     // the jump and the exception is rethrown by read().
     std::exception_ptr streamFailure;
@@ -56,7 +61,27 @@ Decoder* decoderOf(j_common_ptr info)
 [[noreturn]] void fatalError(j_common_ptr info)
 {
     (*info->err->output_message)(info);
-    std::longjmp(decoderOf(info)->jump, 1);
+    Decoder* decoder = decoderOf(info);
+    // The memory limit shows as libjpeg's wish for a backing store it does not have.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE)
+        decoder->refusal = Refusal::memory;
+    else if (info->err->msg_code == JERR_OUT_OF_MEMORY)
+        decoder->refusal = Refusal::outOfMemory;
+    std::longjmp(decoder->jump, 1);
+}
+
+[[noreturn]] void refuse(Decoder& decoder, Refusal refusal)
+{
+    decoder.refusal = refusal;
+    std::longjmp(decoder.jump, 1);
+}
+
+// Called before every step of reading a multi-scan file; the count of scans is that of the start-of-scan
+// markers read so far, so the scan over the limit is refused before it is decoded.
+void monitorProgress(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > TranslatorJPG::MAXIMUM_SCANS)
+        refuse(*decoderOf(info), Refusal::scans);
 }
 
 void initSource(j_decompress_ptr info)
@@ -131,6 +156,9 @@ void termSource(j_decompress_ptr)
         return false;
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
+    // The header's size decides what decoding allocates: refuse before any of it.
+    if (std::uint64_t{info.image_width} * info.image_height > TranslatorJPG::MAXIMUM_PIXELS)
+        refuse(decoder, Refusal::pixels);
     jpeg_start_decompress(&info);
 
     // The image's 32-bit sizes must hold the whole picture.
@@ -162,6 +190,10 @@ TranslatorJPG::TranslatorJPG() : decoder(std::make_unique<Decoder>())
     d.errors.error_exit = fatalError;
     jpeg_create_decompress(&d.info);
     d.info.client_data = &d;
+    d.info.mem->max_memory_to_use = MEMORY_LIMIT;
+    d.progress = jpeg_progress_mgr{};
+    d.progress.progress_monitor = monitorProgress;
+    d.info.progress = &d.progress;
     d.source = SourceManager{};
     d.source.buffer = new JOCTET[INPUT_BUFFER_SIZE];
     d.source.manager.init_source = initSource;
@@ -186,6 +218,7 @@ Image* TranslatorJPG::read(io::InputStream* stream, int length)
     d.source.manager.bytes_in_buffer = 0;
     d.source.atEnd = false;
     d.streamFailure = nullptr;
+    d.refusal = Refusal::none;
     d.bitmap = nullptr;
     d.rows = nullptr;
 
@@ -200,10 +233,37 @@ Image* TranslatorJPG::read(io::InputStream* stream, int length)
     if (decoded)
         return std::exchange(d.bitmap, nullptr);
 
+    const std::uint64_t width = d.info.image_width;
+    const std::uint64_t height = d.info.image_height;
     abandon();
     if (d.streamFailure)
         std::rethrow_exception(std::exchange(d.streamFailure, nullptr));
-    throw io::TranslatorFormatException();
+    char reason[200];
+    switch (d.refusal) {
+    case Refusal::none:
+        throw io::TranslatorFormatException();
+    case Refusal::pixels:
+        std::snprintf(reason, sizeof reason,
+                      "The JPEG picture is %llu x %llu pixels, more than the %llu pixels a translator decodes.",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                      static_cast<unsigned long long>(MAXIMUM_PIXELS));
+        break;
+    case Refusal::memory:
+        std::snprintf(reason, sizeof reason,
+                      "The JPEG picture of %llu x %llu pixels needs more than the %ld bytes of decoder memory a "
+                      "translator allows.",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), MEMORY_LIMIT);
+        break;
+    case Refusal::outOfMemory:
+        std::snprintf(reason, sizeof reason, "The JPEG decoder ran out of memory on a picture of %llu x %llu pixels.",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+        break;
+    case Refusal::scans:
+        std::snprintf(reason, sizeof reason, "The JPEG data has more than %d scans, the most a translator decodes.",
+                      MAXIMUM_SCANS);
+        break;
+    }
+    throw io::TranslatorFormatException(reason);
 }
 
 // Frees what a failed read created and resets the decompressor for the next read.

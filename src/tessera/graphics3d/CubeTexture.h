@@ -13,8 +13,9 @@ public:
     // Wraps an existing cube-map texture object and reads the size of level 0 of its +X face.
     explicit CubeTexture(std::uint32_t glName);
 
-    // The levels rule of Texture2D::create. A chain that ends inside the six faces of a requested level
-    // throws TextureException; so does a head without power-of-two sides, which is resized alone.
+    // The levels rule of Texture2D::create. Before any GL object is made, a chain that ends inside the six
+    // faces of a requested level, a face that is not square, and a head without power-of-two sides (which
+    // would be resized alone) throw TextureException, its message naming the level and face.
     static CubeTexture* create(graphics::Image* chain, int levels);
 
     // Width of level 0 of the +X face.

@@ -12,7 +12,9 @@ namespace {
 // Some drivers keep several error flags; without a context glGetError may keep answering an error.
 constexpr int MAXIMUM_ERROR_FLAGS = 32;
 
-const char* errorName(GLenum error)
+} // namespace
+
+const char* GlSupport::errorName(GLenum error)
 {
     switch (error) {
     case GL_INVALID_ENUM:
@@ -32,8 +34,6 @@ const char* errorName(GLenum error)
     }
 }
 
-} // namespace
-
 void GlSupport::clearErrors()
 {
     for (int i = 0; i < MAXIMUM_ERROR_FLAGS && glGetError() != GL_NO_ERROR; ++i) {}
@@ -41,10 +41,15 @@ void GlSupport::clearErrors()
 
 bool GlSupport::hasError()
 {
-    if (glGetError() == GL_NO_ERROR)
-        return false;
-    clearErrors();
-    return true;
+    return takeError() != GL_NO_ERROR;
+}
+
+GLenum GlSupport::takeError()
+{
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        clearErrors();
+    return error;
 }
 
 bool GlSupport::hasProgramObjects()

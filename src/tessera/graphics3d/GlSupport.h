@@ -12,6 +12,10 @@ public:
     static void clearErrors();
     // Whether GL reports an error; the flags are drained.
     static bool hasError();
+    // The first error GL reports (GL_NO_ERROR for none); the flags are drained.
+    static GLenum takeError();
+    // The enum's name ("GL_INVALID_VALUE"), for messages.
+    static const char* errorName(GLenum error);
     // Whether every OpenGL 2.0 program-object entry point the programmable shaders call is present.
     static bool hasProgramObjects();
     // Ends the process, naming the call, the error and the place, when the call just raised a GL error:

@@ -7,6 +7,7 @@
 #include <tessera/graphics3d/Graphics3dException.h>
 #include <tessera/graphics3d/Texture.h>
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -77,6 +78,20 @@ void setPixelTransfer(bool indexed)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
+const char* kindOf(GLenum target)
+{
+    return target == GL_TEXTURE_CUBE_MAP ? "cube map" : "2-D texture";
+}
+
+// A refusal with its reason, from a printf pattern.
+template <typename... Values>
+[[noreturn]] void refuse(const char* pattern, Values... values)
+{
+    char reason[240];
+    std::snprintf(reason, sizeof reason, pattern, values...);
+    throw TextureException(reason);
+}
+
 GLint maximumSize(GLenum target)
 {
     GLint size = 0;
@@ -89,8 +104,10 @@ GLint maximumSize(GLenum target)
 TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels) : target(target), levels(requestedLevels)
 {
     // The render context also makes sure the extension loader has run before its flags are read.
-    if (!chain || !Context::current())
-        throw TextureException();
+    if (!chain)
+        refuse("No image was given to make a %s of.", kindOf(target));
+    if (!Context::current())
+        refuse("The calling thread has no render context to make a %s in.", kindOf(target));
     std::optional<Triple> found = tripleOf(chain->getFormat());
     if (!found)
         throw TypeException();
@@ -100,11 +117,16 @@ TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels) :
     std::int32_t width = chain->getWidth();
     std::int32_t height = chain->getHeight();
     if (width < 1 || height < 1)
-        throw TextureException();
+        refuse("The image for the %s is %d x %d pixels; a texture needs at least one pixel.", kindOf(target), width,
+               height);
     std::int64_t powerWidth = Texture::powerOfTwo(width);
     std::int64_t powerHeight = Texture::powerOfTwo(height);
-    if (powerWidth > maximumSize(target) || powerHeight > maximumSize(target))
-        throw TextureException();
+    // Checked before resizing, which would allocate the power-of-two picture first.
+    const GLint maximum = maximumSize(target);
+    if (powerWidth > maximum || powerHeight > maximum)
+        refuse("The %s of %d x %d pixels (%lld x %lld as powers of two) is larger than the GL maximum of %d.",
+               kindOf(target), width, height, static_cast<long long>(powerWidth), static_cast<long long>(powerHeight),
+               maximum);
     if (powerWidth == width && powerHeight == height) {
         images = chain;
         return;
@@ -133,27 +155,55 @@ void TextureUpload::generate()
 {
     GlSupport::clearErrors();
     glGenTextures(1, &name);
-    if (GlSupport::hasError()) {
+    if (GLenum error = GlSupport::takeError()) {
         name = 0;
-        throw TextureException();
+        refuse("Generating the name of a %s failed with %s.", kindOf(target), GlSupport::errorName(error));
     }
     // Unit 0 is where the new texture is wrapped and recorded; binding it on whatever unit happens to be
     // active would replace that unit's texture behind the texture stack's back.
     if (glActiveTexture)
         glActiveTexture(GL_TEXTURE0);
     glBindTexture(target, name);
-    if (GlSupport::hasError())
-        throw TextureException();
+    if (GLenum error = GlSupport::takeError())
+        refuse("Binding the new %s failed with %s.", kindOf(target), GlSupport::errorName(error));
 
     bool canGenerate = GLEW_VERSION_1_4 || GLEW_SGIS_generate_mipmap;
     if (levels == GENERATED_LEVELS) {
         if (canGenerate)
             glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
-        levels = 1;
     } else if (levels == ALL_LEVELS) {
         if (canGenerate)
             glTexParameteri(target, GL_GENERATE_MIPMAP, GL_FALSE);
-        levels = MAXIMUM_LEVELS;
+    }
+    levels = levelLimit();
+}
+
+int TextureUpload::levelLimit() const
+{
+    if (levels == GENERATED_LEVELS)
+        return 1;
+    if (levels == ALL_LEVELS)
+        return MAXIMUM_LEVELS;
+    return levels;
+}
+
+const char* TextureUpload::faceName(GLenum imageTarget)
+{
+    switch (imageTarget) {
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_X:
+        return "+X";
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_X:
+        return "-X";
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_Y:
+        return "+Y";
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Y:
+        return "-Y";
+    case GL_TEXTURE_CUBE_MAP_POSITIVE_Z:
+        return "+Z";
+    case GL_TEXTURE_CUBE_MAP_NEGATIVE_Z:
+        return "-Z";
+    default:
+        return "";
     }
 }
 
@@ -171,12 +221,19 @@ void TextureUpload::upload(GLenum imageTarget, int level, Image* image)
                  triple.type, pixels);
     image->unlock();
     image->setLocked(false);
+    if (GLenum error = GlSupport::takeError()) {
+        if (imageTarget == GL_TEXTURE_2D)
+            refuse("Uploading level %d (%d x %d pixels) of the 2-D texture failed with %s.", level, image->getWidth(),
+                   image->getHeight(), GlSupport::errorName(error));
+        refuse("Uploading level %d (%d x %d pixels) of face %s of the cube map failed with %s.", level,
+               image->getWidth(), image->getHeight(), faceName(imageTarget), GlSupport::errorName(error));
+    }
 }
 
 GLuint TextureUpload::finish()
 {
-    if (GlSupport::hasError())
-        throw TextureException();
+    if (GLenum error = GlSupport::takeError())
+        refuse("Making the %s failed with %s.", kindOf(target), GlSupport::errorName(error));
     return std::exchange(name, 0);
 }
 

@@ -33,7 +33,8 @@ public:
     // Generates and binds the texture name on unit 0 and applies the levels rule (TextureException on a
     // GL error).
     void generate();
-    // Uploads one image to a level of a target (the 2-D target or a cube face).
+    // Uploads one image to a level of a target (the 2-D target or a cube face); TextureException naming the
+    // level, the face and the GL error when GL refuses it.
     void upload(GLenum imageTarget, int level, graphics::Image* image);
     // Checks the GL error flag after the uploads and hands the name over (TextureException on an error).
     GLuint finish();
@@ -42,8 +43,12 @@ public:
 
     // The head image to upload, resized when needed.
     graphics::Image* first() const { return images.get(); }
-    // Levels to upload.
+    // Levels to upload (after generate()).
     int getLevels() const { return levels; }
+    // The most levels the levels rule uploads: 1 for -2, 256 for -1, n for n.
+    int levelLimit() const;
+    // "+X", "-X", ... for a cube face target.
+    static const char* faceName(GLenum imageTarget);
 
 private:
     void loadColourMaps(graphics::Image* image);

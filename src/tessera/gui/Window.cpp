@@ -17,6 +17,9 @@ namespace {
 
 std::once_flag windowClassRegistered;
 
+// How often open() looks whether the window's thread still runs while it waits for the window.
+constexpr std::uint32_t THREAD_CHECK_MILLISECONDS = 100;
+
 // Windows whose system window exists, for the application's quit-when-the-last-window-closes opt-in.
 std::atomic<int> openWindows{0};
 
@@ -243,8 +246,27 @@ bool Window::open()
         quit();
         return false;
     }
-    done.wait();
+    // Nor is one whose thread ends before it answers (a driver that ends it, say).
+    while (!done.wait(THREAD_CHECK_MILLISECONDS)) {
+        system::Thread* thread = getThread();
+        if (thread && thread->hasEnded()) {
+            // A thread that answered and then ended (a failed creation ends the loop) has answered.
+            if (done.wait(0))
+                break;
+            return abandonOpen();
+        }
+    }
     return created;
+}
+
+// The thread is collected; a window it had made counts as gone with it.
+bool Window::abandonOpen()
+{
+    quit();
+    if (created.exchange(false))
+        --openWindows;
+    focusView = nullptr;
+    return false;
 }
 
 bool Window::close()

@@ -74,7 +74,8 @@ public:
     virtual bool mouseWheel(float distance, std::uint32_t mouse);
 
     // Starts the looper thread and has it create the window, the views' child windows and show it; true
-    // once all of them exist.
+    // once all of them exist. False when the window could not be made, also when the looper thread ended
+    // before it answered (the thread is then collected, and the window may be opened again).
     bool open();
     // Has the looper thread destroy the views' windows and the window, then ends the thread.
     bool close();
@@ -149,6 +150,7 @@ private:
     platform::LRESULT onQueryNewPalette();
     platform::LRESULT onPaletteChanged(platform::HWND window, platform::WPARAM wParam);
 
+    bool abandonOpen();
     bool onCreateRequest();
     bool onDestroyRequest();
     bool onDrawViewRequest(application::Message* message);

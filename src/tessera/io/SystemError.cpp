@@ -11,6 +11,8 @@
 
 #include <platform/LastError.h>
 
+#include <cstdio>
+
 namespace tessera::io {
 
 namespace {
@@ -46,20 +48,71 @@ const ErrorEntry errorTable[] = {
     {1785, raise<IOException>, "The disk media is not recognized. It may not be formatted."},
 };
 
-} // namespace
+struct ReasonEntry {
+    std::uint32_t code;
+    const char* reason;
+};
 
-void throwSystemError(std::uint32_t code)
+// What the codes without a table row mean, for the messages that name a file.
+const ReasonEntry reasonTable[] = {
+    {platform::ERROR_PATH_NOT_FOUND, "path not found"},
+    {platform::ERROR_ACCESS_DENIED, "access denied"},
+    {platform::ERROR_INVALID_HANDLE, "file not open"},
+    {platform::ERROR_NOT_ENOUGH_MEMORY, "out of memory"},
+    {platform::ERROR_NOT_READY, "device not ready"},
+    {platform::ERROR_NOT_SUPPORTED, "not supported"},
+    {platform::ERROR_INVALID_PARAMETER, "invalid parameter"},
+    {platform::ERROR_NEGATIVE_SEEK, "position before the start"},
+    {platform::ERROR_BUSY, "resource busy"},
+    {platform::ERROR_FILENAME_EXCED_RANGE, "name too long"},
+    {platform::ERROR_FILE_TOO_LARGE, "file too large"},
+    {platform::ERROR_CANT_RESOLVE_FILENAME, "too many symbolic links"},
+};
+
+void raiseRow(std::uint32_t code)
 {
     for (const ErrorEntry& entry : errorTable) {
         if (entry.code == code)
             entry.raise(entry.message);
     }
+}
+
+String reasonOf(std::uint32_t code)
+{
+    for (const ReasonEntry& entry : reasonTable) {
+        if (entry.code == code)
+            return entry.reason;
+    }
+    char text[40];
+    if (code & platform::ERROR_UNMAPPED_ERRNO)
+        std::snprintf(text, sizeof text, "system error (errno %u)", code & ~platform::ERROR_UNMAPPED_ERRNO);
+    else
+        std::snprintf(text, sizeof text, "system error %u", code);
+    return text;
+}
+
+} // namespace
+
+void throwSystemError(std::uint32_t code)
+{
+    raiseRow(code);
     throw IOException();
 }
 
 void throwLastError()
 {
     throwSystemError(platform::getLastError());
+}
+
+void throwSystemError(std::uint32_t code, const char* operation, const String& fileName)
+{
+    raiseRow(code);
+    throw IOException(reasonOf(code) + " " + operation + " " + fileName);
+}
+
+void throwLastError(const char* operation, const String& fileName)
+{
+    throwSystemError(platform::getLastError(), operation, fileName);
 }
 
 } // namespace tessera::io

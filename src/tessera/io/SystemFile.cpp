@@ -1,5 +1,6 @@
 #include <tessera/io/SystemFile.h>
 
+#include <tessera/io/IOException.h>
 #include <tessera/io/IllegalPositionModeException.h>
 #include <tessera/io/SystemError.h>
 
@@ -17,28 +18,31 @@ constexpr std::uint32_t longestMove = std::numeric_limits<std::int32_t>::max();
 
 SystemFile* SystemFile::open(const String& name, std::uint32_t mode)
 {
+    if ((mode & SHARE_READ) && (mode & WRITE))
+        throw IOException("shared reading is for reading only, opening " + name + " for writing");
     std::uint32_t access = 0;
     if (mode & READ)
         access |= platform::GENERIC_READ;
     if (mode & WRITE)
         access |= platform::GENERIC_WRITE;
-    Handle handle = platform::openFile(name.getText(), access);
+    std::uint32_t share = (mode & SHARE_READ) ? platform::FILE_SHARE_READ : 0;
+    Handle handle = platform::openFile(name.getText(), access, share);
     if (!handle)
-        throwLastError();
+        throwLastError("opening", name);
     if ((mode & REGULAR) && !platform::isRegularFile(handle)) {
         platform::closeFile(handle);
-        throwSystemError(platform::ERROR_OPEN_FAILED);
+        throwSystemError(platform::ERROR_OPEN_FAILED, "opening", name);
     }
     try {
-        return new SystemFile(handle, (mode & READ) != 0, (mode & WRITE) != 0);
+        return new SystemFile(handle, name, (mode & READ) != 0, (mode & WRITE) != 0);
     } catch (const std::bad_alloc&) {
         platform::closeFile(handle);
         throw;
     }
 }
 
-SystemFile::SystemFile(Handle handle, bool readable, bool writable)
-    : handle(handle), writable(writable), readable(readable)
+SystemFile::SystemFile(Handle handle, const String& name, bool readable, bool writable)
+    : handle(handle), writable(writable), readable(readable), name(name)
 {
 }
 
@@ -60,7 +64,7 @@ bool SystemFile::close()
     writable = false;
     readable = false;
     if (!closed)
-        throwLastError();
+        throwLastError("closing", name);
     return true;
 }
 
@@ -100,7 +104,7 @@ std::uint32_t SystemFile::seek(std::int32_t offset, std::uint32_t mode)
     }
     std::uint32_t position = platform::setFilePointer(handle, offset, origin);
     if (position == platform::INVALID_SET_FILE_POINTER)
-        throwLastError();
+        throwLastError("seeking in", name);
     return position;
 }
 
@@ -114,7 +118,7 @@ std::uint32_t SystemFile::getPosition()
 bool SystemFile::rewind()
 {
     if (platform::setFilePointer(handle, 0, platform::FILE_BEGIN) != 0)
-        throwLastError();
+        throwLastError("rewinding", name);
     return true;
 }
 

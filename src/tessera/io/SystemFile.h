@@ -8,10 +8,12 @@ struct FileRecord;
 
 namespace tessera::io {
 
-// A File over an operating-system file handle, opened with exclusive access: while it is open, opening
-// the same file again fails with the sharing-violation IOException. System failures of open, seek, rewind
-// and close are thrown as the IOException family (SystemError.h); getPosition and getSize answer 0 where
-// the system cannot tell (a pipe or device, a size beyond 32 bits).
+// A File over an operating-system file handle. It is opened exclusively unless SHARE_READ is asked for:
+// while an exclusive file is open, opening the same file again fails with the sharing-violation
+// IOException. System failures of open, seek, rewind and close are thrown as the IOException family
+// (SystemError.h); those without a message of their own name the reason, the operation and the file, such
+// as "access denied opening data/pellicle.jpg". getPosition and getSize answer 0 where the system cannot
+// tell (a pipe or device, a size beyond 32 bits).
 class SystemFile : public File {
     TESSERA_CLASS(File, "SystemFile")
 
@@ -23,6 +25,14 @@ public:
     // Refuses anything but a regular file (a pipe, socket or device, whose reads may block for good) with
     // the FileOpenException of ERROR_OPEN_FAILED before anything is read.
     static constexpr std::uint32_t REGULAR = 0x4;
+    // Open mode, with READ alone: read sharing. Other SHARE_READ opens may read the file at the same time;
+    // an exclusive open of it fails with the sharing violation while this one is open, and this one fails
+    // while this process holds the file exclusively. On Windows an exclusive open in any process, or any
+    // program's open that does not share reading, refuses it too. On POSIX, where any process that may read
+    // a file may also lock it, nothing another process holds refuses it: it takes a shared lock when it can,
+    // so that exclusive opens elsewhere fail while it reads, and opens without one when it cannot. With
+    // WRITE it is refused with an IOException.
+    static constexpr std::uint32_t SHARE_READ = 0x8;
 
     // Opens an existing file (nothing is created); a new file with count 1, owned by the caller.
     static SystemFile* open(const String& name, std::uint32_t mode);
@@ -63,7 +73,7 @@ public:
 
 private:
     using Handle = platform::FileRecord*;
-    SystemFile(Handle handle, bool readable, bool writable);
+    SystemFile(Handle handle, const String& name, bool readable, bool writable);
 
     // Positions up to 0xFFFFFFFE are reachable although a single move from the beginning is signed.
     bool moveTo(std::uint32_t position);
@@ -73,6 +83,8 @@ private:
     Handle handle;
     bool writable;
     bool readable;
+    // The name it was opened by, for the messages of its failures.
+    String name;
 };
 
 } // namespace tessera::io

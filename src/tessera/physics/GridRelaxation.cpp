@@ -45,7 +45,11 @@ constexpr std::uint32_t CHUNK_SPRINGS = 4096;
 // a last-level cache holds little more of it from one step to the next.
 constexpr std::size_t LOOK_AHEAD_BYTES = std::size_t(8) << 20;
 // Polls of the step count before a helper thread sleeps: the second step of a frame often follows soon.
+// Only helpers that have CPUs of their own poll; the others would take the CPU from the thread they wait for.
 constexpr unsigned WAKE_SPINS = 2000;
+
+// The CPUs the process may use, as its start-up found them; 0 until told.
+std::atomic<unsigned> availableCount{0};
 
 inline void pause()
 {
@@ -81,7 +85,7 @@ bool lengthThenImpulse()
 // Helpers sleep on a condition variable between steps, after a short spin.
 // NOTE: std::atomic::wait of MinGW's libstdc++ (winpthreads) never returned under Wine, so it is not used.
 struct GridRelaxation::Pool {
-    explicit Pool(unsigned helpers)
+    Pool(unsigned helpers, bool ownCpus) : wakeSpins(ownCpus ? WAKE_SPINS : 0), ownCpus(ownCpus)
     {
         for (unsigned i = 0; i < helpers; ++i)
             threads.emplace_back([this, i] { run(i + 1); });
@@ -121,7 +125,7 @@ struct GridRelaxation::Pool {
     // The step count once it differs from seen.
     std::uint32_t awaitPublished(std::uint32_t seen)
     {
-        for (unsigned i = 0; i < WAKE_SPINS; ++i) {
+        for (unsigned i = 0; i < wakeSpins; ++i) {
             const std::uint32_t now = published.load(std::memory_order_acquire);
             if (now != seen)
                 return now;
@@ -149,7 +153,7 @@ struct GridRelaxation::Pool {
             mirrorThrough(needed);
         } else {
             while (mirroredRows.load(std::memory_order_acquire) < needed)
-                pause();
+                ownCpus ? pause() : std::this_thread::yield();
         }
         for (std::uint32_t r = first; r < end; ++r)
             kernels->computeRow(job, r, mirrorOf(r), mirrorOf(r + 1 < job.rows ? r + 1 : r),
@@ -221,6 +225,9 @@ struct GridRelaxation::Pool {
 
     unsigned participants() const { return unsigned(threads.size()) + 1; }
 
+    const unsigned wakeSpins;
+    // Whether every participant has a CPU of its own; a helper that shares one yields while it waits.
+    const bool ownCpus;
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
     // Steps published so far (and one more for the stop); changed under wakeLock.
@@ -305,13 +312,24 @@ void GridRelaxation::setThreads(unsigned threads)
     requestedThreads = threads;
 }
 
+void GridRelaxation::setAvailableProcessors(unsigned count)
+{
+    availableCount.store(count, std::memory_order_relaxed);
+}
+
+unsigned GridRelaxation::availableProcessors()
+{
+    if (unsigned count = availableCount.load(std::memory_order_relaxed))
+        return count;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned GridRelaxation::automaticThreads() const
 {
     const std::uint64_t springs = 4ull * columns * rows;
     if (springs < THREADED_SPRINGS)
         return 1;
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(AUTOMATIC_THREADS, hardware);
+    return std::min(AUTOMATIC_THREADS, availableProcessors());
 }
 
 unsigned GridRelaxation::threadsInUse() const
@@ -365,7 +383,7 @@ void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callba
 void GridRelaxation::relaxThreaded(const GridJob& job, unsigned threads)
 {
     if (!pool || pool->participants() != threads)
-        pool = std::make_unique<Pool>(threads - 1);
+        pool = std::make_unique<Pool>(threads - 1, threads <= availableProcessors());
     const std::size_t bankSize = std::size_t(GRID_BANK_ARRAYS) * pitch;
     const std::size_t mirrorSize = std::size_t(GRID_MIRROR_ARRAYS) * pitch;
     const std::size_t size = rows * (bankSize + mirrorSize);

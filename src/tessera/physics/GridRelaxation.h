@@ -45,10 +45,19 @@ public:
     // One step of the relaxator's network, built before; the callback sees every weight as the step ends it.
     void relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt);
 
-    // Threads for the spring pass: 0 picks by the grid's size, 1 keeps the step on the calling thread.
+    // Threads for the spring pass: 0 picks by the grid's size and never more threads, the calling one
+    // included, than the CPUs the process may use (one CPU: the step stays on the calling thread); 1 keeps
+    // the step on the calling thread.
     void setThreads(unsigned threads);
     // The threads the next step of this grid uses.
     unsigned threadsInUse() const;
+
+    // The CPUs the process may use, which the automatic count follows. This layer cannot ask the system
+    // itself: every program's start-up tells it (system::System::availableProcessors()); until then it is
+    // the machine's count.
+    static void setAvailableProcessors(unsigned count);
+    // The count told, or the machine's count; never 0.
+    static unsigned availableProcessors();
 
     // The vector paths this processor can run, widest last ("sse2", "avx2", "avx512"), and the one in use:
     // AVX2 where the processor has it (the AVX-512 kernels measure slower), unless one is chosen.

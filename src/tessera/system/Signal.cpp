@@ -30,4 +30,12 @@ void Signal::wait()
     event.reset();
 }
 
+bool Signal::wait(std::uint32_t timeoutMilliseconds)
+{
+    if (!event.wait(timeoutMilliseconds))
+        return false;
+    event.reset();
+    return true;
+}
+
 } // namespace tessera::system

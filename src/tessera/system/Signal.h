@@ -5,6 +5,8 @@
 
 #include <platform/Event.h>
 
+#include <cstdint>
+
 namespace tessera::system {
 
 // A manual-reset event with a flag that records whether it is set, so that a waiter can skip the wait
@@ -36,6 +38,8 @@ public:
     // The consuming wait: waitWithoutReset(), then reset(). A signal given before the call is consumed
     // without blocking; a pulse wakes the waiter and leaves nothing to consume.
     void wait();
+    // As wait(), giving up after the time limit: answers whether the signal came (and was consumed).
+    bool wait(std::uint32_t timeoutMilliseconds);
 
 private:
     platform::Event event;

@@ -1,5 +1,7 @@
 #include <tessera/system/System.h>
 
+#include <platform/Processors.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -73,6 +75,11 @@ System::StandardErrorStream& System::err()
 {
     static StandardErrorStream stream;
     return stream;
+}
+
+std::uint32_t System::availableProcessors()
+{
+    return platform::availableProcessors();
 }
 
 } // namespace tessera::system

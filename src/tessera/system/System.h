@@ -46,6 +46,10 @@ public:
     static StandardOutputStream& out();
     // Standard error.
     static StandardErrorStream& err();
+
+    // The CPUs this process may use now: its affinity mask, lowered to its CPU quota where one is set.
+    // Machines shared through containers, CI runners or taskset leave a process fewer than they have.
+    static std::uint32_t availableProcessors();
 };
 
 } // namespace tessera::system

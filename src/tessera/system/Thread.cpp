@@ -4,7 +4,11 @@
 
 #include <platform/MessageQueue.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <cxxabi.h>
+#include <new>
 
 namespace tessera::system {
 
@@ -13,15 +17,38 @@ namespace {
 // Adopts the main thread during static initialisation, before the entry routine runs.
 Thread* const mainThreadAtStart = Thread::getMainThread();
 
+// Out of memory with nothing naming what was being done; a thread that knows catches the exhaustion itself
+// and throws an Exception that names it.
+constexpr const char* OUT_OF_MEMORY = "out of memory";
+
+std::atomic<bool> ending{false};
+
 // The other threads keep running until the process is gone (a ticker still invalidating a window, say), so
-// the process ends without destroying the static objects they use.
-[[noreturn]] void exitAfterEscapedException(const Exception* exception)
+// the process ends without destroying the static objects they use. Only the first thread to get here
+// speaks: the text is one line, whatever else fails at the same moment.
+[[noreturn]] void exitAfterEscapedException(const char* text, std::size_t length)
 {
-    if (exception) {
-        String text = exception->toString();
-        std::fwrite(text.getText(), 1, text.getLength(), stdout);
+    if (ending.exchange(true)) {
+        for (;;)
+            platform::sleep(1000);
+    }
+    if (text) {
+        std::fwrite(text, 1, length, stdout);
+        if (length == 0 || text[length - 1] != '\n')
+            std::fputc('\n', stdout);
     }
     platform::exitProcess(-1);
+}
+
+// Copying the message may itself run out of memory.
+[[noreturn]] void exitAfterEscapedException(const Exception& exception)
+{
+    try {
+        String text = exception.toString();
+        exitAfterEscapedException(text.getText(), text.getLength());
+    } catch (const std::bad_alloc&) {
+        exitAfterEscapedException(OUT_OF_MEMORY, std::strlen(OUT_OF_MEMORY));
+    }
 }
 
 } // namespace
@@ -123,13 +150,39 @@ bool Thread::join()
     return ended;
 }
 
-void Thread::collect()
+bool Thread::hasEnded()
 {
     std::lock_guard guard(handleLock);
-    if (handle && platform::hasThreadEnded(handle)) {
-        platform::closeThread(handle);
-        handle = nullptr;
+    return handle && (bodyOver.load(std::memory_order_acquire) || platform::hasThreadEnded(handle));
+}
+
+// A thread ended under its body (no finish ran) is given up as finish would have: running state, registry
+// and the body's reference.
+void Thread::collect()
+{
+    bool abandoned = false;
+    {
+        std::lock_guard guard(handleLock);
+        if (handle && platform::hasThreadEnded(handle)) {
+            abandoned = !bodyOver.load(std::memory_order_acquire);
+            platform::closeThread(handle);
+            handle = nullptr;
+        }
     }
+    if (abandoned)
+        abandon();
+}
+
+void Thread::abandon()
+{
+    started.reset();
+    bodyOver.store(true, std::memory_order_release);
+    id.store(0, std::memory_order_release);
+    {
+        Mutex::Lock lock(getRegistryLock());
+        getRegistry().remove(this);
+    }
+    release();
 }
 
 Thread* Thread::current()
@@ -174,10 +227,16 @@ std::uint32_t Thread::startRoutine(void* argument)
     thread->begun.set();
     try {
         thread->run();
+    } catch (abi::__forced_unwind&) {
+        // The thread is being ended under its body (pthread_exit, cancellation): it ends, the process goes on.
+        thread->finish();
+        throw;
     } catch (const Exception& exception) {
-        exitAfterEscapedException(&exception);
+        exitAfterEscapedException(exception);
+    } catch (const std::bad_alloc&) {
+        exitAfterEscapedException(OUT_OF_MEMORY, std::strlen(OUT_OF_MEMORY));
     } catch (...) {
-        exitAfterEscapedException(nullptr);
+        exitAfterEscapedException(nullptr, 0);
     }
     thread->finish();
     return 0;
@@ -186,9 +245,11 @@ std::uint32_t Thread::startRoutine(void* argument)
 // Ends a body: the registry's and the body's references go, which may destroy the thread object.
 void Thread::finish()
 {
-    started.reset();
+    // bodyOver comes first: a start() made as soon as isRunning() turns false must see the body over, or
+    // it would take the old handle for a running body and start nothing.
     bodyOver.store(true, std::memory_order_release);
     id.store(0, std::memory_order_release);
+    started.reset();
     {
         Mutex::Lock lock(getRegistryLock());
         getRegistry().remove(this);

@@ -44,6 +44,9 @@ public:
     bool join();
     // Whether the thread has started and not yet finished its run().
     bool isRunning() const { return started.isSignalled(); }
+    // Whether a started body's operating-system thread has ended: its run() returned, or the thread was
+    // ended under it (a thread that ends so never clears its running state). Any thread.
+    bool hasEnded();
     // The operating-system thread id while the body runs (or of an adopted thread); 0 otherwise.
     platform::ThreadId getId() const { return id.load(std::memory_order_acquire); }
 
@@ -65,6 +68,7 @@ private:
     static Thread* adoptCurrent();
     void finish();
     void collect();
+    void abandon();
 
     Signal started;
     // Set once the body has begun, until the next start: start(true) waits on it, since `started` may
