@@ -11,7 +11,7 @@
 //
 //   tessera-bench-physics [--quick] [--no-tables | --tables=warm,cold,paths,update] [benchmark flags]
 //   TESSERA_BENCH_EVICT_MIB: size of the eviction sweep (default: the last-level cache plus a quarter)
-//   TESSERA_BENCH_PATH: the vector path to time (sse2, avx2, avx512; default: the one chosen at run time)
+//   TESSERA_BENCH_PATH: the vector path to time (sse2, avx2; default: the one chosen at run time)
 //   TESSERA_BENCH_THREADS: threads for the large films (default: as many as the relaxator takes)
 
 #include "Wire.h"

@@ -12,7 +12,7 @@ target_link_libraries(tessera INTERFACE
 add_library(Tessera::tessera ALIAS tessera)
 
 set(platform_targets tessera_platform_runtime)
-if(WIN32 OR TESSERA_X11)
+if(WIN32 OR TESSERA_X11 OR TESSERA_HEADLESS)
     list(APPEND platform_targets tessera_platform_display)
 endif()
 install(TARGETS tessera tessera_process ${module_targets} ${platform_targets} EXPORT TesseraTargets
@@ -40,6 +40,9 @@ if(WIN32)
     set(pc_requires "glew freetype2 libjpeg libpng")
 else()
     set(pc_requires "gl glx x11 glew freetype2 libjpeg libpng")
+    if(TESSERA_HEADLESS)
+        string(APPEND pc_requires " egl")
+    endif()
 endif()
 configure_file(cmake/tessera.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tessera.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tessera.pc DESTINATION lib/pkgconfig)

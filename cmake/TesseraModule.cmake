@@ -18,10 +18,12 @@ function(tessera_module name)
         FILES_MATCHING PATTERN "*.h")
 endfunction()
 
-# tessera_test(<name> LABEL unit|gl|e2e|soak SOURCES ... LIBS ... [TIMEOUT s])
-# One ctest entry per test binary; gl, e2e and soak tests need an X display.
+# tessera_test(<name> LABEL unit|gl|e2e|soak SOURCES ... LIBS ... [LOCKS <lock>...] [TIMEOUT s])
+# One ctest entry per test binary; gl, e2e and soak tests need an X display. LOCKS names the resources the
+# test holds while it runs (RESOURCE_LOCK): set them here, not with set_tests_properties afterwards, which
+# would replace the screen's lock.
 function(tessera_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     if(NOT ARG_TIMEOUT)
@@ -32,9 +34,13 @@ function(tessera_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     # Tests that open windows share the one X screen: without a window manager new windows open on top of
     # each other and take the pointer from a test that drives input. They run one at a time (unit tests
-    # still run beside them). Deferred, so that locks the test's folder sets later are kept.
+    # still run beside them).
+    set(locks ${ARG_LOCKS})
     if(ARG_LABEL MATCHES "gl|e2e|soak")
-        cmake_language(EVAL CODE "cmake_language(DEFER CALL tessera_lock_screen [[${name}]])")
+        list(APPEND locks x-screen)
+    endif()
+    if(locks)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
     if(TESSERA_SANITIZE STREQUAL "address")
         set_tests_properties(${name} PROPERTIES ENVIRONMENT
@@ -43,13 +49,4 @@ function(tessera_test name)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT
             "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp")
     endif()
-endfunction()
-
-function(tessera_lock_screen name)
-    get_test_property(${name} RESOURCE_LOCK locks)
-    if(NOT locks)
-        set(locks "")
-    endif()
-    list(APPEND locks x-screen)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
 endfunction()

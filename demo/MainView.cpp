@@ -4,6 +4,10 @@
 #include "Gui.h"
 #include "HelpOverlay.h"
 #include "Scene.h"
+#include "Wire.h"
+
+#include <tessera/application/Application.h>
+#include <tessera/application/Handler.h>
 
 #include <tessera/freetype/Font.h>
 #include <tessera/graphics3d/Context.h>
@@ -83,8 +87,10 @@ bool MainView::destroy()
 
 void MainView::render()
 {
-    if (!gui)
+    if (!gui || (frameLimit && framesDrawn >= frameLimit))
         return;
+    if (frameLimit && framesDrawn == 0)
+        setWireFrameStep(20);
     renderScene(gui->getViewMatrix());
     if (overlay) {
         overlay->countFrame(HelpOverlay::Clock::now());
@@ -92,6 +98,8 @@ void MainView::render()
     }
     if (capture)
         capture->grab(frameBuffer->width, frameBuffer->height);
+    if (frameLimit && ++framesDrawn == frameLimit)
+        application::post(application::Application::getApplication(), application::APPLICATION_QUIT);
 }
 
 bool MainView::keyDown(int key)

@@ -46,6 +46,9 @@ public:
     bool isFullScreen() const { return fullScreen; }
     // Where every frame is kept once drawn, for a screenshot at the end (not owned); null: nowhere.
     void setFrameCapture(FrameCapture* frames) { capture = frames; }
+    // Before the window opens: after this many frames (each 20 ms of film time after the last) the view
+    // draws no more and asks the application to quit, as closing the window does; 0: no limit.
+    void setFrameLimit(int frames) { frameLimit = frames; }
 
     Gui* getGui() const { return gui; }
     graphics3d::Context* getSceneContext() const { return sceneContext; }
@@ -64,6 +67,8 @@ private:
     bool helpShown = false;
     bool fullScreen = false;
     FrameCapture* capture = nullptr;
+    int frameLimit = 0;
+    int framesDrawn = 0;
 };
 
 } // namespace tessera::demo

@@ -49,7 +49,7 @@ bool Options::parse(int argc, const char* const* argv, std::string& error)
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        const bool takesValue = name == "--seconds" || name == "--screenshot" || name == "--size";
+        const bool takesValue = name == "--seconds" || name == "--screenshot" || name == "--size" || name == "--frames";
         if (!takesValue && value) {
             error = "option " + name + " takes no value";
             return false;
@@ -65,6 +65,17 @@ bool Options::parse(int argc, const char* const* argv, std::string& error)
             help = true;
         } else if (name == "--help-overlay") {
             helpOverlay = true;
+        } else if (name == "--headless") {
+            headless = true;
+        } else if (name == "--frames") {
+            char* end = nullptr;
+            long n = std::strtol(value->c_str(), &end, 10);
+            if (value->empty() || *end || n < 1 || n > MOST_FRAMES) {
+                error = "--frames wants a whole number of frames from 1 to " + std::to_string(MOST_FRAMES) +
+                        ", not \"" + *value + "\"";
+                return false;
+            }
+            frames = int(n);
         } else if (name == "--seconds") {
             double n = 0;
             if (!readSeconds(*value, n) || n <= 0 || n > LONGEST_RUN) {
@@ -93,6 +104,10 @@ bool Options::parse(int argc, const char* const* argv, std::string& error)
             return false;
         }
     }
+    if (headless && !seconds && !frames) {
+        error = "--headless wants --seconds or --frames: no one can close a window that is not shown";
+        return false;
+    }
     return true;
 }
 
@@ -104,6 +119,8 @@ std::string Options::usageText()
            "\n"
            "  --seconds N        end after N seconds, as if the window had been closed\n"
            "  --screenshot FILE  save the window's last frame as a PNG file at the end\n"
+           "  --frames N         draw N frames, each 20 ms of film time later than the last, then end\n"
+           "  --headless         render off-screen, with no display (needs --seconds or --frames)\n"
            "  --size WxH         open the window W x H pixels (each 256 to 4096; 600x500 without it)\n"
            "  --help-overlay     start with the help overlay shown\n"
            "  --help             show this text and end\n"

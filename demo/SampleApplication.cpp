@@ -25,6 +25,8 @@ bool SampleApplication::started()
     view->setResizeFlags(gui::FOLLOW_LEFT | gui::FOLLOW_RIGHT | gui::FOLLOW_TOP | gui::FOLLOW_BOTTOM);
     view->setHelpShown(options.helpOverlay);
     view->setFrameCapture(capture);
+    if (options.frames)
+        view->setFrameLimit(*options.frames);
     window->addView(view);
     // Without its window (no display, for one) there is nothing to show: the application does not start.
     if (!window->open()) {

@@ -80,7 +80,10 @@ Program* loadProgram(const char* path)
         io::Content content;
         // One byte past the limit is enough for the program to refuse the source.
         content.load(file->getInputStream(), ShaderProgram::MAX_SOURCE_LENGTH + 1);
-        return Program::create(content.getData());
+        Program* program = Program::create(content.getData());
+        // A failed link names the programs by their files.
+        program->setName(path);
+        return program;
     });
 }
 

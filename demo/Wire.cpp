@@ -142,9 +142,31 @@ void startWire(FilmRelaxator* relaxator)
     shapeClock.reset(0);
 }
 
+namespace {
+std::int64_t frameStep = 0;
+std::int64_t filmClock = 0;
+} // namespace
+
+void setWireFrameStep(std::int64_t milliseconds)
+{
+    frameStep = milliseconds;
+    filmClock = 0;
+}
+
 void advanceWire()
 {
-    advanceWireAt(shapeClock.update());
+    if (!frameStep) {
+        advanceWireAt(shapeClock.update());
+        return;
+    }
+    filmClock += frameStep;
+    if (filmClock > SHAPE_PERIOD_MS) {
+        drawTargetShape();
+        filmClock -= SHAPE_PERIOD_MS;
+    }
+    blendShapes(float(double(filmClock) * 0.001));
+    writeBoundary(evaluateWire);
+    relaxFilm(STEPS_PER_FRAME);
 }
 
 void advanceWireAt(std::int64_t clockReading)

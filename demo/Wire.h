@@ -63,5 +63,8 @@ void startWire(FilmRelaxator* relaxator);
 void advanceWire();
 // The same for a given reading of the shape clock, in milliseconds.
 void advanceWireAt(std::int64_t clockReading);
+// From now on each advanceWire moves the loop on by this many milliseconds of film time, whatever the wall
+// clock does (0: the clock again), so that a run of frames always comes out the same.
+void setWireFrameStep(std::int64_t milliseconds);
 
 } // namespace tessera::demo

@@ -33,6 +33,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (options.headless && !tessera::application::Application::setPlatform("headless")) {
+        std::fprintf(stderr, "tessera-demo: --headless: this build renders only on %s\n",
+                     tessera::application::Application::getPlatformChoices());
+        return EXIT_BAD_OPTION;
+    }
     tessera::demo::FrameCapture capture;
     auto* application = new tessera::demo::SampleApplication(options, options.screenshot.empty() ? nullptr : &capture);
     application->quitOnInterrupt();

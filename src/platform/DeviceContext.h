@@ -3,9 +3,9 @@
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 
-// Device-context state and logical palettes. The X11 displays this back end drives are true-colour: no
-// device reports RC_PALETTE and no pixel format needs a palette, so palettes are kept as plain records that
-// windows select and realize without any effect on the display.
+// Device-context state and logical palettes. The displays the X11 and headless back ends drive are
+// true-colour: no device reports RC_PALETTE and no pixel format needs a palette, so palettes are kept as
+// plain records that windows select and realize without any effect on the display.
 namespace tessera::platform {
 
 constexpr int RASTERCAPS = 38;

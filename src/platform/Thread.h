@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Operating-system threads: start a routine on a new thread, join it, identify the calling thread, sleep.
@@ -15,8 +16,11 @@ using ThreadHandle = ThreadRecord*;
 using ThreadRoutine = std::uint32_t (*)(void* argument);
 
 // Creates a thread that runs routine(argument). A suspended thread waits for resumeThread before it calls
-// the routine, so that the creator can record the handle and the id first. Answers null on failure.
-ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id);
+// the routine, so that the creator can record the handle and the id first. stackSize reserves that many
+// bytes of stack (rounded up to what the system allows); 0 keeps the system's default. Answers null on
+// failure.
+ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id,
+                          std::size_t stackSize = 0);
 bool resumeThread(ThreadHandle thread);
 
 // Waits without time limit until the thread has ended (its routine returned and its thread-local state is

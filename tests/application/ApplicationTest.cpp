@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/Fatal.h>
 #include <platform/Thread.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -324,3 +329,31 @@ TEST_F(ApplicationTest, FloodedPoolsGiveMemoryBackOnceEveryMessageIsHome)
 
 } // namespace
 } // namespace tessera::application
+
+namespace tessera::application::test {
+namespace {
+
+// The platform reports a lost display; the application says so on standard output and ends with -1 (255).
+TEST(ApplicationFatalTest, ALostDisplayIsOneLineNamingItAndExitCode255)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the test again from its start: the file's name is the same there.
+    const std::string output = "application-fatal-output.txt";
+    std::remove(output.c_str());
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(output.c_str(), "w", stdout))
+                std::_Exit(2);
+            Application application;
+            platform::reportFatal(platform::Fatal::DISPLAY_LOST, ":42");
+        },
+        testing::ExitedWithCode(255), "");
+    std::ifstream written(output, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    written.close();
+    std::remove(output.c_str());
+    EXPECT_EQ(text, "Lost the connection to the X display \":42\".\n");
+}
+
+} // namespace
+} // namespace tessera::application::test

@@ -4,6 +4,7 @@
 #include <tessera/system/Signal.h>
 #include <tessera/system/Thread.h>
 
+#include "support/StackUse.h"
 #include "support/Watchdog.h"
 
 #include <platform/Thread.h>
@@ -106,6 +107,25 @@ TEST_F(LooperTest, StartRunsTheLoopOnTheLooperThread)
     ASSERT_EQ(recorder.threads.size(), 1u);
     EXPECT_EQ(recorder.threads[0], thread);
     EXPECT_NE(recorder.threads[0], system::Thread::current());
+}
+
+// Windows do their GL work on the looper thread; the driver's compiler needs more stack there than the
+// systems give a thread by default.
+TEST_F(LooperTest, LooperThreadHasTheStackOfAGlThread)
+{
+    test::Watchdog watchdog;
+    Recorder recorder;
+    std::size_t used = 0;
+    recorder.onHandle = [&used](Message*) { used = test::useStack(12u << 20); };
+    Looper looper;
+    looper.addHandler(&recorder);
+    ASSERT_TRUE(looper.start());
+    EXPECT_EQ(looper.getThread()->getStackSize(), Looper::LooperThread::STACK_SIZE);
+    EXPECT_GE(Looper::LooperThread::STACK_SIZE, std::size_t(16) << 20);
+    EXPECT_TRUE(post(&recorder, 1));
+    recorder.waitForHandled(1);
+    looper.quit();
+    EXPECT_GT(used, 1u);
 }
 
 TEST_F(LooperTest, SendAndPostKeepPostingOrder)

@@ -1,11 +1,12 @@
 // Memory running out while the demo reads a data file: a child process with a limited address space
 // reads a file larger than the limit on a framework thread. It ends as a failed read does, with exit code
 // 255 and one line that says what was being done.
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <sys/wait.h>
 
@@ -40,11 +41,9 @@ TEST(OutOfMemoryTest, ReadingAFileLargerThanMemoryEndsWithOneLineNamingTheFile)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limited address space";
 #endif
-    std::random_device random;
-    const fs::path folder = fs::temp_directory_path() / ("tessera-out-of-memory-" + std::to_string(random()));
-    fs::create_directories(folder);
+    const tessera::test::TempFolder folder("tessera-out-of-memory");
     // Sparse: a gigabyte that takes no room on the disk.
-    const fs::path file = folder / "big.jpg";
+    const fs::path file = folder.folder() / "big.jpg";
     {
         std::FILE* created = std::fopen(file.c_str(), "wb");
         ASSERT_NE(created, nullptr);
@@ -55,7 +54,6 @@ TEST(OutOfMemoryTest, ReadingAFileLargerThanMemoryEndsWithOneLineNamingTheFile)
     ChildResult result = runChild(file.string(), 256);
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(result.output, "out of memory reading " + file.string() + "\n");
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -38,12 +38,8 @@ struct Jump {
 };
 
 const Jump jumps[] = {
-    {"an ordinary frame", 20, 20},
-    {"a slow frame", STEP, STEP},
-    {"a 10 s stall", 10000, STEP},
-    {"an hour forward", HOUR, STEP},
-    {"20 s back", -20000, 0},
-    {"an hour back", -HOUR, 0},
+    {"an ordinary frame", 20, 20},   {"a slow frame", STEP, STEP}, {"a 10 s stall", 10000, STEP},
+    {"an hour forward", HOUR, STEP}, {"20 s back", -20000, 0},     {"an hour back", -HOUR, 0},
 };
 
 TEST(ShapeClockTest, CountsRealTimeButAtMostOneStepPerUpdate)

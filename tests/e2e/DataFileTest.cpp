@@ -3,6 +3,7 @@
 #include "DemoDriver.h"
 
 #include "../freetype/TinyFont.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversized };
+enum class Spoil { missing, corrupt, truncated, empty, directory, fifo, oversized, terms, macros, unlinkable };
 
 struct DataFileCase {
     const char* file;
@@ -34,13 +34,11 @@ struct DataFileCase {
 const char* const dataFiles[] = {"data/uffizi_cross.dds", "data/pellicle.jpg", "envshader.vp", "envshader.pp",
                                  TESSERA_FONT_FILE};
 
-// A copy of the run folder, removed again at the end.
-fs::path copyRunFolder()
+// A copy of the run folder in the given temporary folder, which removes it again at the end.
+fs::path copyRunFolder(const tessera::test::TempFolder& into)
 {
-    std::random_device random;
-    fs::path folder = fs::temp_directory_path() / ("tessera-e2e-data-" + std::to_string(random()));
-    fs::copy(e2e::runFolder(), folder, fs::copy_options::recursive);
-    return folder;
+    fs::copy(e2e::runFolder(), into.folder(), fs::copy_options::recursive);
+    return into.folder();
 }
 
 std::string readAll(const fs::path& path)
@@ -74,15 +72,33 @@ std::string oversized(const std::string& file, std::string bytes)
     return bytes;
 }
 
+// Shader sources that the driver's compiler could not survive, and one that compiles but cannot link.
+std::string hostileShader(const std::string& file, Spoil how)
+{
+    const bool vertex = file.ends_with(".vp");
+    const std::string output = vertex ? "gl_Position" : "gl_FragColor";
+    if (how == Spoil::terms) {
+        std::string sum = "gl_Vertex.x";
+        for (int i = 0; i < 20000; ++i)
+            sum += "+1.0";
+        return "void main()\n{\n    " + output + " = vec4(" + sum + ");\n}\n";
+    }
+    if (how == Spoil::macros) {
+        std::string bomb = "#define M0 x += 1.0;\n";
+        for (int i = 1; i <= 30; ++i)
+            bomb +=
+                "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+        return bomb + "void main()\n{\n    float x = 0.0;\n    M30\n    " + output + " = vec4(x);\n}\n";
+    }
+    return "void helper();\nvoid main()\n{\n    helper();\n    " + output + " = vec4(1.0);\n}\n";
+}
+
 class DataFileTest : public testing::TestWithParam<DataFileCase> {
 protected:
-    DataFileTest() : folder(copyRunFolder()) {}
     ~DataFileTest() override
     {
         if (writer >= 0)
             ::close(writer);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     void spoil(const std::string& file, Spoil how)
@@ -120,10 +136,16 @@ protected:
         case Spoil::oversized:
             writeAll(path, oversized(file, bytes));
             break;
+        case Spoil::terms:
+        case Spoil::macros:
+        case Spoil::unlinkable:
+            writeAll(path, hostileShader(file, how));
+            break;
         }
     }
 
-    fs::path folder;
+    tessera::test::TempFolder temporary{"tessera-e2e-data"};
+    fs::path folder = copyRunFolder(temporary);
     int writer = -1;
 };
 
@@ -178,6 +200,9 @@ std::vector<DataFileCase> cases()
         all.push_back({shader, Spoil::directory, std::string("access denied opening ") + shader});
         all.push_back({shader, Spoil::fifo, CANNOT_OPEN});
         all.push_back({shader, Spoil::oversized, "The shader source is longer than 262144 bytes."});
+        all.push_back({shader, Spoil::terms, "line 3: an expression chains more than 1024*"});
+        all.push_back({shader, Spoil::macros, "line 35: the source grows beyond 65536 tokens*"});
+        all.push_back({shader, Spoil::unlinkable, "Linking envshader.vp and envshader.pp failed: *"});
     }
     // Unreadable fonts are skipped by the scan, which then has nothing to offer.
     for (Spoil spoil : {Spoil::missing, Spoil::corrupt, Spoil::truncated, Spoil::empty, Spoil::directory, Spoil::fifo})
@@ -188,7 +213,8 @@ std::vector<DataFileCase> cases()
 
 std::string caseName(const testing::TestParamInfo<DataFileCase>& info)
 {
-    static const char* const spoils[] = {"Missing", "Corrupt", "Truncated", "Empty", "Directory", "Fifo", "Oversized"};
+    static const char* const spoils[] = {"Missing", "Corrupt",   "Truncated", "Empty",  "Directory",
+                                         "Fifo",    "Oversized", "Terms",     "Macros", "Unlinkable"};
     std::string name;
     for (const char* p = info.param.file; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -204,12 +230,6 @@ namespace {
 // A run folder of its own for the demos of one test.
 class SharedDataTest : public testing::Test {
 protected:
-    ~SharedDataTest() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     // A demo that runs for a second in the folder and ends with exit code 1.
     std::unique_ptr<e2e::DemoProcess> start() const
     {
@@ -217,7 +237,8 @@ protected:
                                                   std::vector<std::string>{"--seconds", "1"});
     }
 
-    fs::path folder = copyRunFolder();
+    tessera::test::TempFolder temporary{"tessera-e2e-data"};
+    fs::path folder = copyRunFolder(temporary);
 };
 
 } // namespace

@@ -230,15 +230,12 @@ std::pair<int, int> Display::screenSize() const
 DemoProcess::DemoProcess(const std::string& demoPath, const std::string& sourceFolder,
                          const std::vector<std::string>& missing, bool inPlace,
                          const std::vector<std::string>& arguments)
-    : temporary(!inPlace)
 {
     if (inPlace) {
         runFolder = sourceFolder;
     } else {
-        char pattern[] = "/tmp/tessera-e2e-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        runFolder = pattern;
+        temporary = std::make_unique<tessera::test::TempFolder>("tessera-e2e");
+        runFolder = temporary->path();
         fs::copy(sourceFolder, runFolder, fs::copy_options::recursive);
         for (const std::string& name : missing)
             fs::remove(fs::path(runFolder) / name);
@@ -279,9 +276,6 @@ DemoProcess::~DemoProcess()
         close(outputFd);
     if (errorFd >= 0)
         close(errorFd);
-    std::error_code ignored;
-    if (temporary)
-        fs::remove_all(runFolder, ignored);
 }
 
 std::optional<int> DemoProcess::waitForExit(std::chrono::milliseconds timeout)

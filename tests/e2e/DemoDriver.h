@@ -3,8 +3,11 @@
 // Drives the real demonstration program from outside, as a user and a window manager would: starts it in
 // a run folder, finds its window, takes screenshots, moves the mouse with XTest, closes the window.
 
+#include "support/TempFolder.h"
+
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +85,8 @@ private:
     int errorFd = -1;
     std::string runFolder;
     std::optional<int> exitCode;
-    bool temporary = true;
+    // The copy of the run folder the demo runs in, unless it runs in place.
+    std::unique_ptr<tessera::test::TempFolder> temporary;
 };
 
 std::string demoPath();

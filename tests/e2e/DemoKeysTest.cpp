@@ -2,6 +2,8 @@
 // loop, its command-line options and what it leaves behind.
 #include "DemoDriver.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -144,12 +146,6 @@ std::optional<e2e::Screenshot> decodePng(const std::string& path)
     if (pclose(pipe) != 0 || got != shot.rgb.size())
         return std::nullopt;
     return shot;
-}
-
-std::string temporaryFolder()
-{
-    char pattern[] = "/tmp/tessera-keys-XXXXXX";
-    return mkdtemp(pattern) ? pattern : "/tmp";
 }
 
 } // namespace
@@ -327,8 +323,8 @@ TEST(DemoOptionsTest, SecondsEndsTheDemoOnTimeWithExitCode1)
 
 TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
 {
-    std::string folder = temporaryFolder();
-    std::string path = folder + "/last frame.png";
+    const tessera::test::TempFolder folder("tessera-keys");
+    const std::string path = folder.path("last frame.png");
     // Six seconds: the frame the README shows.
     e2e::DemoProcess process(e2e::demoPath(), e2e::runFolder(), {}, false, {"--seconds", "6", "--screenshot", path});
     ASSERT_EQ(process.waitForExit(20s), std::optional<int>(1)) << process.output() << process.errors();
@@ -339,7 +335,6 @@ TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
     EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
     // The film stays a thin transparent film where it crosses the bright horizon, not a white sheet.
     EXPECT_LE(nearWhiteShare(*shot), 0.03);
-    fs::remove_all(folder);
 }
 
 struct SignalCase {
@@ -354,8 +349,8 @@ TEST(DemoSignalTest, SigintAndSigtermEndItInOrderWithTheScreenshotWritten)
 {
     for (const SignalCase& c : signalCases) {
         SCOPED_TRACE(c.name);
-        std::string folder = temporaryFolder();
-        std::string path = folder + "/shot.png";
+        const tessera::test::TempFolder folder("tessera-keys");
+        const std::string path = folder.path("shot.png");
         RunningDemo demo({"--screenshot", path});
         ASSERT_NE(demo.window, 0u) << demo.process.output();
         std::this_thread::sleep_for(1s);
@@ -367,7 +362,6 @@ TEST(DemoSignalTest, SigintAndSigtermEndItInOrderWithTheScreenshotWritten)
         EXPECT_EQ(shot->width, width);
         EXPECT_EQ(shot->height, height);
         EXPECT_GT(shot->standardDeviation(), 8.0) << "the frame is uniform";
-        fs::remove_all(folder);
     }
 }
 

@@ -3,6 +3,8 @@
 // answer is checked.
 #include "../e2e/DemoDriver.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,10 +34,6 @@ public:
     Example(const std::string& program, const std::vector<std::string>& arguments, const std::string& runFolder,
             const std::vector<std::string>& missing)
     {
-        char pattern[] = "/tmp/tessera-example-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
         if (!runFolder.empty())
             fs::copy(runFolder, folder, fs::copy_options::recursive);
         for (const std::string& name : missing)
@@ -62,8 +60,6 @@ public:
             kill(processId, SIGKILL);
             waitpid(processId, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = 20s)
@@ -95,7 +91,8 @@ private:
         return text.str();
     }
 
-    std::string folder;
+    tessera::test::TempFolder temporary{"tessera-example"};
+    std::string folder = temporary.path();
     int processId = -1;
     std::optional<int> exitCode;
 };
@@ -158,7 +155,8 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     EXPECT_EQ(probe.errors(), "/nonexistent/crate.jpg: The system cannot find the file specified.\n");
 
     // An orange image: the cube's faces show it, shaded by the light.
-    std::string image = fs::temp_directory_path() / ("tessera-orange-" + std::to_string(getpid()) + ".jpg");
+    const tessera::test::TempFolder images("tessera-orange");
+    const std::string image = images.path("orange.jpg");
     ASSERT_EQ(std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + image).c_str()), 0);
     Example cube("gl-view", {image});
     std::optional<e2e::WindowId> window = display.waitForWindow("Tessera gl-view", 10s);
@@ -194,7 +192,6 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     display.sendDeleteWindow(*window);
     EXPECT_EQ(cube.waitForExit(), 0);
     EXPECT_EQ(cube.errors(), "");
-    fs::remove(image);
 }
 
 TEST_F(ExamplesTest, MessagesArriveOnTheWindowThreadInOrder)

@@ -7,6 +7,7 @@
 #include <tessera/graphics3d/VertexProgram.h>
 #include <tessera/object/Pointer.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -152,19 +153,39 @@ TEST_F(ProgrammableShaderTest, SourcesAbove256KiBAreRefusedBeforeCompiling)
     }
 }
 
-// A program whose link fails raises no GL error; it must not pass for a usable shader.
+// A program whose link fails raises no GL error; it must not pass for a usable shader. The message names
+// the programs, by their names where they have them.
 TEST_F(ProgrammableShaderTest, FailedLinkThrowsTheLinkersLog)
 {
-    Pointer<VertexProgram> vertex = Pointer<VertexProgram>::adopt(
-        VertexProgram::create("void helper();\nvoid main() { helper(); gl_Position = gl_Vertex; }\n"));
-    Pointer<ProgrammableShader> shader = Pointer<ProgrammableShader>::adopt(new ProgrammableShader);
-    ASSERT_TRUE(shader->attach(vertex));
-    try {
-        shader->link();
-        FAIL() << "no exception";
-    } catch (const ShaderLinkerException& exception) {
-        EXPECT_NE(std::string(exception.toString().getText()).find("helper"), std::string::npos)
-            << exception.toString().getText();
+    struct Case {
+        const char* vertexName;
+        const char* pixelName;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"", nullptr, "Linking a VertexProgram failed: "},
+        {"film.vp", "film.pp", "Linking film.vp and film.pp failed: "},
+        {"film.vp", "", "Linking film.vp and a PixelProgram failed: "},
+    };
+    for (const Case& c : cases) {
+        Pointer<VertexProgram> vertex = Pointer<VertexProgram>::adopt(
+            VertexProgram::create("void helper();\nvoid main() { helper(); gl_Position = gl_Vertex; }\n"));
+        vertex->setName(c.vertexName);
+        Pointer<ProgrammableShader> shader = Pointer<ProgrammableShader>::adopt(new ProgrammableShader);
+        ASSERT_TRUE(shader->attach(vertex));
+        if (c.pixelName) {
+            Pointer<PixelProgram> pixel = Pointer<PixelProgram>::adopt(PixelProgram::create(PLAIN_FRAGMENT));
+            pixel->setName(c.pixelName);
+            ASSERT_TRUE(shader->attach(pixel));
+        }
+        try {
+            shader->link();
+            FAIL() << "no exception";
+        } catch (const ShaderLinkerException& exception) {
+            std::string message = exception.toString().getText();
+            EXPECT_EQ(message.substr(0, std::strlen(c.start)), c.start) << message;
+            EXPECT_NE(message.find("helper"), std::string::npos) << message;
+        }
     }
 }
 

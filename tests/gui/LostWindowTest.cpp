@@ -44,6 +44,10 @@ TEST(LostWindowTest, CheckedCallsLetTheErrorsOfALostWindowPass)
 {
     Watchdog watchdog{60s};
     InputDriver input;
+#ifndef _WIN32
+    if (!x11Display(input))
+        GTEST_SKIP() << "no other program reaches the windows of the headless back end";
+#endif
     GlWindow glWindow(64, 64);
     ASSERT_TRUE(glWindow.ready());
     ASSERT_TRUE(input.waitViewable(glWindow.window));

@@ -4,7 +4,9 @@
 # - the core (object with types, container and math), geometry and physics reach no library but the core
 #   (and the C++ runtime's threads);
 # - the layers below the windows (system, io, application, graphics, freetype) reach no windowing or GL library;
-# - no library reaches itself (no cycle, such as system and io linking each other).
+# - no library reaches itself (no cycle, such as system and io linking each other), and no module includes a
+#   header of a module it does not link (but system, whose standard streams implement io's header-only
+#   stream interfaces).
 # It also checks that the windowing layer does reach X11 and GL, so that a graph it cannot read fails.
 cmake_minimum_required(VERSION 3.25)
 
@@ -94,6 +96,41 @@ foreach(source IN LISTS core_sources)
     if(includes)
         fail("${source} includes ${includes}")
     endif()
+endforeach()
+
+# And a module's headers and sources include the headers of the modules it links only, so that no two modules
+# include each other (types, container and math build into object).
+file(GLOB module_folders LIST_DIRECTORIES true ${SOURCE_DIR}/src/tessera/*)
+foreach(folder IN LISTS module_folders)
+    if(NOT IS_DIRECTORY ${folder})
+        continue()
+    endif()
+    get_filename_component(module ${folder} NAME)
+    if(module MATCHES "^(types|container|math)$")
+        set(module object)
+    endif()
+    if(NOT tessera_${module} IN_LIST nodes)
+        continue()
+    endif()
+    reached(tessera_${module} links)
+    file(GLOB sources ${folder}/*.h ${folder}/*.cpp)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${source} includes REGEX "^#include <tessera/[a-z0-9]+/")
+        foreach(include IN LISTS includes)
+            string(REGEX REPLACE "^#include <tessera/([a-z0-9]+)/.*$" "\\1" included "${include}")
+            if(included MATCHES "^(types|container|math)$")
+                set(included object)
+            endif()
+            # The standard streams in system implement io's stream interfaces, which are headers only.
+            if(module STREQUAL "system" AND included STREQUAL "io")
+                continue()
+            endif()
+            if(NOT included STREQUAL module AND NOT tessera_${included} IN_LIST links)
+                string(REGEX REPLACE "^#include " "" header "${include}")
+                fail("${source} includes ${header}, but tessera_${module} does not link tessera_${included}")
+            endif()
+        endforeach()
+    endforeach()
 endforeach()
 
 if(failures)

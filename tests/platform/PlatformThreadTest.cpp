@@ -1,5 +1,6 @@
 #include <platform/Thread.h>
 
+#include "support/StackUse.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,27 @@ std::uint32_t record(void* argument)
     run->seenId = currentThreadId();
     run->called = true;
     return 0;
+}
+
+// A thread created with a stack size can use nearly all of it, well beyond the systems' defaults (8 MiB on
+// Linux, 1 or 2 MiB on Windows).
+TEST(PlatformThread, HoldsTheStackSizeItWasGiven)
+{
+    test::Watchdog watchdog;
+    struct Use {
+        std::size_t bytes;
+        std::size_t result;
+    } use{24u << 20, 0};
+    auto deep = [](void* argument) -> std::uint32_t {
+        Use* use = static_cast<Use*>(argument);
+        use->result = test::useStack(use->bytes);
+        return 0;
+    };
+    ThreadHandle thread = createThread(deep, &use, false, nullptr, 32u << 20);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(joinThread(thread));
+    EXPECT_GT(use.result, 1u);
+    closeThread(thread);
 }
 
 TEST(PlatformThread, RunsTheRoutineWithItsOwnId)

@@ -37,8 +37,3 @@ bool openGeometryGlWindow(int width, int height)
     static CurrentGlWindow glWindow(width, height);
     return glWindow.open;
 }
-
-std::vector<unsigned char> GeometryGlFixture::readPixels()
-{
-    return tessera::test::readFrame(WIDTH, HEIGHT);
-}

@@ -4,7 +4,10 @@
 // test binary and torn down when it exits, so that leak checking sees nothing left over. Tests that draw
 // without caring for GL's initial state derive their fixture from this.
 
+#include "GlWindow.h"
+
 #include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/GlSupport.h>
 
 #include <GL/glew.h>
 
@@ -15,23 +18,13 @@
 // Opens the window and makes its context current once per test binary; false without a usable display.
 bool openGeometryGlWindow(int width, int height);
 
-class GeometryGlFixture : public ::testing::Test {
+class GeometryGlFixture : public ::testing::Test, protected tessera::test::FramePixels<64, 64> {
 protected:
-    static constexpr int WIDTH = 64;
-    static constexpr int HEIGHT = 64;
-
     void SetUp() override
     {
         ASSERT_TRUE(openGeometryGlWindow(WIDTH, HEIGHT)) << "no X display with GLX (DISPLAY unset or no Xvfb?)";
         // The render context of this thread runs the extension loader.
         ASSERT_NE(tessera::graphics3d::Context::current(), nullptr);
-        while (glGetError() != GL_NO_ERROR) {}
-    }
-
-    // The frame's pixels, bottom row first, RGBA.
-    static std::vector<unsigned char> readPixels();
-    static const unsigned char* pixelAt(const std::vector<unsigned char>& pixels, int x, int y)
-    {
-        return &pixels[(y * WIDTH + x) * 4];
+        tessera::graphics3d::GlSupport::clearErrors();
     }
 };

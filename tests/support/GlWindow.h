@@ -3,6 +3,7 @@
 #include <platform/Handles.h>
 #include <platform/PixelFormat.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace tessera::test {
@@ -15,6 +16,21 @@ bool setGlPixelFormat(platform::HDC deviceContext, const platform::PIXELFORMATDE
 
 // The current frame's pixels, bottom row first, RGBA.
 std::vector<unsigned char> readFrame(int width, int height);
+
+// The frame of a test window of W × H pixels as the GL fixtures read it back.
+template <int W, int H>
+struct FramePixels {
+    static constexpr int WIDTH = W;
+    static constexpr int HEIGHT = H;
+
+    // The current frame's pixels, bottom row first, RGBA.
+    static std::vector<unsigned char> readPixels() { return readFrame(W, H); }
+    // The RGBA of pixel (x, y) of a frame read by readPixels().
+    static const unsigned char* pixelAt(const std::vector<unsigned char>& pixels, int x, int y)
+    {
+        return &pixels[(std::size_t(y) * W + x) * 4];
+    }
+};
 
 // A visible top-level window of the platform layer at the screen's origin, with its own device context
 // and a GL pixel format, created on the calling thread. GL contexts for it are the user's to make.

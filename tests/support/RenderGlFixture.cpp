@@ -31,7 +31,7 @@ void RenderGlFixture::SetUp()
     ASSERT_TRUE(platform::makeCurrent(deviceContext, gl));
     context = tessera::graphics3d::Context::current();
     ASSERT_NE(context, nullptr);
-    while (glGetError() != GL_NO_ERROR) {}
+    tessera::graphics3d::GlSupport::clearErrors();
 }
 
 void RenderGlFixture::TearDown()
@@ -40,9 +40,4 @@ void RenderGlFixture::TearDown()
     platform::makeCurrent(nullptr, nullptr);
     if (gl)
         deleteGlContext(gl);
-}
-
-std::vector<unsigned char> RenderGlFixture::readPixels()
-{
-    return tessera::test::readFrame(WIDTH, HEIGHT);
 }

@@ -7,6 +7,7 @@
 #include "GlWindow.h"
 
 #include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/GlSupport.h>
 
 #include <platform/GlContext.h>
 #include <platform/Handles.h>
@@ -20,11 +21,8 @@
 
 #include <vector>
 
-class RenderGlFixture : public ::testing::Test {
+class RenderGlFixture : public ::testing::Test, protected tessera::test::FramePixels<64, 64> {
 protected:
-    static constexpr int WIDTH = 64;
-    static constexpr int HEIGHT = 64;
-
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
@@ -33,12 +31,6 @@ protected:
     static tessera::platform::HGLRC createGlContext();
     static void deleteGlContext(tessera::platform::HGLRC gl);
 
-    // The frame's pixels, bottom row first, RGBA.
-    static std::vector<unsigned char> readPixels();
-    static const unsigned char* pixelAt(const std::vector<unsigned char>& pixels, int x, int y)
-    {
-        return &pixels[(y * WIDTH + x) * 4];
-    }
     static GLint integer(GLenum name)
     {
         GLint value = 0;

@@ -7,7 +7,6 @@
 #include <X11/Xutil.h>
 
 #include <bit>
-#include <climits>
 #include <memory>
 #include <unordered_map>
 
@@ -74,115 +73,11 @@ bool isUsable(Display* display, GLXFBConfig config)
            attribute(display, config, GLX_X_RENDERABLE) && attribute(display, config, GLX_LEVEL) == 0;
 }
 
-// NOTE: the system's GLX library records, for every config handle a display hands out, which driver it
-// belongs to, in a process-wide table that closing the display does not clear (about 70 bytes a config,
-// 840 configs under Xvfb: some 60 KB for every connection that asks for the list). Window threads open and
-// close a connection per window, so the list is asked for once, here, and each window's connection makes
-// its context from the format's visual, which that library does not record.
-//
-// The GL driver is loaded for each display connection and unloaded when the last one closes, so without a
-// connection that stays the driver (and its code generator) would also be loaded again for every window.
-// The connection that asks for the list therefore stays open for the process.
-FormatTable load()
-{
-    FormatTable table;
-    // Opened as every connection is, so that losing the server here ends the process as it does there.
-    Display* display = x11::Connection::openDisplay();
-    if (!display)
-        return table;
-    x11::DisplayLoss::Guard guard(display);
-    x11::ErrorTrap trap(display);
-    int count = 0;
-    GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
-    for (int i = 0; i < count; ++i) {
-        if (!isUsable(display, configs[i]))
-            continue;
-        XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
-        if (!visual)
-            continue;
-        if (visual->c_class == TrueColor) {
-            Format format;
-            format.configId = attribute(display, configs[i], GLX_FBCONFIG_ID);
-            format.visualId = visual->visualid;
-            format.depth = visual->depth;
-            format.samples = attribute(display, configs[i], GLX_SAMPLES);
-            format.slow = attribute(display, configs[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
-            format.descriptor = describe(display, configs[i], *visual);
-            table.formats.push_back(format);
-        }
-        XFree(visual);
-    }
-    if (configs)
-        XFree(configs);
-    std::unordered_map<VisualID, int> users;
-    for (const Format& format : table.formats)
-        ++users[format.visualId];
-    for (Format& format : table.formats)
-        format.sharesVisual = users[format.visualId] > 1;
-    return table;
-}
-
-bool meetsMinimums(const PIXELFORMATDESCRIPTOR& d, const PIXELFORMATDESCRIPTOR& request)
-{
-    bool wantsDouble = request.dwFlags & PFD_DOUBLEBUFFER;
-    bool wantsStereo = request.dwFlags & PFD_STEREO;
-    return (!wantsDouble || (d.dwFlags & PFD_DOUBLEBUFFER)) && (!wantsStereo || (d.dwFlags & PFD_STEREO)) &&
-           d.cAlphaBits >= request.cAlphaBits && d.cDepthBits >= request.cDepthBits &&
-           d.cStencilBits >= request.cStencilBits && d.cAccumBits >= request.cAccumBits &&
-           d.cAuxBuffers >= request.cAuxBuffers;
-}
-
-// Lower is better: colour bits as close as possible (a shortfall weighs much more than an excess), then as
-// little of everything else beyond the request as there is.
-int distance(const Format& format, const PIXELFORMATDESCRIPTOR& request)
-{
-    const PIXELFORMATDESCRIPTOR& d = format.descriptor;
-    int score = d.cColorBits >= request.cColorBits ? (d.cColorBits - request.cColorBits) * 4
-                                                   : (request.cColorBits - d.cColorBits) * 64;
-    score += (d.cAlphaBits - request.cAlphaBits) + (d.cDepthBits - request.cDepthBits) +
-             (d.cStencilBits - request.cStencilBits) + (d.cAccumBits - request.cAccumBits) +
-             (d.cAuxBuffers - request.cAuxBuffers) * 8;
-    if (!(request.dwFlags & PFD_DOUBLEBUFFER) && (d.dwFlags & PFD_DOUBLEBUFFER))
-        score += 16;
-    if (!(request.dwFlags & PFD_STEREO) && (d.dwFlags & PFD_STEREO))
-        score += 1024;
-    score += format.samples * 64;
-    if (format.slow)
-        score += 4096;
-    return score;
-}
-
-struct Target {
-    x11::WindowPointer window;
-    std::shared_ptr<x11::Connection> connection;
-};
-
-Target targetOf(HDC deviceContext)
-{
-    x11::WindowPointer window = x11::findWindow(deviceContext);
-    if (!window || window->destroyed)
-        return {};
-    std::shared_ptr<x11::Connection> connection = window->connection.lock();
-    if (!connection)
-        return {};
-    return {window, connection};
-}
-
-} // namespace
-
-const FormatTable& formats()
-{
-    static const FormatTable table = load();
-    return table;
-}
-
-namespace {
-
 // The format's visual on the connection's screen, copied out of the list Xlib hands back.
-bool findVisual(const x11::Connection& connection, const Format& format, XVisualInfo& info)
+bool findVisual(const x11::Connection& connection, const Config& config, XVisualInfo& info)
 {
     XVisualInfo pattern{};
-    pattern.visualid = format.visualId;
+    pattern.visualid = config.visualId;
     pattern.screen = connection.screen();
     int count = 0;
     XVisualInfo* found = XGetVisualInfo(connection.display(), VisualIDMask | VisualScreenMask, &pattern, &count);
@@ -195,22 +90,74 @@ bool findVisual(const x11::Connection& connection, const Format& format, XVisual
 
 } // namespace
 
-Visual* visualOf(const x11::Connection& connection, const Format& format)
+// NOTE: the system's GLX library records, for every config handle a display hands out, which driver it
+// belongs to, in a process-wide table that closing the display does not clear (about 70 bytes a config,
+// 840 configs under Xvfb: some 60 KB for every connection that asks for the list). Window threads open and
+// close a connection per window, so the list is asked for once per process (the core keeps it), here, and
+// each window's connection makes its context from the format's visual, which that library does not record.
+//
+// The GL driver is loaded for each display connection and unloaded when the last one closes, so without a
+// connection that stays the driver (and its code generator) would also be loaded again for every window.
+// The connection that asks for the list therefore stays open for the process.
+std::vector<windowing::Format> loadFormats()
 {
-    XVisualInfo info{};
-    return findVisual(connection, format, info) ? info.visual : nullptr;
+    std::vector<windowing::Format> formats;
+    // Opened as every connection is, so that losing the server here ends the process as it does there.
+    Display* display = x11::Connection::openDisplay();
+    if (!display)
+        return formats;
+    x11::DisplayLoss::Guard guard(display);
+    x11::ErrorTrap trap(display);
+    std::vector<std::shared_ptr<Config>> configs;
+    int count = 0;
+    GLXFBConfig* listed = glXGetFBConfigs(display, DefaultScreen(display), &count);
+    for (int i = 0; i < count; ++i) {
+        if (!isUsable(display, listed[i]))
+            continue;
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display, listed[i]);
+        if (!visual)
+            continue;
+        if (visual->c_class == TrueColor) {
+            auto config = std::make_shared<Config>();
+            config->configId = attribute(display, listed[i], GLX_FBCONFIG_ID);
+            config->visualId = visual->visualid;
+            config->depth = visual->depth;
+            windowing::Format format;
+            format.samples = attribute(display, listed[i], GLX_SAMPLES);
+            format.slow = attribute(display, listed[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
+            format.descriptor = describe(display, listed[i], *visual);
+            format.native = config;
+            configs.push_back(std::move(config));
+            formats.push_back(std::move(format));
+        }
+        XFree(visual);
+    }
+    if (listed)
+        XFree(listed);
+    std::unordered_map<VisualID, int> users;
+    for (const auto& config : configs)
+        ++users[config->visualId];
+    for (const auto& config : configs)
+        config->sharesVisual = users[config->visualId] > 1;
+    return formats;
 }
 
-GLXContext createContextOf(const x11::Connection& connection, const Format& format)
+Visual* visualOf(const x11::Connection& connection, const Config& config)
+{
+    XVisualInfo info{};
+    return findVisual(connection, config, info) ? info.visual : nullptr;
+}
+
+GLXContext createContextOf(const x11::Connection& connection, const Config& config)
 {
     Display* display = connection.display();
-    if (!format.sharesVisual) {
+    if (!config.sharesVisual) {
         XVisualInfo info{};
-        return findVisual(connection, format, info) ? glXCreateContext(display, &info, nullptr, True) : nullptr;
+        return findVisual(connection, config, info) ? glXCreateContext(display, &info, nullptr, True) : nullptr;
     }
     // Where a visual serves several formats only the config says which: this asks for the one config,
     // which the library records (once per window, a few dozen bytes).
-    int attributes[] = {GLX_FBCONFIG_ID, format.configId, None};
+    int attributes[] = {GLX_FBCONFIG_ID, config.configId, None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, connection.screen(), attributes, &count);
     if (!configs)
@@ -220,73 +167,15 @@ GLXContext createContextOf(const x11::Connection& connection, const Format& form
     return context;
 }
 
-} // namespace tessera::platform::glx
-
-namespace tessera::platform {
-
-using namespace glx;
-
-int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
+bool applyFormat(windowing::Connection& shared, windowing::WindowState& window, const windowing::Format& format)
 {
-    Target target = targetOf(deviceContext);
-    if (!target.window || !request || request->iPixelType != PFD_TYPE_RGBA)
-        return 0;
-    const FormatTable& table = formats();
-    int best = 0;
-    int bestDistance = INT_MAX;
-    for (std::size_t i = 0; i < table.formats.size(); ++i) {
-        const Format& format = table.formats[i];
-        if (!meetsMinimums(format.descriptor, *request))
-            continue;
-        int score = distance(format, *request);
-        if (score < bestDistance) {
-            bestDistance = score;
-            best = static_cast<int>(i) + 1;
-        }
-    }
-    return best;
-}
-
-BOOL setPixelFormat(HDC deviceContext, int number, const PIXELFORMATDESCRIPTOR*)
-{
-    Target target = targetOf(deviceContext);
-    if (!target.window || target.window->owner != currentThreadId())
-        return FALSE;
-    const Format* format = formats().find(number);
-    if (!format)
-        return FALSE;
-    if (target.window->pixelFormat)
-        return target.window->pixelFormat == number ? TRUE : FALSE;
+    const Config& config = configOf(format);
+    if (config.visualId == x11::surfaceOf(window).visualId)
+        return true;
     // NOTE: X fixes a window's visual when the window is created, so a format with another visual needs a
     // new window, which takes over the handle.
-    if (format->visualId != target.window->visualId) {
-        Visual* visual = visualOf(*target.connection, *format);
-        if (!visual || !x11::recreateWithVisual(*target.window, visual, format->depth))
-            return FALSE;
-    }
-    target.window->pixelFormat = number;
-    return TRUE;
+    Visual* visual = visualOf(x11::x11Of(shared), config);
+    return visual && x11::recreateWithVisual(window, visual, config.depth);
 }
 
-int describePixelFormat(HDC deviceContext, int number, UINT size, PIXELFORMATDESCRIPTOR* descriptor)
-{
-    Target target = targetOf(deviceContext);
-    if (!target.window)
-        return 0;
-    const FormatTable& table = formats();
-    if (descriptor) {
-        const Format* format = table.find(number);
-        if (!format || size < sizeof(PIXELFORMATDESCRIPTOR))
-            return 0;
-        *descriptor = format->descriptor;
-    }
-    return static_cast<int>(table.formats.size());
-}
-
-int getPixelFormat(HDC deviceContext)
-{
-    Target target = targetOf(deviceContext);
-    return target.window ? target.window->pixelFormat : 0;
-}
-
-} // namespace tessera::platform
+} // namespace tessera::platform::glx

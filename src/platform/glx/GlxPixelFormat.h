@@ -1,10 +1,8 @@
 #pragma once
 
-#include <platform/PixelFormat.h>
+#include "../windowing/WindowingBackend.h"
 
 #include <GL/glx.h>
-
-#include <vector>
 
 namespace tessera::platform::x11 {
 class Connection;
@@ -12,36 +10,34 @@ class Connection;
 
 namespace tessera::platform::glx {
 
-// A format as the server numbers it: the same on every connection to that server.
-struct Format {
+// The GLX side of a pixel format, as the server numbers it: the same on every connection to that server.
+struct Config : windowing::NativeFormat {
     int configId = 0;
     VisualID visualId = 0;
     int depth = 0;
-    int samples = 0;
-    bool slow = false;
     // Another format has the same visual, so a context made from the visual alone could be of either.
     bool sharesVisual = false;
-    PIXELFORMATDESCRIPTOR descriptor{};
 };
 
-// The window-capable true-colour formats of the display, in the server's order; format n is entry n - 1.
-struct FormatTable {
-    std::vector<Format> formats;
-
-    const Format* find(int number) const
-    {
-        return number >= 1 && number <= static_cast<int>(formats.size()) ? &formats[number - 1] : nullptr;
-    }
-};
-
-// Asked of the server once per process, on a connection that stays open, and shared by every window
-// thread's connection.
-const FormatTable& formats();
+inline const Config& configOf(const windowing::Format& format)
+{
+    return static_cast<const Config&>(*format.native);
+}
 
 // The format's visual on a connection's screen; null when that screen has no such visual.
-Visual* visualOf(const x11::Connection& connection, const Format& format);
+Visual* visualOf(const x11::Connection& connection, const Config& config);
 
 // A legacy GL context of the format on a connection, or null.
-GLXContext createContextOf(const x11::Connection& connection, const Format& format);
+GLXContext createContextOf(const x11::Connection& connection, const Config& config);
+
+// The context entries of the X11 back end (see windowing/WindowingBackend.h).
+std::vector<windowing::Format> loadFormats();
+bool applyFormat(windowing::Connection& connection, windowing::WindowState& window, const windowing::Format& format);
+std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& connection,
+                                                        const windowing::Format& format);
+bool makeCurrent(windowing::Connection& connection, windowing::NativeContext& context, windowing::WindowState& window);
+void releaseCurrent(windowing::Connection& connection);
+bool swapBuffers(windowing::Connection& connection, windowing::WindowState& window);
+void destroyContext(windowing::Connection& connection, windowing::NativeContext& context);
 
 } // namespace tessera::platform::glx

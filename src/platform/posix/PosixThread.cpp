@@ -2,12 +2,16 @@
 
 #include "PosixMessageQueue.h"
 
+#include <platform/runtime/ThreadIds.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
+#include <limits.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,14 +19,6 @@
 namespace tessera::platform {
 
 namespace {
-
-std::atomic<ThreadId> lastThreadId{0};
-thread_local ThreadId currentId = 0;
-
-ThreadId nextThreadId()
-{
-    return lastThreadId.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 enum class JoinState { NotJoined, Joining, Joined, Detached };
 
@@ -55,7 +51,7 @@ void letGo(ThreadRecord* record)
 void* threadEntry(void* argument)
 {
     ThreadRecord* record = static_cast<ThreadRecord*>(argument);
-    currentId = record->id;
+    runtime::setCurrentThreadId(record->id);
     {
         std::unique_lock lock(record->mutex);
         record->changed.wait(lock, [record] { return record->resumed; });
@@ -81,15 +77,29 @@ void* threadEntry(void* argument)
 
 } // namespace
 
-ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id)
+ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended, ThreadId* id, std::size_t stackSize)
 {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return nullptr;
+    if (stackSize > 0) {
+        std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::size_t size = std::max<std::size_t>(stackSize, PTHREAD_STACK_MIN);
+        size = (size + page - 1) / page * page;
+        if (pthread_attr_setstacksize(&attributes, size) != 0) {
+            pthread_attr_destroy(&attributes);
+            return nullptr;
+        }
+    }
     ThreadRecord* record = new ThreadRecord;
     record->routine = routine;
     record->argument = argument;
-    record->id = nextThreadId();
+    record->id = runtime::nextThreadId();
     record->resumed = !suspended;
     record->holders.store(2, std::memory_order_relaxed);
-    if (pthread_create(&record->thread, nullptr, threadEntry, record) != 0) {
+    int created = pthread_create(&record->thread, &attributes, threadEntry, record);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) {
         delete record;
         return nullptr;
     }
@@ -166,13 +176,6 @@ void exitProcess(int code)
 {
     std::fflush(nullptr);
     _exit(code);
-}
-
-ThreadId currentThreadId()
-{
-    if (currentId == 0)
-        currentId = nextThreadId();
-    return currentId;
 }
 
 void sleep(std::uint32_t milliseconds)

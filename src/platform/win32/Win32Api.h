@@ -209,6 +209,7 @@
 #include <platform/DeviceContext.h>
 #include <platform/Directory.h>
 #include <platform/Event.h>
+#include <platform/Fatal.h>
 #include <platform/File.h>
 #include <platform/GlContext.h>
 #include <platform/Handles.h>

@@ -1,12 +1,12 @@
 #include "X11DisplayLoss.h"
 
+#include <platform/Fatal.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <mutex>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace tessera::platform::x11 {
@@ -15,20 +15,6 @@ namespace {
 
 thread_local Display* guardedDisplay = nullptr;
 struct sigaction previousSegvAction {};
-
-void writeText(const char* text)
-{
-    std::size_t length = std::strlen(text);
-    while (length > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, text, length);
-        if (written <= 0 && errno != EINTR)
-            return;
-        if (written > 0) {
-            text += written;
-            length -= static_cast<std::size_t>(written);
-        }
-    }
-}
 
 // Whether the server has gone from the connection: at its end, the socket reads an end of file (or the
 // reset) without waiting.
@@ -130,20 +116,11 @@ void DisplayLoss::unwatch(Display* display, const std::atomic<bool>* broken)
         watched.connections.erase(found);
 }
 
-// Every connection of the process breaks when the server goes: the first thread to learn of it says so and
-// ends the process; the others wait here for that end.
+// Every connection of the process breaks when the server goes: the first thread to learn of it reports it,
+// and the framework ends the process; the others wait for that end.
 void DisplayLoss::end(Display* display)
 {
-    static std::atomic<bool> ending{false};
-    if (ending.exchange(true)) {
-        for (;;)
-            pause();
-    }
-    // Straight to the descriptor: the stream's lock may be held by a thread that will not come back.
-    writeText("Lost the connection to the X display \"");
-    writeText(DisplayString(display));
-    writeText("\".\n");
-    _exit(EXIT_CODE);
+    reportFatal(Fatal::DISPLAY_LOST, DisplayString(display));
 }
 
 DisplayLoss::Guard::Guard(Display* display) : outer(guardedDisplay)

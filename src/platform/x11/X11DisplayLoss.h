@@ -7,15 +7,11 @@
 namespace tessera::platform::x11 {
 
 // What happens when a connection to the X server breaks. When the server has gone, nothing can be carried
-// on: the process ends at once with EXIT_CODE after a line on standard output naming the display, without
-// the static destructors, which the other threads may still be using. When only the connection has gone
-// (another client killed it) and it is a watched one, it is marked broken and the program carries on
-// without it; an unwatched one ends the process as well.
+// on: the loss is reported as fatal (platform/Fatal.h), naming the display, and the framework ends the
+// process. When only the connection has gone (another client killed it) and it is a watched one, it is
+// marked broken and the program carries on without it; an unwatched one is reported as well.
 class DisplayLoss {
 public:
-    // The exit code after the display was lost: that of an exception that ends the process (-1).
-    static constexpr int EXIT_CODE = 255;
-
     // Takes over broken connections from Xlib. Once, before the first connection opens.
     static void installHandlers();
 
@@ -26,7 +22,7 @@ public:
     static void watch(Display* display, std::atomic<bool>* broken);
     static void unwatch(Display* display, const std::atomic<bool>* broken);
 
-    // Says that the display is lost and ends the process. Safe in a signal handler.
+    // Reports that the display is lost; does not return. Safe in a signal handler.
     [[noreturn]] static void end(Display* display);
 
     // NOTE: the GL driver reads some of the server's replies without checking them, the first ones on each

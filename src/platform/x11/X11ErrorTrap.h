@@ -16,7 +16,6 @@ public:
 
     // Waits until the server has processed every request so far; answers the first error code (0: none).
     int sync();
-    int errorCode() const { return code; }
 
     static void installHandler();
 

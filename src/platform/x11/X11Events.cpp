@@ -9,27 +9,29 @@ namespace tessera::platform::x11 {
 
 namespace {
 
-WPARAM mouseKeyFlags(unsigned int mask)
+windowing::PointerState pointerState(unsigned int mask)
 {
-    WPARAM flags = 0;
+    windowing::PointerState state;
     if (mask & Button1Mask)
-        flags |= MK_LBUTTON;
+        state.mouseKeys |= MK_LBUTTON;
     if (mask & Button2Mask)
-        flags |= MK_MBUTTON;
+        state.mouseKeys |= MK_MBUTTON;
     if (mask & Button3Mask)
-        flags |= MK_RBUTTON;
+        state.mouseKeys |= MK_RBUTTON;
     if (mask & ShiftMask)
-        flags |= MK_SHIFT;
+        state.mouseKeys |= MK_SHIFT;
     if (mask & ControlMask)
-        flags |= MK_CONTROL;
-    return flags;
+        state.mouseKeys |= MK_CONTROL;
+    state.capsLock = mask & LockMask;
+    state.numLock = mask & Mod2Mask;
+    return state;
 }
 
 void onExpose(Connection& connection, const XExposeEvent& event)
 {
     if (WindowPointer window = connection.windowByXid(event.window)) {
         RECT area{event.x, event.y, event.x + event.width, event.y + event.height};
-        addInvalidArea(*window, &area, true);
+        windowing::addInvalidArea(*window, &area, true);
     }
 }
 
@@ -39,7 +41,7 @@ Geometry configuredGeometry(Connection& connection, const WindowState& window, c
     Geometry geometry{event.x, event.y, event.width, event.height};
     // NOTE: a window manager's frame makes a real event's position relative to the frame; only its own
     // synthetic events carry screen coordinates.
-    if (window.isTopLevel() && window.reparented && !event.send_event) {
+    if (window.isTopLevel() && surfaceOf(window).reparented && !event.send_event) {
         ::Window child = 0;
         XTranslateCoordinates(connection.display(), event.window, connection.root(), 0, 0, &geometry.x, &geometry.y,
                               &child);
@@ -53,16 +55,13 @@ void onConfigure(Connection& connection, const XConfigureEvent& event)
     if (!window || event.window != event.event)
         return;
     // A configure that our own later request has superseded would only undo that request for a moment.
-    if (!event.send_event && static_cast<long>(event.serial - window->configureSerial) < 0)
+    if (!event.send_event && static_cast<long>(event.serial - surfaceOf(*window).configureSerial) < 0)
         return;
     Geometry configured = configuredGeometry(connection, *window, event);
-    {
-        std::lock_guard guard(window->lock);
-        configured.width = logicalExtent(window->geometry.width, configured.width);
-        configured.height = logicalExtent(window->geometry.height, configured.height);
-        window->geometry = configured;
-    }
-    reportGeometry(window, GeometryReport::posted, false);
+    Geometry known = window->currentGeometry();
+    configured.width = logicalExtent(known.width, configured.width);
+    configured.height = logicalExtent(known.height, configured.height);
+    windowing::surfaceConfigured(window, configured);
 }
 
 void markLost(WindowState& window)
@@ -88,7 +87,7 @@ void onDestroy(Connection& connection, const XDestroyWindowEvent& event)
 void onReparent(Connection& connection, const XReparentEvent& event)
 {
     if (WindowPointer window = connection.windowByXid(event.window))
-        window->reparented = event.parent != connection.root();
+        surfaceOf(*window).reparented = event.parent != connection.root();
 }
 
 void onClientMessage(Connection& connection, const XClientMessageEvent& event)
@@ -122,94 +121,38 @@ void onFocus(Connection& connection, const XFocusChangeEvent& event)
     WindowPointer window = connection.windowByXid(event.window);
     if (!window || !window->isTopLevel() || !changesActivation(event))
         return;
-    bool active = event.type == FocusIn;
-    if (window->active == active)
-        return;
-    window->active = active;
-    connection.post(*window, WM_ACTIVATE, MAKEWPARAM(active ? int(WA_ACTIVE) : int(WA_INACTIVE), 0), 0);
+    windowing::input::focusChanged(connection, *window, event.type == FocusIn);
 }
 
-LPARAM keyParameter(const XKeyEvent& event, bool wasDown, bool released)
-{
-    LPARAM parameter = 1 | (static_cast<LPARAM>((event.keycode - 8) & 0xFF) << 16);
-    if (wasDown || released)
-        parameter |= KF_REPEAT_BIT;
-    if (released)
-        parameter |= KF_UP_BIT;
-    return parameter;
-}
-
-void postCharacter(Connection& connection, const WindowState& window, XKeyEvent& event, LPARAM parameter)
+// XLookupString answers Latin-1, the character set of WM_CHAR; -1 when the key gives no one character.
+int characterOf(XKeyEvent& event)
 {
     char text[8];
     KeySym keysym = 0;
-    // XLookupString answers Latin-1, the character set of WM_CHAR.
     int length = XLookupString(&event, text, sizeof text, &keysym, nullptr);
-    if (length == 1)
-        connection.postInput(window, WM_CHAR, static_cast<unsigned char>(text[0]), parameter);
+    return length == 1 ? static_cast<unsigned char>(text[0]) : -1;
 }
 
 void onKeyPress(Connection& connection, XKeyEvent& event)
 {
-    WindowPointer window = connection.windowByXid(event.window);
-    if (!window)
-        return;
-    connection.liveInput.pointerMask = event.state;
-    bool wasDown = connection.liveInput.isKeyDown(event.keycode);
-    connection.liveInput.setKey(event.keycode, true);
-    LPARAM parameter = keyParameter(event, wasDown, false);
-    if (int virtualKey = messageVirtualKey(connection.keyboard.virtualKey(event.keycode)))
-        connection.postInput(*window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), parameter);
-    postCharacter(connection, *window, event, parameter);
+    if (WindowPointer window = connection.windowByXid(event.window))
+        windowing::input::keyPressed(connection, *window, event.keycode, event.keycode - 8, pointerState(event.state),
+                                     characterOf(event));
 }
 
 void onKeyRelease(Connection& connection, XKeyEvent& event)
 {
-    WindowPointer window = connection.windowByXid(event.window);
-    if (!window)
-        return;
-    connection.liveInput.pointerMask = event.state;
-    connection.liveInput.setKey(event.keycode, false);
-    if (int virtualKey = messageVirtualKey(connection.keyboard.virtualKey(event.keycode)))
-        connection.postInput(*window, WM_KEYUP, static_cast<WPARAM>(virtualKey), keyParameter(event, true, true));
+    if (WindowPointer window = connection.windowByXid(event.window))
+        windowing::input::keyReleased(connection, *window, event.keycode, event.keycode - 8, pointerState(event.state));
 }
 
 void onKeymap(Connection& connection, const XKeymapEvent& event)
 {
     // The event carries key codes 8 to 255: its first byte, for the codes below 8, is not filled in.
-    connection.liveInput.keys[0] = 0;
-    for (std::size_t i = 1; i < connection.liveInput.keys.size(); ++i)
-        connection.liveInput.keys[i] = static_cast<std::uint8_t>(event.key_vector[i]);
-}
-
-struct ButtonMessages {
-    UINT down;
-    UINT up;
-    unsigned int mask;
-};
-
-bool buttonMessages(unsigned int button, ButtonMessages& messages)
-{
-    switch (button) {
-    case Button1:
-        messages = {WM_LBUTTONDOWN, WM_LBUTTONUP, Button1Mask};
-        return true;
-    case Button2:
-        messages = {WM_MBUTTONDOWN, WM_MBUTTONUP, Button2Mask};
-        return true;
-    case Button3:
-        messages = {WM_RBUTTONDOWN, WM_RBUTTONUP, Button3Mask};
-        return true;
-    default:
-        return false;
-    }
-}
-
-void onWheel(Connection& connection, const WindowState& window, const XButtonEvent& event)
-{
-    int distance = event.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
-    connection.postInput(window, WM_MOUSEWHEEL, MAKEWPARAM(int(mouseKeyFlags(event.state)), distance),
-                         MAKELPARAM(event.x_root, event.y_root));
+    std::array<std::uint8_t, 32> keys{};
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        keys[i] = static_cast<std::uint8_t>(event.key_vector[i]);
+    windowing::input::keysHeld(connection, keys);
 }
 
 void onButton(Connection& connection, const XButtonEvent& event)
@@ -218,20 +161,20 @@ void onButton(Connection& connection, const XButtonEvent& event)
     if (!window)
         return;
     bool pressed = event.type == ButtonPress;
-    connection.liveInput.pointerMask = event.state;
+    windowing::PointerState before = pointerState(event.state);
+    // X reports the wheel as buttons 4 (away from the user) and 5 (towards), pressed and released at once.
     if (event.button == Button4 || event.button == Button5) {
         if (pressed)
-            onWheel(connection, *window, event);
+            windowing::input::wheelTurned(connection, *window, event.button == Button4 ? 1 : -1, before,
+                                          POINT{event.x_root, event.y_root});
+        else
+            connection.liveInput.pointer = before;
         return;
     }
-    ButtonMessages messages{};
-    if (!buttonMessages(event.button, messages))
-        return;
-    // The event's state is the one before it; the message tells the state after it.
-    unsigned int mask = pressed ? event.state | messages.mask : event.state & ~messages.mask;
-    connection.liveInput.pointerMask = mask;
-    connection.postInput(*window, pressed ? messages.down : messages.up, mouseKeyFlags(mask),
-                         MAKELPARAM(event.x, event.y));
+    if (event.button >= Button1 && event.button <= Button3)
+        windowing::input::buttonChanged(connection, *window, int(event.button), pressed, before, event.x, event.y);
+    else
+        connection.liveInput.pointer = before;
 }
 
 // Only the latest of several queued movements in the same window counts, as the desktop's own queue
@@ -250,33 +193,26 @@ void onMotion(Connection& connection, const XMotionEvent& event)
     WindowPointer window = connection.windowByXid(event.window);
     if (!window || isFollowedByMotion(connection.display(), event))
         return;
-    connection.liveInput.pointerMask = event.state;
-    connection.postInput(*window, WM_MOUSEMOVE, mouseKeyFlags(event.state), MAKELPARAM(event.x, event.y));
+    windowing::input::pointerMoved(connection, *window, pointerState(event.state), event.x, event.y);
 }
 
 void onEnter(Connection& connection, const XCrossingEvent& event)
 {
-    if (connection.windowByXid(event.window))
-        connection.liveInput.pointerMask = event.state;
+    if (WindowPointer window = connection.windowByXid(event.window))
+        windowing::input::pointerEntered(connection, *window, pointerState(event.state));
 }
 
 void onLeave(Connection& connection, const XCrossingEvent& event)
 {
-    WindowPointer window = connection.windowByXid(event.window);
-    if (!window)
-        return;
-    connection.liveInput.pointerMask = event.state;
-    if (!window->trackingLeave)
-        return;
-    window->trackingLeave = false;
-    connection.post(*window, WM_MOUSELEAVE, 0, 0);
+    if (WindowPointer window = connection.windowByXid(event.window))
+        windowing::input::pointerLeft(connection, *window, pointerState(event.state));
 }
 
 void onMapping(Connection& connection, XMappingEvent& event)
 {
     XRefreshKeyboardMapping(&event);
     if (event.request == MappingKeyboard)
-        connection.keyboard.load(connection.display());
+        connection.loadKeyMap();
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <platform/Messages.h>
 
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 namespace tessera::platform::x11 {
@@ -109,45 +108,6 @@ int virtualKeyFromKeysym(unsigned long keysym)
             return entry.virtualKey;
     }
     return 0;
-}
-
-int messageVirtualKey(int virtualKey)
-{
-    switch (virtualKey) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return virtualKey;
-    }
-}
-
-void Keyboard::load(Display* display)
-{
-    codes.fill(0);
-    int first = 0;
-    int last = 0;
-    XDisplayKeycodes(display, &first, &last);
-    for (int keycode = first; keycode <= last && keycode < 256; ++keycode)
-        codes[keycode] = virtualKeyFromKeysym(XkbKeycodeToKeysym(display, KeyCode(keycode), 0, 0));
-}
-
-bool Keyboard::isDown(const InputState& state, int virtualKey) const
-{
-    if (!virtualKey)
-        return false;
-    for (unsigned int keycode = 0; keycode < 256; ++keycode) {
-        int code = codes[keycode];
-        if ((code == virtualKey || messageVirtualKey(code) == virtualKey) && state.isKeyDown(keycode))
-            return true;
-    }
-    return false;
 }
 
 } // namespace tessera::platform::x11

@@ -1,13 +1,13 @@
 #include "X11Native.h"
 
-#include "X11WindowState.h"
+#include "X11Surface.h"
 
 namespace tessera::platform::x11 {
 
 unsigned long nativeWindow(HWND handle)
 {
-    WindowPointer window = findWindow(handle);
-    return window && !window->destroyed ? window->xid : 0;
+    WindowPointer window = windowing::findWindow(handle);
+    return window && !window->destroyed ? xidOf(*window) : 0;
 }
 
 } // namespace tessera::platform::x11

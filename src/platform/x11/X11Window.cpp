@@ -1,18 +1,12 @@
-#include <platform/Window.h>
+#include "X11Window.h"
 
-#include "../glx/GlxBinding.h"
-#include "X11Connection.h"
 #include "X11ErrorTrap.h"
 #include "X11Geometry.h"
-#include "X11Paint.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <map>
 
 namespace tessera::platform::x11 {
 
@@ -25,59 +19,6 @@ constexpr long topLevelEvents = ExposureMask | StructureNotifyMask | FocusChange
 constexpr long childEvents = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                              PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 
-constexpr int largestExtent = 32767;
-
-class ClassRegistry {
-public:
-    static ClassRegistry& instance()
-    {
-        static ClassRegistry registry;
-        return registry;
-    }
-
-    // Class names compare without regard to case.
-    static std::string key(const char* name)
-    {
-        std::string text(name);
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-        return text;
-    }
-
-    ATOM add(const WNDCLASSEXA& windowClass)
-    {
-        std::lock_guard guard(mutex);
-        std::string name = key(windowClass.lpszClassName);
-        if (classes.count(name))
-            return 0;
-        auto record = std::make_unique<WindowClass>();
-        record->name = windowClass.lpszClassName;
-        record->style = windowClass.style;
-        record->procedure = windowClass.lpfnWndProc;
-        record->extraBytes = std::max(0, windowClass.cbWndExtra);
-        classes.emplace(name, std::move(record));
-        return static_cast<ATOM>(0xC000 + classes.size());
-    }
-
-    const WindowClass* find(const char* name) const
-    {
-        if (!name)
-            return nullptr;
-        std::lock_guard guard(mutex);
-        auto found = classes.find(key(name));
-        return found == classes.end() ? nullptr : found->second.get();
-    }
-
-private:
-    mutable std::mutex mutex;
-    // Classes are never unregistered, so their records stay put for the windows that point to them.
-    std::map<std::string, std::unique_ptr<WindowClass>> classes;
-};
-
-bool redrawsOnSize(const WindowState& window)
-{
-    return window.windowClass->style & (CS_HREDRAW | CS_VREDRAW);
-}
-
 ::Window createServerWindow(Connection& connection, ::Window parent, const Geometry& geometry, Visual* visual,
                             int depth, Colormap colormap, const WindowState& window)
 {
@@ -86,7 +27,7 @@ bool redrawsOnSize(const WindowState& window)
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
-    attributes.bit_gravity = redrawsOnSize(window) ? ForgetGravity : NorthWestGravity;
+    attributes.bit_gravity = window.redrawsOnSize() ? ForgetGravity : NorthWestGravity;
     attributes.event_mask = window.isTopLevel() ? topLevelEvents : childEvents;
     unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask;
     ErrorTrap trap(connection.display());
@@ -115,102 +56,90 @@ std::string latin1ToUtf8(const std::string& text)
 void storeTitle(Connection& connection, const WindowState& window, const std::string& title)
 {
     Display* display = connection.display();
-    XStoreName(display, window.xid, title.c_str());
+    XStoreName(display, xidOf(window), title.c_str());
     std::string utf8 = latin1ToUtf8(title);
-    XChangeProperty(display, window.xid, connection.netWmName, connection.utf8String, 8, PropModeReplace,
+    XChangeProperty(display, xidOf(window), connection.netWmName, connection.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
 void setTopLevelProperties(Connection& connection, const WindowState& window)
 {
     Atom protocols[] = {connection.wmDeleteWindow};
-    XSetWMProtocols(connection.display(), window.xid, protocols, 1);
-    std::string title;
-    {
-        std::lock_guard guard(window.lock);
-        title = window.title;
-    }
-    storeTitle(connection, window, title);
+    XSetWMProtocols(connection.display(), xidOf(window), protocols, 1);
+    storeTitle(connection, window, window.currentTitle());
 }
 
-// Runs a call on the window's owner thread: at once when that is the calling thread.
-BOOL onOwner(const WindowPointer& window, std::function<BOOL()> call)
+::Window parentXidOf(Connection& connection, const WindowState& window)
 {
-    if (window->owner == currentThreadId())
-        return call();
-    std::shared_ptr<Connection> connection = window->connection.lock();
-    return connection ? connection->runOnOwner(std::move(call)) : FALSE;
+    WindowPointer parent = window.parent.lock();
+    return parent ? xidOf(*parent) : connection.root();
 }
 
-void forgetWindow(const WindowPointer& window)
+} // namespace
+
+void drain(windowing::Connection& connection)
 {
-    window->destroyed = true;
-    WindowRegistry::instance().remove(window->id);
+    x11Of(connection).drainEvents();
 }
 
-void destroyTree(Connection& connection, const WindowPointer& window, bool destroyOnServer)
+void flush(windowing::Connection& connection, bool wait)
 {
-    window->destroying = true;
-    callProcedure(window, WM_DESTROY, 0, 0);
-    std::vector<WindowPointer> children = window->children;
-    for (const WindowPointer& child : children) {
-        if (child->destroying)
-            continue;
-        if (child->owner == window->owner)
-            destroyTree(connection, child, false);
-        else
-            forgetWindow(child);
-    }
-    glx::releaseIfBoundTo(*window);
+    if (wait)
+        XSync(x11Of(connection).display(), False);
+    else
+        XFlush(x11Of(connection).display());
+}
+
+POINT screenSize(windowing::Connection& connection)
+{
+    Connection& x11 = x11Of(connection);
+    return POINT{DisplayWidth(x11.display(), x11.screen()), DisplayHeight(x11.display(), x11.screen())};
+}
+
+bool createSurface(windowing::Connection& connection, WindowState& window)
+{
+    Connection& x11 = x11Of(connection);
+    Display* display = x11.display();
+    Visual* visual = DefaultVisual(display, x11.screen());
+    int depth = DefaultDepth(display, x11.screen());
+    auto surface = std::make_unique<Surface>();
+    surface->xid = createServerWindow(x11, parentXidOf(x11, window), window.currentGeometry(), visual, depth,
+                                      DefaultColormap(display, x11.screen()), window);
+    if (!surface->xid)
+        return false;
+    surface->visualId = XVisualIDFromVisual(visual);
+    surface->depth = depth;
+    window.surface = std::move(surface);
+    if (window.isTopLevel())
+        setTopLevelProperties(x11, window);
+    return true;
+}
+
+void destroySurface(windowing::Connection& connection, WindowState& window, bool onServer)
+{
+    Connection& x11 = x11Of(connection);
+    Surface& surface = surfaceOf(window);
     // The server destroys the descendants with the window.
-    if (destroyOnServer && !window->lost)
-        XDestroyWindow(connection.display(), window->xid);
-    if (window->colormap)
-        XFreeColormap(connection.display(), window->colormap);
-    if (WindowPointer parent = window->parent.lock()) {
-        auto& siblings = parent->children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-    }
-    connection.removeWindow(*window);
-    forgetWindow(window);
-    window->children.clear();
+    if (onServer && !window.lost)
+        XDestroyWindow(x11.display(), surface.xid);
+    if (surface.colormap)
+        XFreeColormap(x11.display(), surface.colormap);
+    surface.colormap = 0;
 }
 
-BOOL showNow(const WindowPointer& window, int command)
+void mapSurface(windowing::Connection& connection, WindowState& window, bool shown)
 {
-    std::shared_ptr<Connection> connection = window->connection.lock();
-    if (window->destroyed || !connection)
-        return FALSE;
-    bool wasVisible = window->visible;
-    if (command == SW_HIDE) {
-        window->visible = false;
-        window->style &= ~WS_VISIBLE;
-        XUnmapWindow(connection->display(), window->xid);
-    } else {
-        window->visible = true;
-        window->style |= WS_VISIBLE;
-        XMapWindow(connection->display(), window->xid);
-    }
-    XFlush(connection->display());
-    return wasVisible ? TRUE : FALSE;
+    Display* display = x11Of(connection).display();
+    if (shown)
+        XMapWindow(display, xidOf(window));
+    else
+        XUnmapWindow(display, xidOf(window));
+    XFlush(display);
 }
 
-Geometry requestedGeometry(const WindowState& window, int x, int y, int width, int height, UINT flags)
+void configureSurface(windowing::Connection& connection, WindowState& window, const Geometry& from, const Geometry& to)
 {
-    Geometry geometry = window.currentGeometry();
-    if (!(flags & SWP_NOMOVE)) {
-        geometry.x = x;
-        geometry.y = y;
-    }
-    if (!(flags & SWP_NOSIZE)) {
-        geometry.width = std::max(0, width);
-        geometry.height = std::max(0, height);
-    }
-    return geometry;
-}
-
-void configureOnServer(Connection& connection, WindowState& window, const Geometry& from, const Geometry& to)
-{
+    Display* display = x11Of(connection).display();
     XWindowChanges changes{};
     unsigned int mask = 0;
     if (!to.samePosition(from)) {
@@ -225,50 +154,32 @@ void configureOnServer(Connection& connection, WindowState& window, const Geomet
     }
     if (!mask)
         return;
-    window.configureSerial = NextRequest(connection.display());
-    XConfigureWindow(connection.display(), window.xid, mask, &changes);
-    XFlush(connection.display());
+    surfaceOf(window).configureSerial = NextRequest(display);
+    XConfigureWindow(display, xidOf(window), mask, &changes);
+    XFlush(display);
 }
 
-BOOL positionNow(const WindowPointer& window, int x, int y, int width, int height, UINT flags)
+void setTitle(windowing::Connection& connection, WindowState& window, const std::string& title)
 {
-    std::shared_ptr<Connection> connection = window->connection.lock();
-    if (window->destroyed || !connection)
-        return FALSE;
-    Geometry from = window->currentGeometry();
-    Geometry to = requestedGeometry(*window, x, y, width, height, flags);
-    if (window->isTopLevel() && !to.sameSize(from)) {
-        updateSizeHints(window);
-        if (window->destroyed)
-            return FALSE;
-    }
-    {
-        std::lock_guard guard(window->lock);
-        window->geometry = to;
-    }
-    configureOnServer(*connection, *window, from, to);
-    if (!to.sameSize(from) && redrawsOnSize(*window))
-        addInvalidArea(*window, nullptr, true);
-    reportGeometry(window, GeometryReport::called, false);
-    return TRUE;
+    storeTitle(x11Of(connection), window, title);
+    XFlush(x11Of(connection).display());
 }
 
-BOOL setTextNow(const WindowPointer& window)
+void setSizeLimits(windowing::Connection& connection, WindowState& window, const MINMAXINFO& limits)
 {
-    std::shared_ptr<Connection> connection = window->connection.lock();
-    if (window->destroyed || !connection)
-        return FALSE;
-    std::string title;
-    {
-        std::lock_guard guard(window->lock);
-        title = window->title;
-    }
-    storeTitle(*connection, *window, title);
-    XFlush(connection->display());
-    return TRUE;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = limits.ptMinTrackSize.x;
+    hints->min_height = limits.ptMinTrackSize.y;
+    hints->max_width = limits.ptMaxTrackSize.x;
+    hints->max_height = limits.ptMaxTrackSize.y;
+    XSetWMNormalHints(x11Of(connection).display(), xidOf(window), hints);
+    XFree(hints);
 }
 
-bool isPointerInside(Connection& connection, const WindowState& window)
+bool isPointerInside(windowing::Connection& connection, WindowState& window)
 {
     ::Window root = 0;
     ::Window child = 0;
@@ -277,556 +188,17 @@ bool isPointerInside(Connection& connection, const WindowState& window)
     int x = 0;
     int y = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(connection.display(), window.xid, &root, &child, &rootX, &rootY, &x, &y, &mask))
+    if (!XQueryPointer(x11Of(connection).display(), xidOf(window), &root, &child, &rootX, &rootY, &x, &y, &mask))
         return false;
     Geometry geometry = window.currentGeometry();
     return x >= 0 && y >= 0 && x < geometry.width && y < geometry.height;
 }
 
-} // namespace
-
-WindowRegistry& WindowRegistry::instance()
+void queryInput(windowing::Connection& connection, windowing::InputState& state)
 {
-    static WindowRegistry registry;
-    return registry;
-}
-
-WindowPointer WindowRegistry::add(std::shared_ptr<WindowState> window)
-{
-    std::lock_guard guard(mutex);
-    window->id = nextId++;
-    windows.emplace(window->id, window);
-    return window;
-}
-
-void WindowRegistry::remove(std::uintptr_t id)
-{
-    std::lock_guard guard(mutex);
-    windows.erase(id);
-}
-
-WindowPointer WindowRegistry::find(std::uintptr_t id) const
-{
-    std::lock_guard guard(mutex);
-    auto found = windows.find(id);
-    return found == windows.end() ? nullptr : found->second;
-}
-
-WindowPointer findOwnWindow(HWND handle)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroying || window->destroyed || window->owner != currentThreadId())
-        return nullptr;
-    return window;
-}
-
-LRESULT callProcedure(const WindowPointer& window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    WNDPROC procedure = window->procedure;
-    if (!procedure)
-        return 0;
-    WindowPointer keep = window;
-    return procedure(window->handle(), message, wParam, lParam);
-}
-
-bool isEffectivelyVisible(const WindowState& window)
-{
-    if (!window.visible)
-        return false;
-    for (WindowPointer parent = window.parent.lock(); parent; parent = parent->parent.lock()) {
-        if (!parent->visible)
-            return false;
-    }
-    return true;
-}
-
-POINT clientOrigin(const WindowState& window)
-{
-    Geometry geometry = window.currentGeometry();
-    POINT origin{geometry.x, geometry.y};
-    for (WindowPointer parent = window.parent.lock(); parent; parent = parent->parent.lock()) {
-        Geometry outer = parent->currentGeometry();
-        origin.x += outer.x;
-        origin.y += outer.y;
-    }
-    return origin;
-}
-
-void reportGeometry(const WindowPointer& window, GeometryReport how, bool sizeFirst)
-{
-    Geometry geometry = window->currentGeometry();
-    bool moved = !window->reportedOnce || !geometry.samePosition(window->reported);
-    bool sized = !window->reportedOnce || !geometry.sameSize(window->reported);
-    window->reported = geometry;
-    window->reportedOnce = true;
-    std::shared_ptr<Connection> connection = window->connection.lock();
-    auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
-        if (how == GeometryReport::called)
-            callProcedure(window, message, wParam, lParam);
-        else if (connection)
-            connection->post(*window, message, wParam, lParam);
-    };
-    auto sendSize = [&] {
-        if (sized)
-            send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(geometry.width, geometry.height));
-    };
-    auto sendMove = [&] {
-        if (moved)
-            send(WM_MOVE, 0, MAKELPARAM(geometry.x, geometry.y));
-    };
-    if (sizeFirst) {
-        sendSize();
-        sendMove();
-    } else {
-        sendMove();
-        sendSize();
-    }
-}
-
-void updateSizeHints(const WindowPointer& window)
-{
-    std::shared_ptr<Connection> connection = window->connection.lock();
-    if (!connection)
-        return;
-    Display* display = connection->display();
-    MINMAXINFO info{};
-    info.ptMaxSize = {DisplayWidth(display, connection->screen()), DisplayHeight(display, connection->screen())};
-    info.ptMinTrackSize = {1, 1};
-    info.ptMaxTrackSize = {largestExtent, largestExtent};
-    callProcedure(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    if (window->destroyed)
-        return;
-    XSizeHints* hints = XAllocSizeHints();
-    if (!hints)
-        return;
-    hints->flags = PMinSize | PMaxSize;
-    hints->min_width = std::clamp(static_cast<int>(info.ptMinTrackSize.x), 1, largestExtent);
-    hints->min_height = std::clamp(static_cast<int>(info.ptMinTrackSize.y), 1, largestExtent);
-    hints->max_width = std::clamp(static_cast<int>(info.ptMaxTrackSize.x), hints->min_width, largestExtent);
-    hints->max_height = std::clamp(static_cast<int>(info.ptMaxTrackSize.y), hints->min_height, largestExtent);
-    XSetWMNormalHints(display, window->xid, hints);
-    XFree(hints);
-}
-
-bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
-{
-    std::shared_ptr<Connection> connection = window.connection.lock();
-    if (!connection || window.owner != currentThreadId())
-        return false;
-    Display* display = connection->display();
-    WindowPointer parent = window.parent.lock();
-    ::Window parentXid = parent ? parent->xid : connection->root();
-    Colormap colormap = XCreateColormap(display, connection->root(), visual, AllocNone);
-    ::Window xid =
-        createServerWindow(*connection, parentXid, window.currentGeometry(), visual, depth, colormap, window);
-    if (!xid) {
-        XFreeColormap(display, colormap);
-        return false;
-    }
-    for (const WindowPointer& child : window.children) {
-        Geometry at = child->currentGeometry();
-        XReparentWindow(display, child->xid, xid, at.x, at.y);
-    }
-    ::Window previous = window.xid;
-    window.xid = xid;
-    if (window.colormap)
-        XFreeColormap(display, window.colormap);
-    window.colormap = colormap;
-    window.visualId = XVisualIDFromVisual(visual);
-    window.depth = depth;
-    WindowPointer self = WindowRegistry::instance().find(window.id);
-    if (self)
-        connection->rekeyWindow(previous, self);
-    if (window.isTopLevel()) {
-        setTopLevelProperties(*connection, window);
-        if (self)
-            updateSizeHints(self);
-    }
-    if (window.visible)
-        XMapWindow(display, xid);
-    XDestroyWindow(display, previous);
-    addInvalidArea(window, nullptr, true);
-    XFlush(display);
-    return true;
-}
-
-} // namespace tessera::platform::x11
-
-namespace tessera::platform {
-
-using namespace x11;
-
-ATOM registerClassEx(const WNDCLASSEXA* windowClass)
-{
-    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
-        return 0;
-    return ClassRegistry::instance().add(*windowClass);
-}
-
-HICON loadIcon(HINSTANCE, int id)
-{
-    return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(id));
-}
-
-HCURSOR loadCursor(HINSTANCE, int id)
-{
-    return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(id));
-}
-
-HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
-                    int height, HWND parent, void* menu, HINSTANCE instance, void* parameter)
-{
-    const WindowClass* windowClass = ClassRegistry::instance().find(className);
-    if (!windowClass)
-        return nullptr;
-    WindowPointer parentWindow;
-    if (style & WS_CHILD) {
-        parentWindow = findWindow(parent);
-        if (!parentWindow || parentWindow->destroyed)
-            return nullptr;
-    }
-    std::shared_ptr<Connection> connection = Connection::forCurrentThread();
-    if (!connection)
-        return nullptr;
-
-    auto window = std::make_shared<WindowState>();
-    window->owner = connection->owner();
-    window->connection = connection;
-    window->windowClass = windowClass;
-    window->parent = parentWindow;
-    window->style = style & ~WS_VISIBLE;
-    window->exStyle = exStyle;
-    window->procedure = windowClass->procedure;
-    window->extraBytes.assign(static_cast<std::size_t>(windowClass->extraBytes), 0);
-    window->title = windowName ? windowName : "";
-    window->geometry =
-        Geometry{x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
-                 width == CW_USEDEFAULT ? 0 : std::max(0, width), height == CW_USEDEFAULT ? 0 : std::max(0, height)};
-    WindowRegistry::instance().add(window);
-    HWND handle = window->handle();
-
-    if (window->isTopLevel()) {
-        MINMAXINFO info{};
-        callProcedure(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    }
-    Display* display = connection->display();
-    Visual* visual = DefaultVisual(display, connection->screen());
-    int depth = DefaultDepth(display, connection->screen());
-    ::Window parentXid = parentWindow ? parentWindow->xid : connection->root();
-    window->xid = createServerWindow(*connection, parentXid, window->geometry, visual, depth,
-                                     DefaultColormap(display, connection->screen()), *window);
-    if (!window->xid) {
-        WindowRegistry::instance().remove(window->id);
-        Connection::releaseCurrentIfIdle();
-        return nullptr;
-    }
-    window->visualId = XVisualIDFromVisual(visual);
-    window->depth = depth;
-    connection->addWindow(window);
-    if (parentWindow)
-        parentWindow->children.push_back(window);
-    if (window->isTopLevel())
-        setTopLevelProperties(*connection, *window);
-
-    CREATESTRUCTA creation{parameter,
-                           instance,
-                           menu,
-                           parent,
-                           window->geometry.height,
-                           window->geometry.width,
-                           window->geometry.y,
-                           window->geometry.x,
-                           style,
-                           windowName,
-                           className,
-                           exStyle};
-    if (callProcedure(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&creation)) == -1) {
-        destroyWindow(handle);
-        return nullptr;
-    }
-    if (window->destroyed)
-        return nullptr;
-    if (window->isTopLevel())
-        updateSizeHints(window);
-    reportGeometry(window, GeometryReport::called, true);
-    addInvalidArea(*window, nullptr, true);
-    if (style & WS_VISIBLE)
-        showWindow(handle, SW_SHOW);
-    // Other connections (other threads, other clients) see the finished window once this returns.
-    XSync(display, False);
-    return window->destroyed ? nullptr : handle;
-}
-
-BOOL destroyWindow(HWND handle)
-{
-    WindowPointer window = findOwnWindow(handle);
-    if (!window)
-        return FALSE;
-    std::shared_ptr<Connection> connection = window->connection.lock();
-    if (!connection)
-        return FALSE;
-    destroyTree(*connection, window, true);
-    XFlush(connection->display());
-    Connection::releaseCurrentIfIdle();
-    return TRUE;
-}
-
-BOOL isWindow(HWND handle)
-{
-    WindowPointer window = findWindow(handle);
-    return window && !window->destroyed ? TRUE : FALSE;
-}
-
-BOOL showWindow(HWND handle, int command)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed)
-        return FALSE;
-    return onOwner(window, [window, command] { return showNow(window, command); });
-}
-
-BOOL updateWindow(HWND handle)
-{
-    WindowPointer window = findOwnWindow(handle);
-    if (!window)
-        return FALSE;
-    if (!window->lost && isEffectivelyVisible(*window))
-        sendPaint(window);
-    return TRUE;
-}
-
-BOOL setWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT flags)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed)
-        return FALSE;
-    return onOwner(window, [=] { return positionNow(window, x, y, width, height, flags); });
-}
-
-BOOL getClientRect(HWND handle, RECT* rectangle)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed || !rectangle)
-        return FALSE;
-    Geometry geometry = window->currentGeometry();
-    *rectangle = RECT{0, 0, geometry.width, geometry.height};
-    return TRUE;
-}
-
-BOOL getWindowRect(HWND handle, RECT* rectangle)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed || !rectangle)
-        return FALSE;
-    POINT origin = clientOrigin(*window);
-    Geometry geometry = window->currentGeometry();
-    *rectangle = RECT{origin.x, origin.y, origin.x + geometry.width, origin.y + geometry.height};
-    return TRUE;
-}
-
-BOOL clientToScreen(HWND handle, POINT* point)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed || !point)
-        return FALSE;
-    POINT origin = clientOrigin(*window);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
-}
-
-BOOL adjustWindowRectEx(RECT* rectangle, DWORD, BOOL, DWORD)
-{
-    return rectangle ? TRUE : FALSE;
-}
-
-BOOL setWindowText(HWND handle, const char* text)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed)
-        return FALSE;
-    {
-        std::lock_guard guard(window->lock);
-        window->title = text ? text : "";
-    }
-    if (!window->isTopLevel())
-        return TRUE;
-    return onOwner(window, [window] { return setTextNow(window); });
-}
-
-int getWindowText(HWND handle, char* text, int capacity)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed || !text || capacity <= 0)
-        return 0;
-    std::lock_guard guard(window->lock);
-    std::size_t length = std::min(window->title.size(), static_cast<std::size_t>(capacity - 1));
-    std::memcpy(text, window->title.data(), length);
-    text[length] = '\0';
-    return static_cast<int>(length);
-}
-
-namespace {
-
-// The window's extra bytes at index, room for one LONG_PTR; null when the class gave it no such room.
-unsigned char* extraSlot(WindowState& window, int index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > window.extraBytes.size())
-        return nullptr;
-    return window.extraBytes.data() + index;
-}
-
-} // namespace
-
-LONG_PTR setWindowLongPtr(HWND handle, int index, LONG_PTR value)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed)
-        return 0;
-    LONG_PTR previous = 0;
-    switch (index) {
-    case GWLP_WNDPROC:
-        previous = reinterpret_cast<LONG_PTR>(window->procedure);
-        window->procedure = reinterpret_cast<WNDPROC>(value);
-        return previous;
-    case GWLP_USERDATA:
-        previous = window->userData;
-        window->userData = value;
-        return previous;
-    default:
-        if (unsigned char* slot = extraSlot(*window, index)) {
-            std::memcpy(&previous, slot, sizeof previous);
-            std::memcpy(slot, &value, sizeof value);
-        }
-        return previous;
-    }
-}
-
-LONG_PTR getWindowLongPtr(HWND handle, int index)
-{
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed)
-        return 0;
-    switch (index) {
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(window->procedure);
-    case GWLP_USERDATA:
-        return window->userData;
-    default: {
-        LONG_PTR value = 0;
-        if (const unsigned char* slot = extraSlot(*window, index))
-            std::memcpy(&value, slot, sizeof value);
-        return value;
-    }
-    }
-}
-
-LRESULT callWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return procedure ? procedure(window, message, wParam, lParam) : 0;
-}
-
-LRESULT defWindowProc(HWND window, UINT message, WPARAM, LPARAM)
-{
-    switch (message) {
-    case WM_CLOSE:
-        destroyWindow(window);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint{};
-        beginPaint(window, &paint);
-        endPaint(window, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-LRESULT sendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    WindowPointer window = findOwnWindow(handle);
-    return window ? callProcedure(window, message, wParam, lParam) : 0;
-}
-
-BOOL trackMouseEvent(TRACKMOUSEEVENT* request)
-{
-    constexpr DWORD cancel = 0x80000000;
-    if (!request || request->cbSize < sizeof(TRACKMOUSEEVENT))
-        return FALSE;
-    WindowPointer window = findOwnWindow(request->hwndTrack);
-    std::shared_ptr<Connection> connection = window ? window->connection.lock() : nullptr;
-    if (!connection)
-        return FALSE;
-    if (!(request->dwFlags & TME_LEAVE))
-        return TRUE;
-    if (request->dwFlags & cancel) {
-        window->trackingLeave = false;
-        return TRUE;
-    }
-    window->trackingLeave = true;
-    if (!isPointerInside(*connection, *window)) {
-        window->trackingLeave = false;
-        connection->post(*window, WM_MOUSELEAVE, 0, 0);
-    }
-    return TRUE;
-}
-
-namespace {
-
-bool isDownIn(const Connection& connection, const InputState& state, int virtualKey)
-{
-    switch (virtualKey) {
-    case VK_LBUTTON:
-        return state.pointerMask & Button1Mask;
-    case VK_MBUTTON:
-        return state.pointerMask & Button2Mask;
-    case VK_RBUTTON:
-        return state.pointerMask & Button3Mask;
-    default:
-        return connection.keyboard.isDown(state, virtualKey);
-    }
-}
-
-bool isToggledIn(const InputState& state, int virtualKey)
-{
-    switch (virtualKey) {
-    case VK_CAPITAL:
-        return state.pointerMask & LockMask;
-    case VK_NUMLOCK:
-        return state.pointerMask & Mod2Mask;
-    default:
-        return false;
-    }
-}
-
-std::int16_t keyStateWord(bool down, bool toggled)
-{
-    return static_cast<std::int16_t>((down ? 0x8000 : 0) | (toggled ? 1 : 0));
-}
-
-} // namespace
-
-std::int16_t getKeyState(int virtualKey)
-{
-    std::shared_ptr<Connection> connection = Connection::current();
-    if (!connection)
-        return 0;
-    const InputState& state = connection->handledInput;
-    return keyStateWord(isDownIn(*connection, state, virtualKey), isToggledIn(state, virtualKey));
-}
-
-std::int16_t getAsyncKeyState(int virtualKey)
-{
-    std::shared_ptr<Connection> connection = Connection::current();
-    if (!connection)
-        return 0;
-    Display* display = connection->display();
-    InputState state;
+    Connection& x11 = x11Of(connection);
     char keys[32];
-    XQueryKeymap(display, keys);
+    XQueryKeymap(x11.display(), keys);
     std::memcpy(state.keys.data(), keys, sizeof keys);
     ::Window root = 0;
     ::Window child = 0;
@@ -834,8 +206,59 @@ std::int16_t getAsyncKeyState(int virtualKey)
     int rootY = 0;
     int x = 0;
     int y = 0;
-    XQueryPointer(display, connection->root(), &root, &child, &rootX, &rootY, &x, &y, &state.pointerMask);
-    return keyStateWord(isDownIn(*connection, state, virtualKey), false);
+    unsigned int mask = 0;
+    XQueryPointer(x11.display(), x11.root(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    state.pointer.mouseKeys = ((mask & Button1Mask) ? MK_LBUTTON : 0) | ((mask & Button2Mask) ? MK_MBUTTON : 0) |
+                              ((mask & Button3Mask) ? MK_RBUTTON : 0);
 }
 
-} // namespace tessera::platform
+// A round trip: the server answers for the window as it is now.
+bool isSurfaceGone(windowing::Connection& connection, WindowState& window)
+{
+    Display* display = x11Of(connection).display();
+    ErrorTrap trap(display);
+    XWindowAttributes attributes;
+    const Status found = XGetWindowAttributes(display, xidOf(window), &attributes);
+    return trap.sync() != 0 || found == 0;
+}
+
+bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
+{
+    std::shared_ptr<windowing::Connection> shared = window.connection.lock();
+    if (!shared || window.owner != currentThreadId())
+        return false;
+    Connection& connection = x11Of(*shared);
+    Display* display = connection.display();
+    Surface& surface = surfaceOf(window);
+    Colormap colormap = XCreateColormap(display, connection.root(), visual, AllocNone);
+    ::Window xid = createServerWindow(connection, parentXidOf(connection, window), window.currentGeometry(), visual,
+                                      depth, colormap, window);
+    if (!xid) {
+        XFreeColormap(display, colormap);
+        return false;
+    }
+    for (const WindowPointer& child : window.children) {
+        Geometry at = child->currentGeometry();
+        XReparentWindow(display, xidOf(*child), xid, at.x, at.y);
+    }
+    ::Window previous = surface.xid;
+    surface.xid = xid;
+    if (surface.colormap)
+        XFreeColormap(display, surface.colormap);
+    surface.colormap = colormap;
+    surface.visualId = XVisualIDFromVisual(visual);
+    surface.depth = depth;
+    if (window.isTopLevel()) {
+        setTopLevelProperties(connection, window);
+        if (WindowPointer self = windowing::WindowRegistry::instance().find(window.id))
+            windowing::updateSizeHints(self);
+    }
+    if (window.visible)
+        XMapWindow(display, xid);
+    XDestroyWindow(display, previous);
+    windowing::addInvalidArea(window, nullptr, true);
+    XFlush(display);
+    return true;
+}
+
+} // namespace tessera::platform::x11

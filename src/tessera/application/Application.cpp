@@ -2,6 +2,8 @@
 
 #include <tessera/system/Thread.h>
 
+#include <platform/Display.h>
+#include <platform/Fatal.h>
 #include <platform/Interrupt.h>
 #include <platform/Thread.h>
 
@@ -13,6 +15,21 @@ namespace tessera::application {
 namespace {
 
 std::atomic<Application*> theApplication{nullptr};
+
+// May run inside a signal handler, with any lock held by a thread that will not come back: it writes and
+// ends through the platform's async-signal-safe calls only. The exit code is that of an exception that ends
+// the process (-1).
+void platformFailed(platform::Fatal what, const char* detail)
+{
+    switch (what) {
+    case platform::Fatal::DISPLAY_LOST:
+        platform::writeFatalText("Lost the connection to the X display \"");
+        platform::writeFatalText(detail);
+        platform::writeFatalText("\".\n");
+        break;
+    }
+    platform::endProcessNow(255);
+}
 
 // Orders an interruption against run() taking its thread: either the request's post finds the loop's
 // thread, or run() finds the request.
@@ -48,6 +65,7 @@ void Application::quitOnInterrupt()
 Application::Application()
 {
     theApplication.store(this, std::memory_order_release);
+    platform::setFatalHandler(&platformFailed);
 }
 
 Application::~Application()
@@ -61,6 +79,16 @@ Application::~Application()
 Application* Application::getApplication()
 {
     return theApplication.load(std::memory_order_acquire);
+}
+
+bool Application::setPlatform(const char* name)
+{
+    return platform::selectDisplay(name);
+}
+
+const char* Application::getPlatformChoices()
+{
+    return platform::displayChoices();
 }
 
 bool Application::started()

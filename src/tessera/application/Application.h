@@ -28,7 +28,8 @@ class Application : public Messenger {
     TESSERA_CLASS(Messenger, "Application")
 
 public:
-    // Becomes the process's application (getApplication); count 1.
+    // Becomes the process's application (getApplication); count 1. Takes over what the platform cannot
+    // carry on from: when the display is lost, a line on standard output naming it, then exit code 255.
     Application();
     // Stops being the process's application; messages still queued are released.
     ~Application() override;
@@ -54,6 +55,14 @@ public:
 
     // The process's application, or null.
     static Application* getApplication();
+
+    // Chooses the display back end of the process's windows by name, before the first window opens: "x11"
+    // or "headless" (off-screen rendering with no display server) on Linux, "win32" on Windows. It wins
+    // over TESSERA_PLATFORM in the environment; without either the first choice (X11 on Linux) is taken.
+    // False, changing nothing, for a name the build does not hold or once the first window has chosen.
+    static bool setPlatform(const char* name);
+    // The names setPlatform takes, as "x11, headless".
+    static const char* getPlatformChoices();
 
     // Opt-in, off by default: when the user closes a window (its close box, the window manager's delete)
     // and afterwards no window of the process is open, the window posts APPLICATION_QUIT here, so run()

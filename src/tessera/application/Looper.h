@@ -7,6 +7,8 @@
 
 #include <platform/Messages.h>
 
+#include <cstddef>
+
 namespace tessera::application {
 
 // Thread messages of a looper's loop.
@@ -29,8 +31,13 @@ public:
         TESSERA_CLASS(system::Thread, "LooperThread")
 
     public:
-        // The thread of looper; started by Looper::start.
-        explicit LooperThread(Looper* looper) : looper(looper) {}
+        // Windows do all their GL work on their looper thread, and the driver's shader compiler recurses
+        // once per level of an expression: this holds what it needs for the sources ShaderProgram accepts,
+        // with room to spare, also where the system's default is 1 MiB. Only the pages used are committed.
+        static constexpr std::size_t STACK_SIZE = 16 * 1024 * 1024;
+
+        // The thread of looper; started by Looper::start, with a stack of STACK_SIZE.
+        explicit LooperThread(Looper* looper) : looper(looper) { setStackSize(STACK_SIZE); }
         bool run() override;
         // Null once the looper has been destroyed on this thread.
         Looper* getLooper() const { return looper; }

@@ -6,6 +6,7 @@
 #include <tessera/graphics3d/GlSupport.h>
 #include <tessera/graphics3d/Graphics3dException.h>
 
+#include <cstring>
 #include <vector>
 
 namespace tessera::graphics3d {
@@ -107,7 +108,7 @@ void ProgrammableShader::link()
     if (linked != GL_TRUE) {
         GLchar log[LOG_SIZE] = {};
         glGetProgramInfoLog(programObject, LOG_SIZE, nullptr, log);
-        throw ShaderLinkerException(log);
+        throw ShaderLinkerException("Linking " + describePrograms() + " failed: " + String(log));
     }
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
@@ -115,6 +116,25 @@ void ProgrammableShader::link()
     glUseProgram(programObject);
     numberSamplers();
     glUseProgram(static_cast<GLuint>(previous));
+}
+
+// The attached programs by name ("envshader.vp and envshader.pp"), or by kind where they have none.
+String ProgrammableShader::describePrograms() const
+{
+    if (programs.getCount() == 0)
+        return "a program with no stages";
+    String text;
+    for (std::size_t i = 0; i < programs.getCount(); ++i) {
+        if (i > 0)
+            text = text + (i + 1 == programs.getCount() ? " and " : ", ");
+        String name = programs[i]->getName();
+        if (name.getLength() == 0) {
+            String chain = programs[i]->getClassName();
+            name = String("a ") + (std::strrchr(chain.getText(), ':') + 1);
+        }
+        text = text + name;
+    }
+    return text;
 }
 
 std::uint32_t ProgrammableShader::bindingOfAttribute(const char* name)

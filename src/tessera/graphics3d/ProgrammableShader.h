@@ -23,7 +23,8 @@ public:
 
     // True when the program is attached (or already was); false, keeping nothing, when GL refuses it.
     bool attach(ShaderProgram* program);
-    // ShaderLinkerException, with the linker's log, when linking fails.
+    // ShaderLinkerException when linking fails: "Linking envshader.vp and envshader.pp failed: " and the
+    // linker's log, naming each program by its name (setName) or, without one, by its kind.
     void link();
 
     // Whether GL validates the program in the current state.
@@ -43,6 +44,7 @@ public:
     static std::uint32_t bindingOfAttribute(const char* name);
 
 private:
+    String describePrograms() const;
     std::uint32_t scanAttributes() const;
     void numberSamplers() const;
 

@@ -4,8 +4,6 @@
 #include <tessera/graphics3d/GlSupport.h>
 #include <tessera/graphics3d/Graphics3dException.h>
 
-#include <cstring>
-
 namespace tessera::graphics3d {
 
 namespace {
@@ -28,8 +26,7 @@ std::uint32_t ShaderProgram::compile(std::uint32_t type, const char* source)
         throw UnsupportedFeatureException();
     // A missing source compiles as an empty one, which fails with the compiler's own log.
     const GLchar* text = source ? source : "";
-    if (std::strlen(text) > MAX_SOURCE_LENGTH)
-        throw ShaderCompilerException("The shader source is longer than 262144 bytes.");
+    checkSource(text);
     GlSupport::clearErrors();
     GLuint object = glCreateShader(type);
     if (GlSupport::hasError() || object == 0)

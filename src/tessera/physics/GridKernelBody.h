@@ -1,9 +1,9 @@
 #pragma once
 
 // The row kernels of the grid step, written once over a vector type S and compiled in one source file per
-// instruction set (GridKernelsSse2.cpp, GridKernelsAvx2.cpp, GridKernelsAvx512.cpp). Everything here has
-// internal linkage and calls no inline function of another header: code built for a wider instruction set
-// must not be picked by the linker for callers built for the baseline.
+// instruction set (GridKernelsSse2.cpp, GridKernelsAvx2.cpp). Everything here has internal linkage and calls
+// no inline function of another header: code built for a wider instruction set must not be picked by the
+// linker for callers built for the baseline.
 //
 // Bit-identical to the plain step: every spring's impulse is computed with the plain step's operations in
 // its order (d rounded to float, sqrt, (L − rest) / L · dtK, e = d · f), and every weight adds the impulses
@@ -54,7 +54,7 @@ inline void computeOne(const GridJob& job, SpringType* spring, const float* a, c
     const float dy = a[p + ia] - b[p + ib];
     const float dz = a[2 * p + ia] - b[2 * p + ib];
     const float length = __builtin_sqrtf(dx * dx + dy * dy + dz * dz);
-    const float f = length > 0.0f ? (length - spring->restLength) / length * job.dtK : 0.0f;
+    const float f = length > 0.0f ? (length - spring->restLength) / length * job.constants.dtK : 0.0f;
     const float ex = dx * f;
     const float ey = dy * f;
     const float ez = dz * f;
@@ -149,7 +149,8 @@ struct Kernel {
         const F dz = S::sub(S::load(a + 2 * p + ia), S::load(b + 2 * p + ib));
         const F length = S::sqrt(S::add(S::add(S::mul(dx, dx), S::mul(dy, dy)), S::mul(dz, dz)));
         const F rest = S::gather([&](std::uint32_t l) { return springs[l]->restLength; });
-        const F f = S::whereGreaterThanZero(length, S::mul(S::div(S::sub(length, rest), length), S::set1(job.dtK)));
+        const F f =
+            S::whereGreaterThanZero(length, S::mul(S::div(S::sub(length, rest), length), S::set1(job.constants.dtK)));
         const F ex = S::mul(dx, f);
         const F ey = S::mul(dy, f);
         const F ez = S::mul(dz, f);
@@ -230,9 +231,10 @@ struct Kernel {
             w.velocity.z = z;
             return;
         }
-        w.velocity.x = x * job.decay + job.gx;
-        w.velocity.y = y * job.decay + job.gy;
-        w.velocity.z = z * job.decay + job.gz;
+        const StepConstants& k = job.constants;
+        w.velocity.x = x * k.decay + k.g.x;
+        w.velocity.y = y * k.decay + k.g.y;
+        w.velocity.z = z * k.decay + k.g.z;
         if (job.callback)
             job.callback(w, *job.dt);
     }
@@ -287,8 +289,8 @@ struct Kernel {
         F v[3];
         F mass;
         S::loadQuads(velocities, v[0], v[1], v[2], mass);
-        const F decay = S::set1(job.decay);
-        const float g[3] = {job.gx, job.gy, job.gz};
+        const F decay = S::set1(job.constants.decay);
+        const float g[3] = {job.constants.g.x, job.constants.g.y, job.constants.g.z};
         F damped[3];
         for (std::uint32_t i = 0; i < 3; ++i) {
             F s = v[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tessera/physics/Relaxator.h>
+#include <tessera/physics/StepConstants.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,16 +41,8 @@ struct GridJob {
     WeightCallback callback;
     // The step's time, which the callback may change.
     float* dt;
-    // The time step times the stiffness.
-    float dtK;
-    // The velocity's damping factor for this step.
-    float decay;
-    // Gravity times the time step, per component.
-    float gx;
-    // See gx.
-    float gy;
-    // See gx.
-    float gz;
+    // What the step derives from its time and the relaxator's parameters.
+    StepConstants constants;
     // Whether the serial step asks for the lines of the rows ahead: when the caches may have been swept since
     // the last step, or the grid is larger than they hold.
     bool lookAhead;
@@ -63,7 +56,7 @@ constexpr std::uint32_t GRID_MIRROR_ARRAYS = 3;
 
 // The row kernels of one instruction set, chosen at run time by what the processor has.
 struct GridKernels {
-    // The instruction set's name ("sse2", "avx2", "avx512").
+    // The instruction set's name ("sse2", "avx2").
     const char* name;
     // Vector width in floats.
     std::uint32_t lanes;
@@ -82,7 +75,6 @@ struct GridKernels {
 extern const GridKernels gridKernelsSse2;
 #if defined(TESSERA_WIDE_VECTORS)
 extern const GridKernels gridKernelsAvx2;
-extern const GridKernels gridKernelsAvx512;
 #endif
 
 } // namespace tessera::physics

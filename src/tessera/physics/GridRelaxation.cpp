@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -19,9 +18,9 @@ namespace tessera::physics {
 
 namespace {
 
-// The AVX-512 kernels exist and are exact, but measure slower than the AVX2 ones on every size (their lanes
-// are filled and emptied element by element, and a 50-wide row has only three 16-wide groups): AVX2 is
-// chosen where the processor has it.
+// AVX2 where the processor has it. There are no sixteen-wide kernels: built and exact, they measured slower
+// than AVX2 at every size (lanes are filled and emptied element by element, and a 50-wide row has only three
+// sixteen-wide groups): 3 to 5 % at 50 x 50 and 2 to 11 % at 500 x 500, in three runs of the benchmark.
 const GridKernels* widestKernels()
 {
 #if defined(TESSERA_WIDE_VECTORS)
@@ -337,24 +336,20 @@ unsigned GridRelaxation::threadsInUse() const
     return requestedThreads ? requestedThreads : automaticThreads();
 }
 
-void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt)
+void GridRelaxation::relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt,
+                           const StepConstants& constants)
 {
-    const Vector3<float>& gravity = relaxator.gravity;
-    GridJob job{const_cast<WeightType*>(relaxator.weights.getElements()),
-                columns,
-                rows,
-                rowBase.data(),
-                rowTable.data(),
-                sizeof(List<SpringType>::Item),
-                pitch,
-                callback,
-                &dt,
-                dt * relaxator.stiffness,
-                std::exp(-dt * relaxator.damping),
-                dt * gravity.x,
-                dt * gravity.y,
-                dt * gravity.z,
-                false};
+    GridJob job{.weights = const_cast<WeightType*>(relaxator.weights.getElements()),
+                .columns = columns,
+                .rows = rows,
+                .rowBase = rowBase.data(),
+                .rowTable = rowTable.data(),
+                .itemStride = sizeof(List<SpringType>::Item),
+                .pitch = pitch,
+                .callback = callback,
+                .dt = &dt,
+                .constants = constants,
+                .lookAhead = false};
     const unsigned threads = threadsInUse();
     if (threads > 1) {
         relaxThreaded(job, threads);
@@ -401,8 +396,6 @@ std::vector<const char*> GridRelaxation::vectorPaths()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
         paths.push_back(gridKernelsAvx2.name);
-    if (__builtin_cpu_supports("avx512f"))
-        paths.push_back(gridKernelsAvx512.name);
 #endif
     return paths;
 }
@@ -418,7 +411,6 @@ bool GridRelaxation::useVectorPath(const char* name)
         &gridKernelsSse2,
 #if defined(TESSERA_WIDE_VECTORS)
         &gridKernelsAvx2,
-        &gridKernelsAvx512,
 #endif
     };
     for (const char* path : vectorPaths())

@@ -42,8 +42,9 @@ public:
     // the step tables are built.
     bool build(WeightType* weights, std::uint32_t weightCount, const std::vector<SpringType*>& springs,
                const std::vector<std::uint32_t>& firstEnd, const std::vector<std::uint32_t>& secondEnd);
-    // One step of the relaxator's network, built before; the callback sees every weight as the step ends it.
-    void relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt);
+    // One step of the relaxator's network, built before, with the step's constants; the callback sees every
+    // weight as the step ends it.
+    void relax(const RelaxatorType& relaxator, WeightCallback callback, float& dt, const StepConstants& constants);
 
     // Threads for the spring pass: 0 picks by the grid's size and never more threads, the calling one
     // included, than the CPUs the process may use (one CPU: the step stays on the calling thread); 1 keeps
@@ -59,8 +60,8 @@ public:
     // The count told, or the machine's count; never 0.
     static unsigned availableProcessors();
 
-    // The vector paths this processor can run, widest last ("sse2", "avx2", "avx512"), and the one in use:
-    // AVX2 where the processor has it (the AVX-512 kernels measure slower), unless one is chosen.
+    // The vector paths this processor can run, widest last ("sse2", "avx2"); the one in use is AVX2 where
+    // the processor has it, unless one is chosen.
     static std::vector<const char*> vectorPaths();
     // The vector path in use; see vectorPaths().
     static const char* vectorPath();

@@ -1,17 +1,20 @@
 #include <tessera/physics/RelaxationPlan.h>
 
+#include "BaselineVector.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TESSERA_RELAX_SSE 1
-#endif
-
 namespace tessera::physics {
 
 namespace {
+
+using Lanes = BaselineVector;
+using F = Lanes::F;
+constexpr std::uint32_t N = Lanes::N;
+// Weights of a segment finished together: two vectors, so that two chains of additions are in flight.
+constexpr std::uint32_t FINISH_BLOCK = 2 * N;
 
 // The factor of a spring's impulse; a spring whose ends coincide gets none instead of a division by zero.
 inline float impulseFactor(float length, float restLength, float dtK)
@@ -36,25 +39,20 @@ bool RelaxationPlan::matches(const RelaxatorType& relaxator) const
            lastItem == list.getLast();
 }
 
-bool RelaxationPlan::relaxUniform(RelaxatorType& relaxator, WeightCallback callback, float& dt)
+bool RelaxationPlan::relaxUniform(RelaxatorType& relaxator, WeightCallback callback, float& dt,
+                                  const StepConstants& constants)
 {
     if (!built || !matches(relaxator))
         build(relaxator);
     if (!usable)
         return false;
     if (isGrid) {
-        grid.relax(relaxator, callback, dt);
+        grid.relax(relaxator, callback, dt, constants);
         return true;
     }
 
     WeightType* weights = relaxator.weights.getElements();
-    const Vector3<float>& gravity = relaxator.gravity;
-    const Step step{weights,
-                    callback,
-                    &dt,
-                    dt * relaxator.stiffness,
-                    std::exp(-dt * relaxator.damping),
-                    {dt * gravity.x, dt * gravity.y, dt * gravity.z}};
+    const Step step{weights, callback, &dt, constants};
 
     segmentCursor = 0;
     std::uint32_t loaded = 0;
@@ -65,9 +63,9 @@ bool RelaxationPlan::relaxUniform(RelaxatorType& relaxator, WeightCallback callb
             load(weights, from, unit.loadEnd);
         loaded = std::max(loaded, unit.loadEnd);
         if (unit.bundle >= 0)
-            computeBundle(bundles[static_cast<std::size_t>(unit.bundle)], step.dtK);
+            computeBundle(bundles[static_cast<std::size_t>(unit.bundle)], constants.dtK);
         else
-            computeLoose(unit.begin, unit.end, step.dtK);
+            computeLoose(unit.begin, unit.end, constants.dtK);
         if (unit.finishEnd > finished) {
             finish(step, finished, unit.finishEnd);
             finished = unit.finishEnd;
@@ -326,73 +324,82 @@ void RelaxationPlan::computeLoose(std::uint32_t begin, std::uint32_t end, float 
         computeOne(springs[i], firstEnd[i], secondEnd[i], slotOf[i], dtK);
 }
 
-#ifdef TESSERA_RELAX_SSE
-// Writes four springs' length and impulse. Where length and impulse lie next to each other, as they do,
-// each spring takes one store of (length, impulse.x, impulse.y, impulse.z).
-inline void storeResults(Spring<float, 3>* const s[4], __m128 length, __m128 x, __m128 y, __m128 z)
+namespace {
+
+// The arrays a group reads and writes, held apart from the plan's members so that they stay in registers.
+struct Mirror {
+    const float* px;
+    const float* py;
+    const float* pz;
+    float* ex;
+    float* ey;
+    float* ez;
+};
+
+// Writes a vector of springs' lengths and impulses. Where length and impulse lie next to each other, as
+// they do, each spring takes one store of (length, impulse.x, impulse.y, impulse.z).
+inline void storeResults(Spring<float, 3>* const* s, F length, F x, F y, F z)
 {
-    _MM_TRANSPOSE4_PS(length, x, y, z);
     if (lengthThenImpulse) {
-        _mm_storeu_ps(&s[0]->length, length);
-        _mm_storeu_ps(&s[1]->length, x);
-        _mm_storeu_ps(&s[2]->length, y);
-        _mm_storeu_ps(&s[3]->length, z);
+        float* out[N];
+        for (std::uint32_t l = 0; l < N; ++l)
+            out[l] = &s[l]->length;
+        Lanes::storeQuads(out, length, x, y, z);
         return;
     }
-    const __m128 lanes[4] = {length, x, y, z};
-    for (int l = 0; l < 4; ++l) {
-        alignas(16) float v[4];
-        _mm_store_ps(v, lanes[l]);
-        s[l]->length = v[0];
-        s[l]->impulse = {v[1], v[2], v[3]};
+    alignas(64) float v[4][N];
+    Lanes::storeAligned(v[0], length);
+    Lanes::storeAligned(v[1], x);
+    Lanes::storeAligned(v[2], y);
+    Lanes::storeAligned(v[3], z);
+    for (std::uint32_t l = 0; l < N; ++l) {
+        s[l]->length = v[0][l];
+        s[l]->impulse = {v[1][l], v[2][l], v[3][l]};
     }
 }
-#endif
+
+// A vector of springs stride apart in the list whose ends are weights a, a + 1, ... and b, b + 1, ...
+inline void computeGroup(const Mirror& m, Spring<float, 3>* const* first, std::uint32_t stride, std::size_t a,
+                         std::size_t b, std::size_t slot, F dtK)
+{
+    Spring<float, 3>* s[N];
+    for (std::uint32_t l = 0; l < N; ++l)
+        s[l] = first[l * stride];
+    const F rest = Lanes::gather([&](std::uint32_t l) { return s[l]->restLength; });
+    const F dx = Lanes::sub(Lanes::load(m.px + a), Lanes::load(m.px + b));
+    const F dy = Lanes::sub(Lanes::load(m.py + a), Lanes::load(m.py + b));
+    const F dz = Lanes::sub(Lanes::load(m.pz + a), Lanes::load(m.pz + b));
+    const F length = Lanes::sqrt(Lanes::add(Lanes::add(Lanes::mul(dx, dx), Lanes::mul(dy, dy)), Lanes::mul(dz, dz)));
+    const F f = Lanes::whereGreaterThanZero(length, Lanes::mul(Lanes::div(Lanes::sub(length, rest), length), dtK));
+    const F qx = Lanes::mul(dx, f);
+    const F qy = Lanes::mul(dy, f);
+    const F qz = Lanes::mul(dz, f);
+    Lanes::store(m.ex + slot, qx);
+    Lanes::store(m.ey + slot, qy);
+    Lanes::store(m.ez + slot, qz);
+    storeResults(s, length, qx, qy, qz);
+}
+
+} // namespace
 
 void RelaxationPlan::computeBundle(const Bundle& bundle, float dtK)
 {
     const std::uint32_t sigma = bundle.sigma;
     SpringType* const* list = springs.data() + bundle.first;
     std::uint32_t j = 0;
-#ifdef TESSERA_RELAX_SSE
-    const __m128 k = _mm_set1_ps(dtK);
+    const F k = Lanes::set1(dtK);
     const Mirror mirror{px.data(), py.data(), pz.data(), ex.data(), ey.data(), ez.data()};
-    for (; j + 4 <= bundle.length; j += 4) {
+    for (; j + N <= bundle.length; j += N) {
         SpringType* const* group = list + std::size_t(sigma) * j;
         for (std::uint32_t c = 0; c < sigma; ++c)
             computeGroup(mirror, group + c, sigma, bundle.firstEnd[c] + j, bundle.secondEnd[c] + j, bundle.slot[c] + j,
                          k);
     }
-#endif
     for (; j < bundle.length; ++j)
         for (std::uint32_t c = 0; c < sigma; ++c)
             computeOne(list[std::size_t(sigma) * j + c], bundle.firstEnd[c] + j, bundle.secondEnd[c] + j,
                        bundle.slot[c] + j, dtK);
 }
-
-#ifdef TESSERA_RELAX_SSE
-// Four springs stride apart in the list whose ends are weights a .. a + 3 and b .. b + 3.
-inline void RelaxationPlan::computeGroup(const Mirror& m, SpringType* const* first, std::uint32_t stride, std::size_t a,
-                                         std::size_t b, std::size_t slot, __m128 dtK)
-{
-    SpringType* s[4] = {first[0], first[stride], first[2 * stride], first[3 * stride]};
-    const __m128 rest = _mm_setr_ps(s[0]->restLength, s[1]->restLength, s[2]->restLength, s[3]->restLength);
-    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(m.px + a), _mm_loadu_ps(m.px + b));
-    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(m.py + a), _mm_loadu_ps(m.py + b));
-    const __m128 dz = _mm_sub_ps(_mm_loadu_ps(m.pz + a), _mm_loadu_ps(m.pz + b));
-    const __m128 length =
-        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-    __m128 f = _mm_mul_ps(_mm_div_ps(_mm_sub_ps(length, rest), length), dtK);
-    f = _mm_and_ps(f, _mm_cmpgt_ps(length, _mm_setzero_ps()));
-    const __m128 qx = _mm_mul_ps(dx, f);
-    const __m128 qy = _mm_mul_ps(dy, f);
-    const __m128 qz = _mm_mul_ps(dz, f);
-    _mm_storeu_ps(m.ex + slot, qx);
-    _mm_storeu_ps(m.ey + slot, qy);
-    _mm_storeu_ps(m.ez + slot, qz);
-    storeResults(s, length, qx, qy, qz);
-}
-#endif
 
 inline void RelaxationPlan::finishWeight(const Step& step, WeightType& weight, float x, float y, float z)
 {
@@ -400,7 +407,8 @@ inline void RelaxationPlan::finishWeight(const Step& step, WeightType& weight, f
         weight.velocity = {x, y, z};
         return;
     }
-    weight.velocity = {x * step.decay + step.g.x, y * step.decay + step.g.y, z * step.decay + step.g.z};
+    const StepConstants& k = step.constants;
+    weight.velocity = {x * k.decay + k.g.x, y * k.decay + k.g.y, z * k.decay + k.g.z};
     if (step.callback)
         step.callback(weight, *step.dt);
 }
@@ -422,63 +430,50 @@ void RelaxationPlan::finishOne(const Step& step, const Segment& segment, std::ui
     finishWeight(step, weight, x, y, z);
 }
 
+// FINISH_BLOCK weights of a segment, from its offset.
 void RelaxationPlan::finishBlock(const Step& step, const Segment& segment, std::uint32_t offset)
 {
-#ifdef TESSERA_RELAX_SSE
     WeightType* w = step.weights + segment.weight + offset;
-    __m128 x0 = _mm_setr_ps(w[0].velocity.x, w[1].velocity.x, w[2].velocity.x, w[3].velocity.x);
-    __m128 x1 = _mm_setr_ps(w[4].velocity.x, w[5].velocity.x, w[6].velocity.x, w[7].velocity.x);
-    __m128 y0 = _mm_setr_ps(w[0].velocity.y, w[1].velocity.y, w[2].velocity.y, w[3].velocity.y);
-    __m128 y1 = _mm_setr_ps(w[4].velocity.y, w[5].velocity.y, w[6].velocity.y, w[7].velocity.y);
-    __m128 z0 = _mm_setr_ps(w[0].velocity.z, w[1].velocity.z, w[2].velocity.z, w[3].velocity.z);
-    __m128 z1 = _mm_setr_ps(w[4].velocity.z, w[5].velocity.z, w[6].velocity.z, w[7].velocity.z);
+    F v[3][2];
+    for (std::uint32_t h = 0; h < 2; ++h) {
+        const WeightType* half = w + h * N;
+        v[0][h] = Lanes::gather([&](std::uint32_t l) { return half[l].velocity.x; });
+        v[1][h] = Lanes::gather([&](std::uint32_t l) { return half[l].velocity.y; });
+        v[2][h] = Lanes::gather([&](std::uint32_t l) { return half[l].velocity.z; });
+    }
+    const float* impulses[3] = {ex.data(), ey.data(), ez.data()};
     const std::uint32_t* slots = incidenceSlot.data() + segment.incidence;
     const float* signs = incidenceSign.data() + segment.incidence;
     for (std::uint32_t k = 0; k < segment.degree; ++k) {
         const std::size_t slot = std::size_t(slots[k]) + offset;
         // Adding the negated impulse is subtracting it, bit for bit.
         if (signs[k] > 0.0f) {
-            x0 = _mm_add_ps(x0, _mm_loadu_ps(ex.data() + slot));
-            x1 = _mm_add_ps(x1, _mm_loadu_ps(ex.data() + slot + 4));
-            y0 = _mm_add_ps(y0, _mm_loadu_ps(ey.data() + slot));
-            y1 = _mm_add_ps(y1, _mm_loadu_ps(ey.data() + slot + 4));
-            z0 = _mm_add_ps(z0, _mm_loadu_ps(ez.data() + slot));
-            z1 = _mm_add_ps(z1, _mm_loadu_ps(ez.data() + slot + 4));
+            for (std::uint32_t i = 0; i < 3; ++i)
+                for (std::uint32_t h = 0; h < 2; ++h)
+                    v[i][h] = Lanes::add(v[i][h], Lanes::load(impulses[i] + slot + h * N));
         } else {
-            x0 = _mm_sub_ps(x0, _mm_loadu_ps(ex.data() + slot));
-            x1 = _mm_sub_ps(x1, _mm_loadu_ps(ex.data() + slot + 4));
-            y0 = _mm_sub_ps(y0, _mm_loadu_ps(ey.data() + slot));
-            y1 = _mm_sub_ps(y1, _mm_loadu_ps(ey.data() + slot + 4));
-            z0 = _mm_sub_ps(z0, _mm_loadu_ps(ez.data() + slot));
-            z1 = _mm_sub_ps(z1, _mm_loadu_ps(ez.data() + slot + 4));
+            for (std::uint32_t i = 0; i < 3; ++i)
+                for (std::uint32_t h = 0; h < 2; ++h)
+                    v[i][h] = Lanes::sub(v[i][h], Lanes::load(impulses[i] + slot + h * N));
         }
     }
-    // Decay and gravity for all eight at once; a fixed weight keeps its sums undamped.
-    const __m128 decay = _mm_set1_ps(step.decay);
-    alignas(16) float v[2][3][8];
-    _mm_store_ps(v[0][0], x0);
-    _mm_store_ps(v[0][0] + 4, x1);
-    _mm_store_ps(v[0][1], y0);
-    _mm_store_ps(v[0][1] + 4, y1);
-    _mm_store_ps(v[0][2], z0);
-    _mm_store_ps(v[0][2] + 4, z1);
-    _mm_store_ps(v[1][0], _mm_add_ps(_mm_mul_ps(x0, decay), _mm_set1_ps(step.g.x)));
-    _mm_store_ps(v[1][0] + 4, _mm_add_ps(_mm_mul_ps(x1, decay), _mm_set1_ps(step.g.x)));
-    _mm_store_ps(v[1][1], _mm_add_ps(_mm_mul_ps(y0, decay), _mm_set1_ps(step.g.y)));
-    _mm_store_ps(v[1][1] + 4, _mm_add_ps(_mm_mul_ps(y1, decay), _mm_set1_ps(step.g.y)));
-    _mm_store_ps(v[1][2], _mm_add_ps(_mm_mul_ps(z0, decay), _mm_set1_ps(step.g.z)));
-    _mm_store_ps(v[1][2] + 4, _mm_add_ps(_mm_mul_ps(z1, decay), _mm_set1_ps(step.g.z)));
-    for (int l = 0; l < 8; ++l) {
+    // Decay and gravity for the whole block at once; a fixed weight keeps its sums undamped.
+    const StepConstants& constants = step.constants;
+    const F decay = Lanes::set1(constants.decay);
+    const float g[3] = {constants.g.x, constants.g.y, constants.g.z};
+    alignas(64) float out[2][3][FINISH_BLOCK];
+    for (std::uint32_t i = 0; i < 3; ++i)
+        for (std::uint32_t h = 0; h < 2; ++h) {
+            Lanes::storeAligned(out[0][i] + h * N, v[i][h]);
+            Lanes::storeAligned(out[1][i] + h * N, Lanes::add(Lanes::mul(v[i][h], decay), Lanes::set1(g[i])));
+        }
+    for (std::uint32_t l = 0; l < FINISH_BLOCK; ++l) {
         WeightType& weight = w[l];
         const int free = weight.fixed ? 0 : 1;
-        weight.velocity = {v[free][0][l], v[free][1][l], v[free][2][l]};
+        weight.velocity = {out[free][0][l], out[free][1][l], out[free][2][l]};
         if (free && step.callback)
             step.callback(weight, *step.dt);
     }
-#else
-    for (std::uint32_t l = 0; l < 8; ++l)
-        finishOne(step, segment, offset + l);
-#endif
 }
 
 void RelaxationPlan::finish(const Step& step, std::uint32_t from, std::uint32_t to)
@@ -489,7 +484,7 @@ void RelaxationPlan::finish(const Step& step, std::uint32_t from, std::uint32_t 
         const Segment& segment = segments[segmentCursor];
         const std::uint32_t end = std::min(to, segment.weight + segment.count);
         std::uint32_t offset = from - segment.weight;
-        for (; from + 8 <= end; from += 8, offset += 8)
+        for (; from + FINISH_BLOCK <= end; from += FINISH_BLOCK, offset += FINISH_BLOCK)
             finishBlock(step, segment, offset);
         for (; from < end; ++from, ++offset)
             finishOne(step, segment, offset);

@@ -2,13 +2,10 @@
 
 #include <tessera/physics/GridRelaxation.h>
 #include <tessera/physics/Relaxator.h>
+#include <tessera/physics/StepConstants.h>
 
 #include <cstdint>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace tessera::physics {
 
@@ -16,17 +13,17 @@ namespace tessera::physics {
 // to the plain spring-by-spring step.
 //
 // The plain step adds each spring's impulse to both ends as it goes, a chain of dependent read-modify-writes
-// of velocities. Here every spring's impulse is computed independently (four springs at a time, from a
-// mirror of the positions) and kept in a slot; each weight then adds the impulses of its incident springs
-// itself, in the original spring order, so that every velocity sees exactly the same additions. The sweep
-// runs as a wavefront: a weight's velocity is finished (and its callback called) as soon as the last spring
-// touching it has been computed, so weights and springs are each visited once per step while they are in
-// cache.
+// of velocities. Here every spring's impulse is computed independently (a baseline vector of springs at a
+// time, from a mirror of the positions) and kept in a slot; each weight then adds the impulses of its
+// incident springs itself, in the original spring order, so that every velocity sees exactly the same
+// additions. The sweep runs as a wavefront: a weight's velocity is finished (and its callback called) as soon
+// as the last spring touching it has been computed, so weights and springs are each visited once per step
+// while they are in cache.
 //
 // Springs are grouped into bundles: sigma interleaved classes whose ends move on by one weight from one
 // repetition to the next, as the springs of a grid's row do. A bundle's positions are contiguous in the
 // mirror and its impulses contiguous in the slots, so consecutive weights with the same pattern of incident
-// springs form segments whose velocities are finished eight at a time. Springs outside bundles are computed
+// springs form segments whose velocities are finished two vectors at a time. Springs outside bundles are computed
 // one by one.
 //
 // Springs that are exactly the spring model's grid skip all of this: GridRelaxation steps them row by row
@@ -44,9 +41,9 @@ public:
     void invalidate() { built = false; }
     // Threads for the spring pass of large grids: 0 picks by size, 1 keeps the step on the calling thread.
     void setThreads(unsigned threads) { grid.setThreads(threads); }
-    // One uniform-mode step; false when the springs are not ones the plan can handle (an end outside the
-    // weight array), in which case nothing has been changed.
-    bool relaxUniform(RelaxatorType& relaxator, WeightCallback callback, float& dt);
+    // One uniform-mode step with the step's constants; false when the springs are not ones the plan can
+    // handle (an end outside the weight array), in which case nothing has been changed.
+    bool relaxUniform(RelaxatorType& relaxator, WeightCallback callback, float& dt, const StepConstants& constants);
 
 private:
     static constexpr std::uint32_t MAXIMUM_SIGMA = 8;
@@ -84,9 +81,7 @@ private:
         WeightType* weights;
         WeightCallback callback;
         float* dt;
-        float dtK;
-        float decay;
-        Vector3<float> g;
+        const StepConstants& constants;
     };
 
     bool matches(const RelaxatorType& relaxator) const;
@@ -102,19 +97,6 @@ private:
     void load(const WeightType* weights, std::uint32_t from, std::uint32_t to);
     void computeBundle(const Bundle& bundle, float dtK);
     void computeLoose(std::uint32_t begin, std::uint32_t end, float dtK);
-#if defined(__SSE2__) || defined(_M_X64)
-    // The arrays a group reads and writes, held apart from the members so that they stay in registers.
-    struct Mirror {
-        const float* px;
-        const float* py;
-        const float* pz;
-        float* ex;
-        float* ey;
-        float* ez;
-    };
-    void computeGroup(const Mirror& mirror, SpringType* const* first, std::uint32_t stride, std::size_t a,
-                      std::size_t b, std::size_t slot, __m128 dtK);
-#endif
     void computeOne(SpringType* spring, std::uint32_t a, std::uint32_t b, std::uint32_t slot, float dtK);
     void finish(const Step& step, std::uint32_t from, std::uint32_t to);
     void finishBlock(const Step& step, const Segment& segment, std::uint32_t offset);

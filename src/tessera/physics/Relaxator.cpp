@@ -1,6 +1,7 @@
 #include <tessera/physics/Relaxator.h>
 
 #include <tessera/physics/RelaxationPlan.h>
+#include <tessera/physics/StepConstants.h>
 
 #include <cmath>
 
@@ -72,16 +73,18 @@ void Relaxator<float, 3>::setStepThreads(unsigned threads)
 
 void Relaxator<float, 3>::relax(WeightCallback callback, float dt)
 {
-    if (stiffness != 0.0f && plan->relaxUniform(*this, callback, dt))
+    const StepConstants constants{
+        dt * stiffness, std::exp(-dt * damping), {dt * gravity.x, dt * gravity.y, dt * gravity.z}};
+    if (stiffness != 0.0f && plan->relaxUniform(*this, callback, dt, constants))
         return;
-    relaxPerSpring(callback, dt);
+    relaxPerSpring(callback, dt, constants);
 }
 
 // The plain step, spring by spring: per-spring mode, and uniform mode for springs the plan cannot handle.
-void Relaxator<float, 3>::relaxPerSpring(WeightCallback callback, float dt)
+void Relaxator<float, 3>::relaxPerSpring(WeightCallback callback, float dt, const StepConstants& constants)
 {
     const bool uniform = stiffness != 0.0f;
-    const float dtK = dt * stiffness;
+    const float dtK = constants.dtK;
     for (SpringType& spring : springs) {
         WeightType& a = *spring.first;
         WeightType& b = *spring.second;
@@ -102,8 +105,8 @@ void Relaxator<float, 3>::relaxPerSpring(WeightCallback callback, float dt)
         spring.impulse = e;
         spring.length = length;
     }
-    const float decay = std::exp(-dt * damping);
-    const Vector3<float> g{dt * gravity.x, dt * gravity.y, dt * gravity.z};
+    const float decay = constants.decay;
+    const Vector3<float>& g = constants.g;
     for (WeightType& weight : weights) {
         if (weight.fixed)
             continue;

@@ -14,6 +14,7 @@
 namespace tessera::physics {
 
 class RelaxationPlan;
+struct StepConstants;
 
 template <typename T, std::size_t N>
 class Relaxator;
@@ -77,7 +78,7 @@ public:
     float damping = 0.0f;
 
 private:
-    void relaxPerSpring(WeightCallback callback, float dt);
+    void relaxPerSpring(WeightCallback callback, float dt, const StepConstants& constants);
 
     std::unique_ptr<RelaxationPlan> plan;
 };

@@ -118,7 +118,7 @@ bool Thread::start(bool waitUntilRunning)
         begun.reset();
         bodyOver.store(false, std::memory_order_release);
         platform::ThreadId newId = 0;
-        handle = platform::createThread(startRoutine, this, true, &newId);
+        handle = platform::createThread(startRoutine, this, true, &newId, stackSize);
         if (!handle) {
             // Nothing runs: give back what the body would have given back.
             {

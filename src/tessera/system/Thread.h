@@ -12,6 +12,7 @@
 #include <platform/ThreadLocalSlot.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -47,6 +48,11 @@ public:
     // Whether a started body's operating-system thread has ended: its run() returned, or the thread was
     // ended under it (a thread that ends so never clears its running state). Any thread.
     bool hasEnded();
+    // Reserves that many bytes of stack for the bodies started after this call; 0, the default, keeps the
+    // system's default (8 MiB on Linux, the program's own on Windows, often 1 or 2 MiB).
+    void setStackSize(std::size_t bytes) { stackSize = bytes; }
+    // The stack size the next start reserves; 0 for the system's default.
+    std::size_t getStackSize() const { return stackSize; }
     // The operating-system thread id while the body runs (or of an adopted thread); 0 otherwise.
     platform::ThreadId getId() const { return id.load(std::memory_order_acquire); }
 
@@ -80,6 +86,7 @@ private:
     // Set when run() has returned; the operating-system thread may still be finishing.
     std::atomic<bool> bodyOver{false};
     bool adopted = false;
+    std::size_t stackSize = 0;
     std::mutex handleLock;
 };
 

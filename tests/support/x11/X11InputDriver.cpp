@@ -1,7 +1,10 @@
 // The X11 side of the input driver: XTest input on its own connection to the X server.
 #include "X11Display.h"
 
+#include "../headless/HeadlessSide.h"
+
 #include <platform/Messages.h>
+#include <platform/headless/HeadlessInput.h>
 #include <platform/x11/X11Native.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,8 @@ using namespace platform;
 
 struct InputDriver::Native {
     ::Display* display = nullptr;
+    // The windows are headless ones: every call goes to that side.
+    bool headless = false;
 };
 
 InputDriver::Native& nativeOf(const InputDriver& driver)
@@ -86,6 +91,11 @@ KeySym keysymOf(int virtualKey)
 
 InputDriver::InputDriver() : native(std::make_unique<Native>())
 {
+    native->headless = headless::active();
+    if (native->headless) {
+        platform::headless::keepFrames(true);
+        return;
+    }
     XInitThreads();
     native->display = XOpenDisplay(nullptr);
 }
@@ -98,17 +108,23 @@ InputDriver::~InputDriver()
 
 bool InputDriver::connected() const
 {
-    return native->display != nullptr;
+    return native->headless || native->display != nullptr;
 }
 
 void InputDriver::movePointer(int x, int y)
 {
+    if (native->headless)
+        return headless::movePointer(x, y);
+
     XTestFakeMotionEvent(native->display, DefaultScreen(native->display), x, y, 0);
     XSync(native->display, False);
 }
 
 void InputDriver::movePointer(HWND window, int x, int y)
 {
+    if (native->headless)
+        return headless::movePointer(window, x, y);
+
     int screenX = 0;
     int screenY = 0;
     ::Window child = 0;
@@ -119,12 +135,18 @@ void InputDriver::movePointer(HWND window, int x, int y)
 
 void InputDriver::button(unsigned button, bool down)
 {
+    if (native->headless)
+        return headless::button(button, down);
+
     XTestFakeButtonEvent(native->display, button, down, 0);
     XSync(native->display, False);
 }
 
 void InputDriver::wheel(int notches)
 {
+    if (native->headless)
+        return headless::wheel(notches);
+
     // X reports the wheel as buttons 4 (away from the user) and 5 (towards).
     const unsigned button = notches > 0 ? 4 : 5;
     for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
@@ -136,6 +158,9 @@ void InputDriver::wheel(int notches)
 
 void InputDriver::key(int virtualKey, bool down)
 {
+    if (native->headless)
+        return headless::key(virtualKey, down);
+
     KeySym keysym = keysymOf(virtualKey);
     if (keysym == NoSymbol) {
         ADD_FAILURE() << "the input driver has no key for virtual key " << virtualKey;
@@ -147,6 +172,9 @@ void InputDriver::key(int virtualKey, bool down)
 
 bool InputDriver::waitViewable(HWND window)
 {
+    if (native->headless)
+        return headless::waitViewable(window);
+
     for (int i = 0; i < 400; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(native->display, x11::nativeWindow(window), &attributes) &&
@@ -159,6 +187,9 @@ bool InputDriver::waitViewable(HWND window)
 
 bool InputDriver::focus(HWND window)
 {
+    if (native->headless)
+        return headless::focus(window);
+
     if (!waitViewable(window))
         return false;
     // NOTE: without a window manager the focus follows nothing: it has to be given.
@@ -169,12 +200,18 @@ bool InputDriver::focus(HWND window)
 
 void InputDriver::releaseFocus()
 {
+    if (native->headless)
+        return headless::releaseFocus();
+
     XSetInputFocus(native->display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(native->display, False);
 }
 
 void InputDriver::requestClose(HWND window)
 {
+    if (native->headless)
+        return headless::requestClose(window);
+
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = x11::nativeWindow(window);
@@ -188,12 +225,18 @@ void InputDriver::requestClose(HWND window)
 
 void InputDriver::resize(HWND window, int width, int height)
 {
+    if (native->headless)
+        return headless::resize(window, width, height);
+
     XResizeWindow(native->display, x11::nativeWindow(window), unsigned(width), unsigned(height));
     XSync(native->display, False);
 }
 
 InputDriver::Geometry InputDriver::geometry(HWND window)
 {
+    if (native->headless)
+        return headless::geometry(window);
+
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(native->display, x11::nativeWindow(window), &attributes))
         return {};
@@ -202,6 +245,9 @@ InputDriver::Geometry InputDriver::geometry(HWND window)
 
 std::string InputDriver::title(HWND window)
 {
+    if (native->headless)
+        return headless::title(window);
+
     char* name = nullptr;
     if (!XFetchName(native->display, x11::nativeWindow(window), &name) || !name)
         return {};
@@ -212,6 +258,9 @@ std::string InputDriver::title(HWND window)
 
 InputDriver::SizeLimits InputDriver::sizeLimits(HWND window)
 {
+    if (native->headless)
+        return headless::sizeLimits(window);
+
     XSizeHints hints{};
     long supplied = 0;
     if (!XGetWMNormalHints(native->display, x11::nativeWindow(window), &hints, &supplied))
@@ -226,6 +275,9 @@ std::string InputDriver::glChildPixelsUnreadable() const
 
 unsigned long InputDriver::pixel(HWND window, int x, int y)
 {
+    if (native->headless)
+        return headless::pixel(window, x, y);
+
     XImage* image = XGetImage(native->display, x11::nativeWindow(window), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return ~0ul;

@@ -1,11 +1,11 @@
 #include <platform/MessageQueue.h>
 #include <platform/Window.h>
 
-#include "X11Paint.h"
+#include "WindowingState.h"
 
 #include <algorithm>
 
-namespace tessera::platform::x11 {
+namespace tessera::platform::windowing {
 
 namespace {
 
@@ -66,11 +66,11 @@ LRESULT sendPaint(const WindowPointer& window)
     return result;
 }
 
-} // namespace tessera::platform::x11
+} // namespace tessera::platform::windowing
 
 namespace tessera::platform {
 
-using namespace x11;
+using namespace windowing;
 
 BOOL invalidateRect(HWND handle, const RECT* rectangle, BOOL erase)
 {

@@ -1,6 +1,6 @@
 #include <platform/DeviceContext.h>
 
-#include "X11WindowState.h"
+#include "WindowingState.h"
 
 #include <mutex>
 #include <unordered_set>
@@ -63,7 +63,7 @@ int getDeviceCaps(HDC deviceContext, int index)
 
 int setMapMode(HDC deviceContext, int mode)
 {
-    x11::WindowPointer window = x11::findWindow(deviceContext);
+    windowing::WindowPointer window = windowing::findWindow(deviceContext);
     if (!window || window->destroyed)
         return 0;
     int previous = window->mapMode;
@@ -73,7 +73,7 @@ int setMapMode(HDC deviceContext, int mode)
 
 int setGraphicsMode(HDC deviceContext, int mode)
 {
-    x11::WindowPointer window = x11::findWindow(deviceContext);
+    windowing::WindowPointer window = windowing::findWindow(deviceContext);
     if (!window || window->destroyed)
         return 0;
     int previous = window->graphicsMode;
@@ -83,7 +83,7 @@ int setGraphicsMode(HDC deviceContext, int mode)
 
 BOOL setWorldTransform(HDC deviceContext, const XFORM* transform)
 {
-    x11::WindowPointer window = x11::findWindow(deviceContext);
+    windowing::WindowPointer window = windowing::findWindow(deviceContext);
     // Nothing draws through device-context transforms here; the call only checks its arguments.
     return window && !window->destroyed && transform && window->graphicsMode == GM_ADVANCED ? TRUE : FALSE;
 }
@@ -97,7 +97,7 @@ HPALETTE createPalette(const LOGPALETTE* palette)
 
 HPALETTE selectPalette(HDC deviceContext, HPALETTE palette, BOOL)
 {
-    x11::WindowPointer window = x11::findWindow(deviceContext);
+    windowing::WindowPointer window = windowing::findWindow(deviceContext);
     if (!window || window->destroyed || !PaletteRegistry::instance().contains(palette))
         return nullptr;
     HPALETTE previous = window->palette;

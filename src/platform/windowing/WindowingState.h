@@ -3,8 +3,6 @@
 #include <platform/Thread.h>
 #include <platform/Window.h>
 
-#include <X11/Xlib.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -13,9 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tessera::platform::x11 {
+// The window records of the back ends that are not Win32: everything a window is apart from the display
+// server's own part of it, which each back end keeps behind `surface`.
+namespace tessera::platform::windowing {
 
 class Connection;
+struct WindowState;
 
 struct WindowClass {
     std::string name;
@@ -34,6 +35,15 @@ struct Geometry {
     bool sameSize(const Geometry& other) const { return width == other.width && height == other.height; }
 };
 
+// The back end's part of a window (the X window and its visual, an off-screen buffer, ...).
+struct Surface {
+    virtual ~Surface() = default;
+};
+
+// Called as a window goes, before its surface does: the GL context code lets go of a context that draws
+// to it, so that no window code names a context API.
+using ContextHook = void (*)(const WindowState& window);
+
 // One window. The owner thread reads and writes everything; other threads go through the registry and
 // touch only the fields under `lock` (geometry, the invalid area, the title).
 struct WindowState {
@@ -43,12 +53,8 @@ struct WindowState {
     const WindowClass* windowClass = nullptr;
     std::weak_ptr<WindowState> parent;
     std::vector<std::shared_ptr<WindowState>> children;
-
-    ::Window xid = 0;
-    Colormap colormap = 0;
-    VisualID visualId = 0;
-    int depth = 0;
-    bool reparented = false;
+    std::unique_ptr<Surface> surface;
+    ContextHook contextHook = nullptr;
 
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -59,8 +65,8 @@ struct WindowState {
     bool visible = false;
     bool destroying = false;
     std::atomic<bool> destroyed{false};
-    // The server's window is gone while the handle lives: another client destroyed it. Nothing is drawn
-    // on it or asked of it any more.
+    // The display server's window is gone while the handle lives: another client destroyed it. Nothing is
+    // drawn on it or asked of it any more.
     std::atomic<bool> lost{false};
     bool trackingLeave = false;
     bool active = false;
@@ -74,8 +80,6 @@ struct WindowState {
     // The last position and size reported with WM_MOVE and WM_SIZE.
     Geometry reported;
     bool reportedOnce = false;
-    // Configure requests older than this serial are superseded by our own later request.
-    unsigned long configureSerial = 0;
 
     mutable std::mutex lock;
     Geometry geometry;
@@ -88,10 +92,16 @@ struct WindowState {
     HWND handle() const { return reinterpret_cast<HWND>(id); }
     HDC deviceContext() const { return reinterpret_cast<HDC>(id); }
     bool isTopLevel() const { return !(style & WS_CHILD); }
+    bool redrawsOnSize() const { return windowClass->style & (CS_HREDRAW | CS_VREDRAW); }
     Geometry currentGeometry() const
     {
         std::lock_guard guard(lock);
         return geometry;
+    }
+    std::string currentTitle() const
+    {
+        std::lock_guard guard(lock);
+        return title;
     }
 };
 
@@ -133,14 +143,27 @@ bool isEffectivelyVisible(const WindowState& window);
 // Screen position of the window's client origin, from the known positions of it and its ancestors.
 POINT clientOrigin(const WindowState& window);
 
-// Recreates the X window with another visual under the same handle; children, mapping and properties move
-// over. Owner thread only.
-bool recreateWithVisual(WindowState& window, Visual* visual, int depth);
+// The top-level window of a window (itself when it is one).
+WindowPointer topLevelOf(WindowPointer window);
 
 // Marks a rectangle of the client area invalid (null: all) and answers whether anything was added.
 bool addInvalidArea(WindowState& window, const RECT* rectangle, bool erase);
 
-// The window's top-level size hints from its WM_GETMINMAXINFO answer.
+// Sends WM_PAINT when the window has an invalid area. A procedure that leaves the area invalid (and
+// invalidates nothing new meanwhile) has it validated, so an unpainted window does not paint forever.
+LRESULT sendPaint(const WindowPointer& window);
+
+enum class GeometryReport { called, posted };
+
+// WM_MOVE and WM_SIZE for what changed since the last report, called at once or queued; WM_SIZE first when
+// sizeFirst (as at creation), else WM_MOVE first.
+void reportGeometry(const WindowPointer& window, GeometryReport how, bool sizeFirst);
+
+// The display server moved or sized the window (another client, the user's desktop): the new geometry is
+// kept and reported with posted WM_MOVE and WM_SIZE.
+void surfaceConfigured(const WindowPointer& window, const Geometry& geometry);
+
+// Asks the window's procedure for its tracking sizes (WM_GETMINMAXINFO) and hands them to the display.
 void updateSizeHints(const WindowPointer& window);
 
-} // namespace tessera::platform::x11
+} // namespace tessera::platform::windowing

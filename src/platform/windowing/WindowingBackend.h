@@ -1,0 +1,105 @@
+#pragma once
+
+#include "WindowingInput.h"
+#include "WindowingState.h"
+
+#include <platform/PixelFormat.h>
+
+#include <memory>
+#include <vector>
+
+// What a back end below the shared window core implements: one table of display entries and one of
+// context entries. The core does everything else — classes, window records and handles, procedures and
+// subclassing, the default procedure, painting and invalidation, key state, message packing, pixel-format
+// matching, GL context bookkeeping — and calls these entries only on the window's owner thread, unless an
+// entry says otherwise.
+namespace tessera::platform::windowing {
+
+class Connection;
+
+// The back end's part of a pixel format (an X visual and GLX config, an EGL config, ...).
+struct NativeFormat {
+    virtual ~NativeFormat() = default;
+};
+
+struct Format {
+    PIXELFORMATDESCRIPTOR descriptor{};
+    int samples = 0;
+    bool slow = false;
+    std::shared_ptr<const NativeFormat> native;
+};
+
+// The back end's part of a GL context.
+struct NativeContext {
+    virtual ~NativeContext() = default;
+};
+
+struct DisplayEntries {
+    // The calling thread's new connection to the display server, its event descriptor set; null, after
+    // a report of why, when there is no display to reach.
+    std::shared_ptr<Connection> (*connect)();
+    // Reads every event already pending on the connection (also those it has buffered) and turns them into
+    // window messages through the input and window calls of the core.
+    void (*drain)(Connection& connection);
+    // Makes the requests so far reach the display server; with `wait`, waits until it has handled them.
+    void (*flush)(Connection& connection, bool wait);
+    // The size of the screen windows are shown on.
+    POINT (*screenSize)(Connection& connection);
+
+    // The window's surface at its geometry, inside its parent's surface (a top-level one on the screen),
+    // not shown; false when the display refuses it. A top-level surface carries the window's title.
+    bool (*createSurface)(Connection& connection, WindowState& window);
+    // Lets the surface go. `onServer` is false for the descendants of a window destroyed with it, whose
+    // server side goes with their ancestor's.
+    void (*destroySurface)(Connection& connection, WindowState& window, bool onServer);
+    void (*mapSurface)(Connection& connection, WindowState& window, bool shown);
+    // Moves and/or sizes the surface from one geometry to the other.
+    void (*configureSurface)(Connection& connection, WindowState& window, const Geometry& from, const Geometry& to);
+    void (*setTitle)(Connection& connection, WindowState& window, const std::string& title);
+    // The tracking sizes of a top-level window, as the desktop is to enforce them.
+    void (*setSizeLimits)(Connection& connection, WindowState& window, const MINMAXINFO& limits);
+    // Asks a desktop window manager to show the top-level window over the whole screen or as before;
+    // false when there is none (the core then covers the screen with the window itself).
+    bool (*askFullScreen)(Connection& connection, WindowState& window, bool fullScreen);
+    // Whether the pointer is inside the window now.
+    bool (*isPointerInside)(Connection& connection, WindowState& window);
+    // The keys (by the connection's key codes) and buttons held now, asked of the display server.
+    void (*queryInput)(Connection& connection, InputState& state);
+    // Whether the window's surface has gone from the display server (another client destroyed it) before
+    // the notice has been drained. Asked after a GL error only, on the thread whose context draws to it.
+    bool (*isSurfaceGone)(Connection& connection, WindowState& window);
+};
+
+struct ContextEntries {
+    // The display's window-capable RGBA formats, in its own order; format n is entry n - 1. Asked once per
+    // process, on any thread, and shared by every connection: what it keeps must not be tied to one.
+    std::vector<Format> (*loadFormats)();
+    // Gives the window's surface what the format needs (a visual of its own, an off-screen buffer, ...).
+    bool (*applyFormat)(Connection& connection, WindowState& window, const Format& format);
+    // A legacy (compatibility) context for the format; null when the display refuses it.
+    std::unique_ptr<NativeContext> (*createContext)(Connection& connection, const Format& format);
+    // Binds the context to the window's surface on the calling thread; false, binding nothing, on failure.
+    bool (*makeCurrent)(Connection& connection, NativeContext& context, WindowState& window);
+    // Unbinds the calling thread's context.
+    void (*releaseCurrent)(Connection& connection);
+    bool (*swapBuffers)(Connection& connection, WindowState& window);
+    // The context is current nowhere.
+    void (*destroyContext)(Connection& connection, NativeContext& context);
+};
+
+struct Backend {
+    // As TESSERA_PLATFORM and selectDisplay name it.
+    const char* name;
+    DisplayEntries display;
+    ContextEntries context;
+};
+
+// The back end of this process: chosen with selectDisplay or TESSERA_PLATFORM, else the first built one;
+// null, after a report, when the setting names none.
+const Backend* backend();
+
+// The back ends this build holds; each returns its table.
+const Backend& x11Backend();
+const Backend& headlessBackend();
+
+} // namespace tessera::platform::windowing

@@ -1,0 +1,40 @@
+#include "../glx/GlxPixelFormat.h"
+#include "X11Window.h"
+
+namespace tessera::platform::windowing {
+
+// X windows on Xlib with GLX contexts.
+const Backend& x11Backend()
+{
+    static const Backend table{
+        "x11",
+        DisplayEntries{
+            &x11::Connection::connect,
+            &x11::drain,
+            &x11::flush,
+            &x11::screenSize,
+            &x11::createSurface,
+            &x11::destroySurface,
+            &x11::mapSurface,
+            &x11::configureSurface,
+            &x11::setTitle,
+            &x11::setSizeLimits,
+            &x11::askFullScreen,
+            &x11::isPointerInside,
+            &x11::queryInput,
+            &x11::isSurfaceGone,
+        },
+        ContextEntries{
+            &glx::loadFormats,
+            &glx::applyFormat,
+            &glx::createContext,
+            &glx::makeCurrent,
+            &glx::releaseCurrent,
+            &glx::swapBuffers,
+            &glx::destroyContext,
+        },
+    };
+    return table;
+}
+
+} // namespace tessera::platform::windowing

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "X11Connection.h"
+
+// The X11 back end's display entries (see windowing/WindowingBackend.h).
+namespace tessera::platform::x11 {
+
+void drain(windowing::Connection& connection);
+void flush(windowing::Connection& connection, bool wait);
+POINT screenSize(windowing::Connection& connection);
+bool createSurface(windowing::Connection& connection, WindowState& window);
+void destroySurface(windowing::Connection& connection, WindowState& window, bool onServer);
+void mapSurface(windowing::Connection& connection, WindowState& window, bool shown);
+void configureSurface(windowing::Connection& connection, WindowState& window, const Geometry& from, const Geometry& to);
+void setTitle(windowing::Connection& connection, WindowState& window, const std::string& title);
+void setSizeLimits(windowing::Connection& connection, WindowState& window, const MINMAXINFO& limits);
+bool askFullScreen(windowing::Connection& connection, WindowState& window, bool fullScreen);
+bool isPointerInside(windowing::Connection& connection, WindowState& window);
+void queryInput(windowing::Connection& connection, windowing::InputState& state);
+bool isSurfaceGone(windowing::Connection& connection, WindowState& window);
+
+} // namespace tessera::platform::x11
