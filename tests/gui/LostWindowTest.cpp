@@ -65,7 +65,9 @@ TEST(LostWindowTest, CheckedCallsLetTheErrorsOfALostWindowPass)
     GL_CHECK(glEnable(GL_CULL_FACE));
     GL_CHECK(glCullFace(GL_BACK));
     glFinish();
-    GL_CHECK(glEnable(0x7FFF));
+    // Checked by hand as GL_CHECK checks in debug builds, so that release builds test the check too.
+    glEnable(0x7FFF);
+    graphics3d::GlSupport::checkCall("glEnable(0x7FFF)", __FILE__, __LINE__);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the check drains what it let pass";
 
     platform::makeCurrent(nullptr, nullptr);
