@@ -582,8 +582,9 @@ const Backend& headlessBackend()
         "headless",
         DisplayEntries{&connect, &drain, &flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
                        &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput},
-        ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::makeCurrent, &releaseCurrent,
-                       &headless::swapBuffers, &destroyContext},
+        ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::createContextWith,
+                       &headless::makeCurrent, &releaseCurrent, &headless::swapBuffers, &headless::setSwapInterval,
+                       &headless::getSwapInterval, &destroyContext},
     };
     return table;
 }
