@@ -352,6 +352,7 @@ TEST_F(OpenGLContextTest, SharingWithAViewThatHasNoContextIsRefusedWithAReason)
 // the window shows (reading the multisampled back buffer gives one sample per pixel).
 TEST_F(OpenGLContextTest, FourSamplesSmoothAnEdge)
 {
+    InputDriver input; // before the swap: headless windows keep their frames from then on
     OpenGL::Format format = coreDebug();
     format.samples = 4;
     ViewWindow shown(format);
@@ -364,7 +365,6 @@ TEST_F(OpenGLContextTest, FourSamplesSmoothAnEdge)
         drawCoreTriangle();
         platform::swapBuffers(platform::getCurrentDC());
     });
-    InputDriver input;
     ASSERT_TRUE(input.waitViewable(shown.view->getHandle()));
     if (std::string why = input.glChildPixelsUnreadable(); !why.empty())
         GTEST_SKIP() << why;

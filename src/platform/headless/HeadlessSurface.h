@@ -13,6 +13,7 @@ namespace tessera::platform::headless {
 // the window's size, so that framebuffer 0 and swaps keep their meaning.
 struct Surface : windowing::Surface {
     EGLConfig config = nullptr;
+    bool sRGB = false;
     EGLSurface buffer = EGL_NO_SURFACE;
     int width = 0;
     int height = 0;
