@@ -348,11 +348,54 @@ TEST_F(OpenGLContextTest, SharingWithAViewThatHasNoContextIsRefusedWithAReason)
     EXPECT_NE(reason.find("share"), std::string::npos) << reason;
 }
 
-// Four samples smooth the triangle's diagonal edge: some pixels along it lie between black and white in what
-// the window shows (reading the multisampled back buffer gives one sample per pixel).
+// The red of the diagonal's pixels, bottom-left to top-right, after the samples of the back buffer have been
+// resolved into a framebuffer of one sample a pixel, as a display does.
+std::vector<int> resolvedDiagonal()
+{
+    GLuint colour = 0;
+    GLuint framebuffer = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 64);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glBlitFramebuffer(0, 0, 64, 64, 0, 0, 64, 64, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    std::vector<int> reds;
+    for (int x = 1; x < 63; ++x)
+        reds.push_back(backPixel(x, x)[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    return reds;
+}
+
+bool someBetween(const std::vector<int>& reds)
+{
+    for (int red : reds) {
+        if (red > 10 && red < 245)
+            return true;
+    }
+    return false;
+}
+
+// Four samples smooth the triangle's diagonal edge: some pixels along it lie between black and white, in
+// the resolved samples and in what the window shows where that can be read. (Reading the multisampled back
+// buffer itself gives one sample a pixel.)
 TEST_F(OpenGLContextTest, FourSamplesSmoothAnEdge)
 {
     InputDriver input; // before the swap: headless windows keep their frames from then on
+    {
+        ViewWindow single(coreDebug());
+        ASSERT_TRUE(single.created);
+        EXPECT_EQ(single.view->getFormat().samples, 0);
+        single.inContext([] {
+            drawCoreTriangle();
+            EXPECT_FALSE(someBetween(resolvedDiagonal())) << "one sample a pixel";
+        });
+    }
     OpenGL::Format format = coreDebug();
     format.samples = 4;
     ViewWindow shown(format);
@@ -363,17 +406,17 @@ TEST_F(OpenGLContextTest, FourSamplesSmoothAnEdge)
         glGetIntegerv(GL_SAMPLES, &samples);
         EXPECT_EQ(samples, 4);
         drawCoreTriangle();
+        EXPECT_TRUE(someBetween(resolvedDiagonal())) << "the diagonal is jagged";
+        drawCoreTriangle();
         platform::swapBuffers(platform::getCurrentDC());
     });
     ASSERT_TRUE(input.waitViewable(shown.view->getHandle()));
-    if (std::string why = input.glChildPixelsUnreadable(); !why.empty())
-        GTEST_SKIP() << why;
-    bool between = false;
-    for (int x = 1; x < 63; ++x) {
-        unsigned long red = input.pixel(shown.view->getHandle(), x, 63 - x) >> 16;
-        between = between || (red > 10 && red < 245);
-    }
-    EXPECT_TRUE(between) << "the diagonal is jagged";
+    if (!input.glChildPixelsUnreadable().empty())
+        return;
+    std::vector<int> shownReds;
+    for (int x = 1; x < 63; ++x)
+        shownReds.push_back(int(input.pixel(shown.view->getHandle(), x, 63 - x) >> 16 & 0xFF));
+    EXPECT_TRUE(someBetween(shownReds)) << "the window shows a jagged diagonal";
 }
 
 // A linear 0.5 written to an sRGB framebuffer is stored encoded.
