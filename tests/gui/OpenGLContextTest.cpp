@@ -1,5 +1,9 @@
 #include "RecordingWindows.h"
 
+#include <tessera/graphics3d/FixedShader.h>
+#include <tessera/graphics3d/Graphics3dException.h>
+#include <tessera/graphics3d/TextureShader.h>
+
 #include <platform/GlContext.h>
 
 #include <cstdlib>
@@ -216,6 +220,46 @@ TEST_F(OpenGLContextTest, ACoreProgramDrawsTheExpectedPixels)
         EXPECT_EQ(backPixel(4, 60), (std::array<int, 4>{0, 0, 0, 255})) << "outside";
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     });
+}
+
+// A core context has no fixed pipeline: binding a fixed or texture shader, directly or through the shader
+// stack, is refused before it touches GL; a compatibility context binds them.
+TEST_F(OpenGLContextTest, FixedShadersAreRefusedInACoreContext)
+{
+    for (bool core : {true, false}) {
+        SCOPED_TRACE(core ? "core" : "compatibility");
+        OpenGL::Format format;
+        format.majorVersion = 3;
+        format.minorVersion = 3;
+        format.profile = core ? OpenGL::Profile::CORE : OpenGL::Profile::COMPATIBILITY;
+        ViewWindow shown(format);
+        ASSERT_TRUE(shown.created) << shown.view->getFailure().getText();
+        shown.inContext([&] {
+            graphics3d::Context* context = shown.view->getRenderContext();
+            EXPECT_EQ(context->isCoreProfile(), core);
+            Pointer<graphics3d::FixedShader> fixed =
+                Pointer<graphics3d::FixedShader>::adopt(new graphics3d::FixedShader(graphics3d::FixedShader::LIGHTING));
+            Pointer<graphics3d::FixedShader> textured =
+                Pointer<graphics3d::FixedShader>::adopt(new graphics3d::TextureShader());
+            for (graphics3d::FixedShader* shader : {fixed.get(), textured.get()}) {
+                if (core) {
+                    EXPECT_THROW(shader->bind(), graphics3d::UnsupportedFeatureException);
+                    try {
+                        context->shaderStack.set(shader);
+                        ADD_FAILURE() << "the stack took it";
+                    } catch (const graphics3d::UnsupportedFeatureException& refused) {
+                        std::string text = refused.toString().getText();
+                        EXPECT_NE(text.find("core-profile"), std::string::npos) << text;
+                    }
+                    EXPECT_NE(context->shaderStack.current, shader);
+                } else {
+                    context->shaderStack.set(shader);
+                    EXPECT_EQ(context->shaderStack.current, shader);
+                }
+                EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            }
+        });
+    }
 }
 
 // The second create, with a request the display can meet, works in the same view.

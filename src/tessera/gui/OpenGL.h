@@ -31,6 +31,7 @@ class OpenGL : public View {
     TESSERA_CLASS(View, "OpenGL")
 
 public:
+    // The GL profile a format asks for or a context has: ANY, CORE or COMPATIBILITY.
     using Profile = platform::GlProfile;
 
     // The pixel format of the view's child window and what its context is to be: what it asks for before
@@ -44,9 +45,10 @@ public:
         std::int32_t accumulationBits = 0; // accumulation buffer bits
         std::int32_t auxiliaryBuffers = 0; // auxiliary buffers
         bool doubleBuffered = true;        // a back buffer that the paint swaps
-        // The lowest GL version; 0.0 takes the legacy context. After create: the version GL reports.
+        // The lowest GL version, major.minor; 0.0 takes the legacy context. After create: the version GL
+        // reports.
         std::int32_t majorVersion = 0;
-        std::int32_t minorVersion = 0;
+        std::int32_t minorVersion = 0; // the minor part of that version
         // ANY takes what the display gives; after create: CORE or COMPATIBILITY.
         Profile profile = Profile::ANY;
         bool forwardCompatible = false; // without what the version deprecates
@@ -64,11 +66,11 @@ public:
     // One message of GL's debug output; the numbers are GL's (GL_DEBUG_SOURCE_*, GL_DEBUG_TYPE_*,
     // GL_DEBUG_SEVERITY_*).
     struct DebugMessage {
-        std::uint32_t source = 0;
-        std::uint32_t type = 0;
-        std::uint32_t id = 0;
-        std::uint32_t severity = 0;
-        std::string text;
+        std::uint32_t source = 0;   // what sent it: GL_DEBUG_SOURCE_API, ..._SHADER_COMPILER, ...
+        std::uint32_t type = 0;     // GL_DEBUG_TYPE_ERROR, ..._PERFORMANCE, ...
+        std::uint32_t id = 0;       // the driver's number of the message
+        std::uint32_t severity = 0; // GL_DEBUG_SEVERITY_HIGH, ..._MEDIUM, ..._LOW, ..._NOTIFICATION
+        std::string text;           // the message
     };
 
     // A view at frame asking for the default format; count 1.
