@@ -2,7 +2,10 @@
 
 #include <tessera/graphics3d/FixedShader.h>
 #include <tessera/graphics3d/Graphics3dException.h>
+#include <tessera/graphics3d/PixelProgram.h>
+#include <tessera/graphics3d/ProgrammableShader.h>
 #include <tessera/graphics3d/TextureShader.h>
+#include <tessera/graphics3d/VertexProgram.h>
 
 #include <platform/GlContext.h>
 
@@ -223,7 +226,8 @@ TEST_F(OpenGLContextTest, ACoreProgramDrawsTheExpectedPixels)
 }
 
 // A core context has no fixed pipeline: binding a fixed or texture shader, directly or through the shader
-// stack, is refused before it touches GL; a compatibility context binds them.
+// stack, is refused before it touches GL; a compatibility context binds them. A `#version 330 core`
+// program goes through the stack in both.
 TEST_F(OpenGLContextTest, FixedShadersAreRefusedInACoreContext)
 {
     for (bool core : {true, false}) {
@@ -258,6 +262,20 @@ TEST_F(OpenGLContextTest, FixedShadersAreRefusedInACoreContext)
                 }
                 EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
             }
+            auto program = Pointer<graphics3d::ProgrammableShader>::adopt(new graphics3d::ProgrammableShader());
+            auto vertex = Pointer<graphics3d::VertexProgram>::adopt(graphics3d::VertexProgram::create(
+                "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0, 1); }\n"));
+            auto pixel = Pointer<graphics3d::PixelProgram>::adopt(
+                graphics3d::PixelProgram::create("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n"));
+            ASSERT_TRUE(program->attach(vertex.get()));
+            ASSERT_TRUE(program->attach(pixel.get()));
+            program->link();
+            context->shaderStack.set(program.get());
+            EXPECT_EQ(context->shaderStack.current, program.get());
+            GLint used = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &used);
+            EXPECT_NE(used, 0);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         });
     }
 }
