@@ -58,8 +58,8 @@ public:
         // Display refreshes a swap waits for; -1 leaves the display's own. After create: the interval
         // read back, -1 when the display cannot set or tell it.
         std::int32_t swapInterval = -1;
-        // A view on the same thread whose context's objects (textures, buffers, programs) this one shares;
-        // it must be created first. Not retained.
+        // A view, of this window or another, whose context's objects (textures, buffers, programs) this
+        // one shares; it must have its context first, and keep it while this view is created. Not retained.
         OpenGL* shareWith = nullptr;
     };
 
