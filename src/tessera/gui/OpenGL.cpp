@@ -114,7 +114,7 @@ bool OpenGL::create()
     setViewport();
     renderContext = graphics3d::Context::current();
     if (!renderContext)
-        return fail("the OpenGL context has no render context");
+        return fail("The OpenGL context has no render context.");
     readObtained();
     return true;
 }
