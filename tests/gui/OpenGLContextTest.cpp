@@ -281,27 +281,43 @@ TEST_F(OpenGLContextTest, FixedShadersAreRefusedInACoreContext)
 }
 
 // The second create, with a request the display can meet, works in the same view.
-TEST_F(OpenGLContextTest, AnImpossibleVersionFailsWithAReasonAndTheViewCanBeCreatedAgain)
+TEST_F(OpenGLContextTest, AnImpossibleRequestFailsWithAReasonAndTheViewCanBeCreatedAgain)
 {
-    OpenGL::Format impossible;
-    impossible.majorVersion = 9;
-    impossible.minorVersion = 9;
-    ViewWindow shown(impossible);
-    ASSERT_TRUE(shown.opened);
-    ASSERT_TRUE(shown.recorder.waitFor("refused"));
-    EXPECT_EQ(shown.view->getRenderContext(), nullptr);
-    EXPECT_EQ(shown.view->getOpenGLContext(), nullptr);
-    std::string reason = shown.view->getFailure().getText();
-    EXPECT_NE(reason.find("9.9"), std::string::npos) << reason;
+    struct Case {
+        int major, minor;
+        OpenGL::Profile profile;
+        int samples;
+        const char* named; // in the reason
+    };
+    const Case cases[] = {
+        {9, 9, OpenGL::Profile::ANY, 0, "OpenGL 9.9 context"},
+        {9, 0, OpenGL::Profile::CORE, 0, "OpenGL 9.0 core context"},
+        {0, 0, OpenGL::Profile::ANY, 64, "64 samples"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.named);
+        OpenGL::Format impossible;
+        impossible.majorVersion = each.major;
+        impossible.minorVersion = each.minor;
+        impossible.profile = each.profile;
+        impossible.samples = each.samples;
+        ViewWindow shown(impossible);
+        ASSERT_TRUE(shown.opened);
+        ASSERT_TRUE(shown.recorder.waitFor("refused"));
+        EXPECT_EQ(shown.view->getRenderContext(), nullptr);
+        EXPECT_EQ(shown.view->getOpenGLContext(), nullptr);
+        std::string reason = shown.view->getFailure().getText();
+        EXPECT_NE(reason.find(each.named), std::string::npos) << reason;
 
-    ASSERT_TRUE(shown.window->run([&] {
-        shown.view->destroy();
-        EXPECT_TRUE(shown.view->requestFormat(OpenGL::Format{}));
-        EXPECT_TRUE(shown.view->create());
-    }));
-    EXPECT_NE(shown.view->getRenderContext(), nullptr);
-    EXPECT_TRUE(shown.view->getFailure() == "");
-    EXPECT_EQ(shown.view->getFormat().profile, OpenGL::Profile::COMPATIBILITY);
+        ASSERT_TRUE(shown.window->run([&] {
+            shown.view->destroy();
+            EXPECT_TRUE(shown.view->requestFormat(OpenGL::Format{}));
+            EXPECT_TRUE(shown.view->create());
+        }));
+        EXPECT_NE(shown.view->getRenderContext(), nullptr);
+        EXPECT_TRUE(shown.view->getFailure() == "");
+        EXPECT_EQ(shown.view->getFormat().profile, OpenGL::Profile::COMPATIBILITY);
+    }
 }
 
 // An invalid enum is reported once, to the view, on its thread, during the call; the default handler writes

@@ -244,12 +244,15 @@ bool OpenGL::setUpPixelFormat()
     int format =
         plain ? choosePixelFormat(deviceContext, &request) : choosePixelFormatWith(deviceContext, &request, extras);
     if (!format) {
+        char samples[32] = "";
+        if (extras.samples)
+            std::snprintf(samples, sizeof samples, ", %d samples", extras.samples);
         char text[256];
         std::snprintf(text, sizeof text,
                       "No pixel format of the display has %d colour, %d alpha, %d depth, %d stencil and %d "
                       "accumulation bits, %d auxiliary buffers%s%s.",
                       int(colourBits), int(alphaBits), int(depthBits), int(stencilBits), int(accumulationBits),
-                      int(auxiliaryBuffers), extras.samples ? ", multisampling" : "", extras.sRGB ? ", sRGB" : "");
+                      int(auxiliaryBuffers), samples, extras.sRGB ? ", sRGB" : "");
         return fail(text);
     }
     if (!setPixelFormat(deviceContext, format, &request))
