@@ -47,5 +47,9 @@ BOOL swapBuffers(HDC deviceContext);
 BOOL setSwapInterval(int interval);
 // The swap interval of the calling thread's current context, -1 when the display cannot tell it.
 int getSwapInterval();
+// Whether the window that the calling thread's current context draws to is gone: destroyed by this program,
+// or by another client as the display server says now, before its notice has been read. False when no
+// context is current. It asks the server: for explaining a GL error, not for every frame.
+BOOL isCurrentDrawableLost();
 
 } // namespace tessera::platform

@@ -121,4 +121,13 @@ int getSwapInterval()
     return wglext.getSwapInterval();
 }
 
+BOOL isCurrentDrawableLost()
+{
+    if (!::wglGetCurrentContext())
+        return FALSE;
+    ::HDC deviceContext = ::wglGetCurrentDC();
+    ::HWND window = deviceContext ? ::WindowFromDC(deviceContext) : nullptr;
+    return !window || !::IsWindow(window) ? TRUE : FALSE;
+}
+
 } // namespace tessera::platform

@@ -67,6 +67,9 @@ struct DisplayEntries {
     bool (*isPointerInside)(Connection& connection, WindowState& window);
     // The keys (by the connection's key codes) and buttons held now, asked of the display server.
     void (*queryInput)(Connection& connection, InputState& state);
+    // Whether the window's surface has gone from the display server (another client destroyed it) before
+    // the notice has been drained. Asked after a GL error only, on the thread whose context draws to it.
+    bool (*isSurfaceGone)(Connection& connection, WindowState& window);
 };
 
 struct ContextEntries {

@@ -260,4 +260,15 @@ int getSwapInterval()
     return drawn.window ? drawn.connection->contexts().getSwapInterval(*drawn.connection, *drawn.window) : -1;
 }
 
+BOOL isCurrentDrawableLost()
+{
+    const Binding& bound = currentBinding();
+    if (!bound.context)
+        return FALSE;
+    WindowPointer window = findWindow(bound.deviceContext);
+    if (!window || window->destroyed || window->lost)
+        return TRUE;
+    return bound.connection->display().isSurfaceGone(*bound.connection, *window) ? TRUE : FALSE;
+}
+
 } // namespace tessera::platform

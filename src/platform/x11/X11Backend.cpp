@@ -22,6 +22,7 @@ const Backend& x11Backend()
             &x11::askFullScreen,
             &x11::isPointerInside,
             &x11::queryInput,
+            &x11::isSurfaceGone,
         },
         ContextEntries{
             &glx::loadFormats,
