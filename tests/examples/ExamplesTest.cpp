@@ -248,7 +248,7 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
 TEST_F(ExamplesTest, CoreViewDrawsItsTexturedSquareInACoreSrgbMultisampledContext)
 {
     Example view("core-view");
-    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera core-view", 10s);
+    std::optional<e2e::WindowId> window = display->waitForWindow("Tessera core-view", 10s);
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitFor([&] { return view.output().find('\n') != std::string::npos; })) << view.errors();
     std::string said = view.output();
@@ -257,7 +257,7 @@ TEST_F(ExamplesTest, CoreViewDrawsItsTexturedSquareInACoreSrgbMultisampledContex
     const int background[3] = {89, 89, 124};
     e2e::Screenshot shot;
     ASSERT_TRUE(waitFor([&] {
-        shot = display.capture(*window);
+        shot = display->capture(*window);
         return shot.width == 400 && near(shot.at(3, 3), background[0], background[1], background[2], 3) &&
                countOther(shot, background[0], background[1], background[2]) > 400 * 400 / 5;
     })) << "background "
@@ -268,7 +268,7 @@ TEST_F(ExamplesTest, CoreViewDrawsItsTexturedSquareInACoreSrgbMultisampledContex
             orange += near(shot.at(x, y), 255, 140, 0, 3);
     }
     EXPECT_GT(orange, 400 * 400 / 20) << "the texture's orange as it was stored";
-    display.sendDeleteWindow(*window);
+    display->sendDeleteWindow(*window);
     EXPECT_EQ(view.waitForExit(), 0);
     EXPECT_EQ(view.errors(), "") << "no GL error";
 }
