@@ -258,9 +258,13 @@ struct ThreadCaches {
     RecordCaches<Message::Parameter>::Cache parameters;
 };
 
+thread_local ThreadCaches* threadCaches = nullptr;
+
 void endThreadCaches(void* value)
 {
     ThreadCaches* ended = static_cast<ThreadCaches*>(value);
+    // Messages made later on this thread (by what else ends with it) start a cache of their own.
+    threadCaches = nullptr;
     // A thread that ends while the process exits leaves its records where they are.
     if (!poolsOpen.load())
         return;
@@ -274,8 +278,6 @@ platform::ThreadLocalSlot& threadCachesSlot()
     static platform::ThreadLocalSlot* const slot = new platform::ThreadLocalSlot(endThreadCaches);
     return *slot;
 }
-
-thread_local ThreadCaches* threadCaches = nullptr;
 
 ThreadCaches& ownCaches()
 {
