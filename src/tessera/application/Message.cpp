@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace tessera::application {
@@ -36,7 +38,7 @@ struct CachedRecord {
 
 // Per-thread caches in front of one pool, so that a post takes no process-wide lock in the common case:
 // a thread takes records from its own cache and gives them back to it, and only a batch at a time goes
-// between a cache and the pool, under the pools' lock. Between them, a depot keeps whole batches, so
+// between a cache and the pool, under the pools' lock. Beside them, a depot keeps whole batches, so
 // that a batch that one thread gave back (the receiver of a looper) goes to another (its posters) in a
 // few stores. Records in caches and in the depot count as in use for the pool.
 //
@@ -136,15 +138,23 @@ private:
     // A batch for an empty cache; null while the pool is beyond its mark.
     CachedRecord* refill(Cache& cache)
     {
+        if (!cache.caches) {
+            system::Mutex::Lock guard(lock);
+            enrol(cache);
+        }
+        if (beyondMark.load(std::memory_order_acquire))
+            return nullptr;
+        {
+            std::lock_guard guard(depotLock);
+            if (CachedRecord* batch = depot) {
+                depot = batch->nextBatch;
+                --depotBatches;
+                return batch;
+            }
+        }
         system::Mutex::Lock guard(lock);
-        enrol(cache);
         if (beyondMark.load(std::memory_order_relaxed))
             return nullptr;
-        if (CachedRecord* batch = depot) {
-            depot = batch->nextBatch;
-            --depotBatches;
-            return batch;
-        }
         CachedRecord* list = nullptr;
         for (std::size_t i = 0; i < BATCH; ++i) {
             CachedRecord* record = reinterpret_cast<CachedRecord*>(pool.allocate());
@@ -166,13 +176,17 @@ private:
         last->next = nullptr;
         rest->count = list->count - BATCH;
         list->count = BATCH;
-        system::Mutex::Lock guard(lock);
-        if (depotBatches < DEPOT_BATCHES && !beyondMark.load(std::memory_order_relaxed)) {
-            rest->nextBatch = depot;
-            depot = rest;
-            ++depotBatches;
-            return list;
+        {
+            // Seen under the depot's lock: once the mark is passed, the depot is emptied under it.
+            std::lock_guard guard(depotLock);
+            if (depotBatches < DEPOT_BATCHES && !beyondMark.load(std::memory_order_seq_cst)) {
+                rest->nextBatch = depot;
+                depot = rest;
+                ++depotBatches;
+                return list;
+            }
         }
+        system::Mutex::Lock guard(lock);
         returnAll(rest);
         noteDrain();
         return list;
@@ -203,11 +217,16 @@ private:
     {
         for (Cache* cache : caches)
             returnAll(cache->records.exchange(nullptr, std::memory_order_seq_cst));
-        while (CachedRecord* batch = depot) {
-            depot = batch->nextBatch;
+        CachedRecord* batches;
+        {
+            std::lock_guard guard(depotLock);
+            batches = std::exchange(depot, nullptr);
+            depotBatches = 0;
+        }
+        while (CachedRecord* batch = batches) {
+            batches = batch->nextBatch;
             returnAll(batch);
         }
-        depotBatches = 0;
         noteDrain();
     }
 
@@ -230,7 +249,9 @@ private:
     Allocator<T>& pool;
     system::Mutex& lock;
     std::vector<Cache*> caches;
-    // Whole batches, under the lock.
+    // Whole batches, under a lock of their own (taken after the pools' lock where both are held), so that
+    // trading a batch never waits for the pool.
+    std::mutex depotLock;
     CachedRecord* depot = nullptr;
     std::size_t depotBatches = 0;
     std::atomic<bool> beyondMark{false};
