@@ -36,8 +36,9 @@ std::int64_t nanosecondsNow()
 }
 
 // What the receiving thread does with each message, the same for both queues: count it, record its
-// latency when it carries a time, and tell the driver when the round is complete.
-class Receipt {
+// latency when it carries a time, and tell the driver when the round is complete. On lines of its own,
+// so that the receiver's count never shares a line with what posters read.
+class alignas(128) Receipt {
 public:
     void expect(std::uint64_t count) { target = count; }
 
@@ -85,7 +86,7 @@ private:
 };
 
 // A looper with one receiving handler, for the length of one benchmark.
-class LooperSink {
+class alignas(128) LooperSink {
 public:
     explicit LooperSink(Receipt& receipt) : receiver(receipt)
     {
@@ -108,7 +109,7 @@ private:
 };
 
 // The plain reference: one queue, one mutex, one condition variable, a thread that takes one item at a time.
-class PlainSink {
+class alignas(128) PlainSink {
 public:
     explicit PlainSink(Receipt& receipt) : receipt(receipt), consumer([this] { consume(); }) {}
     ~PlainSink()
