@@ -225,13 +225,15 @@ private:
 
     // Open for as long as the process runs, as the queue is.
     int wakeUp;
-    QueueLock mutex;
+    // What posters write, on lines of its own: the owner's pops from `taken` and its reads of `source`
+    // never touch them.
+    alignas(64) QueueLock mutex;
     MessageRing messages;
-    // The owner's: messages taken out of `messages` and not yet handed out.
-    MessageRing taken;
     ThreadId owner = 0;
     bool closed = true;
     bool ownerWaiting = false;
+    // The owner's: messages taken out of `messages` and not yet handed out.
+    alignas(64) MessageRing taken;
 };
 
 // Queues by thread id, and the queues that wait for a thread. Posters look a queue up here only when

@@ -251,10 +251,11 @@ private:
     std::vector<Cache*> caches;
     // Whole batches, under a lock of their own (taken after the pools' lock where both are held), so that
     // trading a batch never waits for the pool.
-    std::mutex depotLock;
+    alignas(64) std::mutex depotLock;
     CachedRecord* depot = nullptr;
     std::size_t depotBatches = 0;
-    std::atomic<bool> beyondMark{false};
+    // Read by every take and give: on a line that only passing the mark writes.
+    alignas(64) std::atomic<bool> beyondMark{false};
 };
 
 // Never destroyed: threads may still end, and give back their caches, while the process exits.
@@ -272,9 +273,10 @@ RecordCaches<Message::Parameter>& parameterCaches()
     return *caches;
 }
 
-// A thread's caches of both pools. Not thread_local objects, whose destruction at thread exit not every
-// runtime orders after their storage: a slot's exit callback ends them instead.
-struct ThreadCaches {
+// A thread's caches of both pools, on lines of their own since every take and give writes them. Not
+// thread_local objects, whose destruction at thread exit not every runtime orders after their storage:
+// a slot's exit callback ends them instead.
+struct alignas(64) ThreadCaches {
     RecordCaches<Message>::Cache messages;
     RecordCaches<Message::Parameter>::Cache parameters;
 };
