@@ -125,6 +125,7 @@ public:
         }
         taken.clear();
         source = WindowEventSource{};
+        wokenUp = false;
         drainWakeUp();
     }
 
@@ -185,6 +186,11 @@ public:
     {
         if (!taken.empty())
             return true;
+        // What woke the last wait is read now, off the way from a post to its handling. Posters write only
+        // once they see the mark set below, but a wake-up of the window source may have come since the
+        // caller last drained it: whatever was read sends the caller round once more.
+        if (std::exchange(wokenUp, false) && drainWakeUp())
+            return true;
         {
             std::lock_guard lock(mutex);
             if (!messages.empty())
@@ -203,8 +209,7 @@ public:
             ownerWaiting = false;
         }
         // A wake-up that lands after this only makes the next wait look once more.
-        if (entries[0].revents & POLLIN)
-            drainWakeUp();
+        wokenUp = (entries[0].revents & POLLIN) != 0;
         return true;
     }
 
@@ -217,10 +222,13 @@ public:
     WindowEventSource source;
 
 private:
-    void drainWakeUp()
+    // Whether there was anything to read.
+    bool drainWakeUp()
     {
         std::uint64_t count = 0;
-        while (read(wakeUp, &count, sizeof count) < 0 && errno == EINTR) {}
+        ssize_t got;
+        while ((got = read(wakeUp, &count, sizeof count)) < 0 && errno == EINTR) {}
+        return got == sizeof count && count != 0;
     }
 
     // Open for as long as the process runs, as the queue is.
@@ -234,6 +242,8 @@ private:
     bool ownerWaiting = false;
     // The owner's: messages taken out of `messages` and not yet handed out.
     alignas(64) MessageRing taken;
+    // The owner's: the last wait ended on the wake-up, which is still to be read.
+    bool wokenUp = false;
 };
 
 // Queues by thread id, and the queues that wait for a thread. Posters look a queue up here only when
