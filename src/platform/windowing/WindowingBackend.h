@@ -6,6 +6,7 @@
 #include <platform/PixelFormat.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // What a back end below the shared window core implements: one table of display entries and one of
@@ -32,6 +33,14 @@ struct Format {
 // The back end's part of a GL context.
 struct NativeContext {
     virtual ~NativeContext() = default;
+};
+
+// One monitor of the display, in screen coordinates.
+struct Monitor {
+    std::string name;
+    RECT area{};
+    RECT work{};
+    bool primary = false;
 };
 
 struct DisplayEntries {
@@ -65,6 +74,15 @@ struct DisplayEntries {
     bool (*isPointerInside)(Connection& connection, WindowState& window);
     // The keys (by the connection's key codes) and buttons held now, asked of the display server.
     void (*queryInput)(Connection& connection, InputState& state);
+    // The icons the desktop is to show for the top-level window (either may be null: none of that size).
+    void (*setIcons)(Connection& connection, WindowState& window, const IconImage* big, const IconImage* small);
+    // The cursor shown while the pointer is over the window.
+    void (*showCursor)(Connection& connection, WindowState& window, const IconImage& cursor);
+    // Sends every pointer event to the window (null: as the pointer's position says again).
+    void (*capturePointer)(Connection& connection, WindowState* window);
+    // The monitors as the display has them now, the primary one first; the screen as one monitor when the
+    // display tells none.
+    std::vector<Monitor> (*monitors)(Connection& connection);
 };
 
 struct ContextEntries {

@@ -17,5 +17,10 @@ void setSizeLimits(windowing::Connection& connection, WindowState& window, const
 bool askFullScreen(windowing::Connection& connection, WindowState& window, bool fullScreen);
 bool isPointerInside(windowing::Connection& connection, WindowState& window);
 void queryInput(windowing::Connection& connection, windowing::InputState& state);
+void setIcons(windowing::Connection& connection, WindowState& window, const windowing::IconImage* big,
+              const windowing::IconImage* small);
+void showCursor(windowing::Connection& connection, WindowState& window, const windowing::IconImage& cursor);
+void capturePointer(windowing::Connection& connection, WindowState* window);
+std::vector<windowing::Monitor> monitors(windowing::Connection& connection);
 
 } // namespace tessera::platform::x11
