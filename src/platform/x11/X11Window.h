@@ -17,6 +17,7 @@ void setSizeLimits(windowing::Connection& connection, WindowState& window, const
 bool askFullScreen(windowing::Connection& connection, WindowState& window, bool fullScreen);
 bool isPointerInside(windowing::Connection& connection, WindowState& window);
 void queryInput(windowing::Connection& connection, windowing::InputState& state);
+bool isSurfaceGone(windowing::Connection& connection, WindowState& window);
 void setIcons(windowing::Connection& connection, WindowState& window, const windowing::IconImage* big,
               const windowing::IconImage* small);
 void showCursor(windowing::Connection& connection, WindowState& window, const windowing::IconImage& cursor);
