@@ -124,7 +124,7 @@ void reportOnce(const std::string& text)
     }
     static char name[256];
     std::snprintf(name, sizeof name, "%s", process->socket.c_str());
-    reportFatal(Fatal::DISPLAY_LOST, name);
+    reportFatal(Fatal::COMPOSITOR_LOST, name);
 }
 
 void wakeAll()
@@ -311,11 +311,17 @@ void showPlain(Connection& connection, WindowState& window)
 }
 
 // The desktop's configure events: the size it asks for (none: the window's own) and the close request.
-void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
+void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array* states)
 {
     Surface& surface = *static_cast<Surface*>(data);
     surface.pendingWidth = width;
     surface.pendingHeight = height;
+    surface.pendingPlaced = false;
+    const auto* state = static_cast<const uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
+        if (state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN || state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED)
+            surface.pendingPlaced = true;
+    }
 }
 
 void toplevelClose(void* data, xdg_toplevel*)
@@ -347,11 +353,18 @@ void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
     if (!window)
         return;
     surface.configured = true;
+    // No size: the window's own, which it may have left for a placed one.
+    bool sized = surface.pendingWidth > 0 && surface.pendingHeight > 0;
+    int width = sized ? surface.pendingWidth : surface.ownWidth;
+    int height = sized ? surface.pendingHeight : surface.ownHeight;
+    if (sized && !surface.pendingPlaced) {
+        surface.ownWidth = width;
+        surface.ownHeight = height;
+    }
     windowing::Geometry geometry = window->currentGeometry();
-    if (surface.pendingWidth > 0 && surface.pendingHeight > 0 &&
-        (surface.pendingWidth != geometry.width || surface.pendingHeight != geometry.height)) {
-        geometry.width = surface.pendingWidth;
-        geometry.height = surface.pendingHeight;
+    if (width != geometry.width || height != geometry.height) {
+        geometry.width = width;
+        geometry.height = height;
         windowing::surfaceConfigured(window, geometry);
         resizeGlSurface(*window);
     }
@@ -414,6 +427,9 @@ bool createSurface(windowing::Connection& base, WindowState& window)
     Connection& connection = waylandOf(base);
     auto surface = std::make_unique<Surface>();
     surface->id = window.id;
+    windowing::Geometry geometry = window.currentGeometry();
+    surface->ownWidth = geometry.width;
+    surface->ownHeight = geometry.height;
     surface->surface = wl_compositor_create_surface(connection.compositor);
     if (!surface->surface)
         return false;
@@ -433,7 +449,6 @@ bool createSurface(windowing::Connection& base, WindowState& window)
             wl_subcompositor_get_subsurface(connection.subcompositor, surface->surface, surface->parentSurface);
         // A view renders at its own pace, not at its parent's commits.
         wl_subsurface_set_desync(surface->subsurface);
-        windowing::Geometry geometry = window.currentGeometry();
         wl_subsurface_set_position(surface->subsurface, geometry.x, geometry.y);
     }
     // The first commit, with no buffer, asks the desktop for the first configure.
@@ -497,6 +512,8 @@ void configureSurface(windowing::Connection& base, WindowState& window, const wi
         wl_surface_commit(surface.parentSurface);
     }
     if (!to.sameSize(from)) {
+        surface.ownWidth = to.width;
+        surface.ownHeight = to.height;
         resizeGlSurface(window);
         showPlain(connection, window);
     }

@@ -38,6 +38,11 @@ struct Surface : windowing::Surface {
     std::atomic<bool> shown{false};
     int pendingWidth = 0;
     int pendingHeight = 0;
+    bool pendingPlaced = false;
+    // The size the window has when the desktop does not place it (full screen, maximised): the program's
+    // own or the user's, restored when the desktop leaves the size to the window again.
+    int ownWidth = 0;
+    int ownHeight = 0;
 
     wl_buffer* plain = nullptr;
     int plainWidth = 0;
