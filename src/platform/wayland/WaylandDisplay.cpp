@@ -1,3 +1,4 @@
+#include "WaylandInput.h"
 #include "WaylandSurface.h"
 
 #include "../windowing/WindowingConnection.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -93,6 +95,8 @@ void global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         xdg_wm_base_add_listener(process->shell, &shellListener, nullptr);
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0)
         process->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0)
+        bindSeat(registry, name, version);
     else if (std::strcmp(interface, wl_output_interface.name) == 0 && !process->output) {
         process->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
         wl_output_add_listener(process->output, &outputListener, nullptr);
@@ -230,8 +234,31 @@ public:
         return wrapper;
     }
 
+    void push(const InputEvent& event)
+    {
+        {
+            std::lock_guard guard(inputLock);
+            inputs.push_back(event);
+        }
+        const std::uint64_t one = 1;
+        if (write(wake, &one, sizeof one) < 0) {
+            // Full: a wake is pending already.
+        }
+    }
+
+    std::deque<InputEvent> takeInput()
+    {
+        std::deque<InputEvent> taken;
+        std::lock_guard guard(inputLock);
+        taken.swap(inputs);
+        return taken;
+    }
+
     int wake;
     wl_event_queue* queue;
+    std::uint64_t keyMapSeen = 0;
+    std::mutex inputLock;
+    std::deque<InputEvent> inputs;
     wl_compositor* compositor = nullptr;
     wl_subcompositor* subcompositor = nullptr;
     xdg_wm_base* shell = nullptr;
@@ -400,6 +427,12 @@ void drain(windowing::Connection& base)
     }
     if (wl_display_dispatch_queue_pending(process->display, connection.queue) < 0)
         lost();
+    if (std::uint64_t generation = keyMapGeneration(); generation != connection.keyMapSeen) {
+        connection.keyMapSeen = generation;
+        fillKeyMap(connection.keyMap);
+    }
+    for (const InputEvent& event : connection.takeInput())
+        handleInput(connection, event);
     flushNow();
 }
 
@@ -433,6 +466,8 @@ bool createSurface(windowing::Connection& base, WindowState& window)
     surface->surface = wl_compositor_create_surface(connection.compositor);
     if (!surface->surface)
         return false;
+    // The seat's events name surfaces: the window's id is what they are told by.
+    wl_surface_set_user_data(surface->surface, reinterpret_cast<void*>(window.id));
     if (window.isTopLevel()) {
         surface->shell = xdg_wm_base_get_xdg_surface(connection.shell, surface->surface);
         xdg_surface_add_listener(surface->shell, &shellSurfaceListener, surface.get());
@@ -559,9 +594,9 @@ bool askFullScreen(windowing::Connection&, WindowState& window, bool fullScreen)
     return true;
 }
 
-bool isPointerInside(windowing::Connection&, WindowState&)
+bool isPointerInside(windowing::Connection&, WindowState& window)
 {
-    return false;
+    return pointerWindow() == window.id;
 }
 
 void queryInput(windowing::Connection&, windowing::InputState&)
@@ -569,6 +604,15 @@ void queryInput(windowing::Connection&, windowing::InputState&)
 }
 
 } // namespace
+
+void deliverInput(const InputEvent& event)
+{
+    WindowPointer window = windowing::WindowRegistry::instance().find(event.window);
+    if (!window)
+        return;
+    if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
+        static_cast<Connection&>(*connection).push(event);
+}
 
 wl_display* processDisplay()
 {

@@ -66,7 +66,7 @@ std::string Weston::unavailable()
     return "";
 }
 
-Weston::Weston() : folder(std::make_unique<TempFolder>("tessera-weston"))
+Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-weston"))
 {
     static std::atomic<int> count{0};
     name = "tessera-" + std::to_string(getpid()) + "-" + std::to_string(count++);
@@ -78,8 +78,10 @@ Weston::Weston() : folder(std::make_unique<TempFolder>("tessera-weston"))
     chmod(folder->path().c_str(), 0700);
     std::string log = folder->path("weston.log");
     std::string socketOption = "--socket=" + name;
-    std::string width = "--width=" + std::to_string(outputWidth);
-    std::string height = "--height=" + std::to_string(outputHeight);
+    const bool x11 = backend == Backend::x11;
+    std::string backendOption = x11 ? "--backend=x11-backend.so" : "--backend=headless-backend.so";
+    std::string width = "--width=" + std::to_string(x11 ? x11OutputWidth : outputWidth);
+    std::string height = "--height=" + std::to_string(x11 ? x11OutputHeight : outputHeight);
     std::string runtime = folder->path();
     std::string logOption = "--log=" + log;
     processId = fork();
@@ -89,7 +91,7 @@ Weston::Weston() : folder(std::make_unique<TempFolder>("tessera-weston"))
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("WAYLAND_SOCKET");
-        execl(program.c_str(), program.c_str(), "--backend=headless-backend.so", socketOption.c_str(), width.c_str(),
+        execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), width.c_str(),
               height.c_str(), "--idle-time=0", logOption.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

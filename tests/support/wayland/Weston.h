@@ -7,19 +7,24 @@
 
 namespace tessera::test {
 
-// A Wayland compositor of the test's own: weston with its headless back end (rendering with no display)
-// and the desktop shell, listening on a private socket in a runtime folder of its own. Its output is
-// 1024 x 768.
+// A Wayland compositor of the test's own: weston with the desktop shell, listening on a private socket in a
+// runtime folder of its own. Its headless back end renders with no display and has no input devices; its
+// X11 back end shows its output as a window of the X display (DISPLAY) at the screen's origin and takes its
+// input from there, so that XTest drives the compositor's seat.
 class Weston {
 public:
+    enum class Backend { headless, x11 };
     static constexpr int outputWidth = 1024;
     static constexpr int outputHeight = 768;
+    // The X11 back end's output, smaller than the screen so that the pointer can come in from outside.
+    static constexpr int x11OutputWidth = 640;
+    static constexpr int x11OutputHeight = 480;
 
     // Why a compositor cannot be started here (weston is not installed), or empty.
     static std::string unavailable();
 
     // Starts it and waits (bounded) until its socket answers; `started()` says whether it did.
-    Weston();
+    explicit Weston(Backend backend = Backend::headless);
     // Ends it, if it still runs.
     ~Weston();
     Weston(const Weston&) = delete;
