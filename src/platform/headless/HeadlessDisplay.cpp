@@ -401,6 +401,12 @@ bool askFullScreen(windowing::Connection&, WindowState&, bool)
     return false;
 }
 
+// No other program reaches these windows.
+bool isSurfaceGone(windowing::Connection&, WindowState&)
+{
+    return false;
+}
+
 bool isPointerInside(windowing::Connection&, WindowState& window)
 {
     Screen& screen = Screen::instance();
@@ -581,9 +587,11 @@ const Backend& headlessBackend()
     static const Backend table{
         "headless",
         DisplayEntries{&connect, &drain, &flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
-                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput},
-        ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::makeCurrent, &releaseCurrent,
-                       &headless::swapBuffers, &destroyContext},
+                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
+                       &isSurfaceGone},
+        ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::createContextWith,
+                       &headless::makeCurrent, &releaseCurrent, &headless::swapBuffers, &headless::setSwapInterval,
+                       &headless::getSwapInterval, &destroyContext},
     };
     return table;
 }

@@ -22,14 +22,18 @@ const Backend& x11Backend()
             &x11::askFullScreen,
             &x11::isPointerInside,
             &x11::queryInput,
+            &x11::isSurfaceGone,
         },
         ContextEntries{
             &glx::loadFormats,
             &glx::applyFormat,
             &glx::createContext,
+            &glx::createContextWith,
             &glx::makeCurrent,
             &glx::releaseCurrent,
             &glx::swapBuffers,
+            &glx::setSwapInterval,
+            &glx::getSwapInterval,
             &glx::destroyContext,
         },
     };
