@@ -603,6 +603,12 @@ void queryInput(windowing::Connection&, windowing::InputState&)
 {
 }
 
+// A surface is the client's own: no other client can destroy it.
+bool isSurfaceGone(windowing::Connection&, WindowState&)
+{
+    return false;
+}
+
 } // namespace
 
 void deliverInput(const InputEvent& event)
@@ -636,9 +642,11 @@ const Backend& waylandBackend()
     static const Backend table{
         "wayland",
         DisplayEntries{&connect, &drain, &wayland::flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
-                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput},
-        ContextEntries{&loadFormats, &applyFormat, &wayland::createContext, &wayland::makeCurrent, &releaseCurrent,
-                       &wayland::swapBuffers, &destroyContext},
+                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
+                       &isSurfaceGone},
+        ContextEntries{&loadFormats, &applyFormat, &wayland::createContext, &wayland::createContextWith,
+                       &wayland::makeCurrent, &releaseCurrent, &wayland::swapBuffers, &wayland::setSwapInterval,
+                       &wayland::getSwapInterval, &destroyContext},
     };
     return table;
 }

@@ -196,6 +196,56 @@ std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection&, 
     return record;
 }
 
+std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connection&, const windowing::Format& format,
+                                                            const GlContextRequest& request,
+                                                            windowing::NativeContext* share)
+{
+    if (display() == EGL_NO_DISPLAY || !bindOpenGl())
+        return nullptr;
+    std::vector<EGLint> attributes;
+    if (request.majorVersion > 0) {
+        attributes.insert(attributes.end(), {EGL_CONTEXT_MAJOR_VERSION, request.majorVersion, EGL_CONTEXT_MINOR_VERSION,
+                                             request.minorVersion});
+    }
+    if (request.profile != GlProfile::ANY) {
+        attributes.insert(attributes.end(),
+                          {EGL_CONTEXT_OPENGL_PROFILE_MASK, request.profile == GlProfile::CORE
+                                                                ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT
+                                                                : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT});
+    }
+    if (request.debug)
+        attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_DEBUG, EGL_TRUE});
+    if (request.forwardCompatible)
+        attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE, EGL_TRUE});
+    attributes.push_back(EGL_NONE);
+    EGLContext with = share ? static_cast<Context*>(share)->context : EGL_NO_CONTEXT;
+    // A request EGL cannot meet is an answer, not a failure of the display: nothing is reported.
+    EGLContext context =
+        eglCreateContext(display(), static_cast<const Config&>(*format.native).config, with, attributes.data());
+    if (context == EGL_NO_CONTEXT)
+        return nullptr;
+    auto record = std::make_unique<Context>();
+    record->context = context;
+    return record;
+}
+
+bool setSwapInterval(windowing::Connection&, windowing::WindowState& window, int interval)
+{
+    Surface& surface = surfaceOf(window);
+    if (surface.eglSurface == EGL_NO_SURFACE || !eglSwapInterval(display(), interval))
+        return false;
+    surface.intervalSet = true;
+    // NOTE: EGL has no query of the interval; it clamps what it is given to the config's range.
+    surface.swapInterval = std::clamp(interval, attribute(surface.config, EGL_MIN_SWAP_INTERVAL),
+                                      attribute(surface.config, EGL_MAX_SWAP_INTERVAL));
+    return true;
+}
+
+int getSwapInterval(windowing::Connection&, windowing::WindowState& window)
+{
+    return surfaceOf(window).swapInterval;
+}
+
 bool makeCurrent(windowing::Connection&, windowing::NativeContext& native, windowing::WindowState& window)
 {
     Context& context = static_cast<Context&>(native);

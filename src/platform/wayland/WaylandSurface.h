@@ -52,6 +52,8 @@ struct Surface : windowing::Surface {
     wl_egl_window* eglWindow = nullptr;
     EGLSurface eglSurface = EGL_NO_SURFACE;
     std::atomic<bool> intervalSet{false};
+    // Swaps wait for no frame of the compositor unless the program asks for an interval.
+    std::atomic<int> swapInterval{0};
 
     MINMAXINFO limits{};
 };
@@ -72,9 +74,15 @@ std::vector<windowing::Format> loadFormats();
 bool applyFormat(windowing::Connection& connection, windowing::WindowState& window, const windowing::Format& format);
 std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& connection,
                                                         const windowing::Format& format);
+std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connection& connection,
+                                                            const windowing::Format& format,
+                                                            const GlContextRequest& request,
+                                                            windowing::NativeContext* share);
 bool makeCurrent(windowing::Connection& connection, windowing::NativeContext& context, windowing::WindowState& window);
 void releaseCurrent(windowing::Connection& connection);
 bool swapBuffers(windowing::Connection& connection, windowing::WindowState& window);
+bool setSwapInterval(windowing::Connection& connection, windowing::WindowState& window, int interval);
+int getSwapInterval(windowing::Connection& connection, windowing::WindowState& window);
 void destroyContext(windowing::Connection& connection, windowing::NativeContext& context);
 
 // The GL surface follows the window's size.
