@@ -130,5 +130,6 @@ const Backend* backend();
 // The back ends this build holds; each returns its table.
 const Backend& x11Backend();
 const Backend& headlessBackend();
+const Backend& waylandBackend();
 
 } // namespace tessera::platform::windowing
