@@ -609,6 +609,33 @@ bool isSurfaceGone(windowing::Connection&, WindowState&)
     return false;
 }
 
+// FIXME: icons (xdg-toplevel-icon), cursors (wl_pointer.set_cursor) and pointer constraints are not
+// offered yet: the core keeps what was asked, the compositor shows its own.
+void setIcons(windowing::Connection&, WindowState&, const windowing::IconImage*, const windowing::IconImage*)
+{
+}
+
+void showCursor(windowing::Connection&, WindowState&, const windowing::IconImage&)
+{
+}
+
+// A held button already keeps the pointer's events with the surface it was pressed on.
+void capturePointer(windowing::Connection&, WindowState*)
+{
+}
+
+// The output as one monitor.
+std::vector<windowing::Monitor> monitors(windowing::Connection& connection)
+{
+    const POINT size = screenSize(connection);
+    windowing::Monitor output;
+    output.name = "wayland";
+    output.area = RECT{0, 0, size.x, size.y};
+    output.work = output.area;
+    output.primary = true;
+    return {output};
+}
+
 } // namespace
 
 void deliverInput(const InputEvent& event)
@@ -643,7 +670,7 @@ const Backend& waylandBackend()
         "wayland",
         DisplayEntries{&connect, &drain, &wayland::flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
                        &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
-                       &isSurfaceGone},
+                       &isSurfaceGone, &setIcons, &showCursor, &capturePointer, &monitors},
         ContextEntries{&loadFormats, &applyFormat, &wayland::createContext, &wayland::createContextWith,
                        &wayland::makeCurrent, &releaseCurrent, &wayland::swapBuffers, &wayland::setSwapInterval,
                        &wayland::getSwapInterval, &destroyContext},
