@@ -60,6 +60,26 @@ bool Gui::mouseMoved(const Point<float>& point, std::uint32_t mouseWord)
     return true;
 }
 
+bool Gui::mouseButton(const Point<float>& point, std::uint32_t buttonCode)
+{
+    constexpr std::uint32_t released = gui::MOUSE_LEFT_UP | gui::MOUSE_MIDDLE_UP | gui::MOUSE_RIGHT_UP;
+    if (buttonCode & released)
+        heldButtons &= ~(buttonCode >> 4);
+    else
+        heldButtons |= buttonCode & ANY_BUTTON;
+    if (cursorView) {
+        gui::CursorShape shape = gui::CursorShape::ARROW;
+        if (heldButtons & gui::MOUSE_LEFT)
+            shape = gui::CursorShape::HAND;
+        else if (heldButtons & gui::MOUSE_MIDDLE)
+            shape = gui::CursorShape::MOVE;
+        else if (heldButtons & gui::MOUSE_RIGHT)
+            shape = gui::CursorShape::RESIZE_VERTICAL;
+        cursorView->setCursor(shape);
+    }
+    return Root::mouseButton(point, buttonCode);
+}
+
 bool Gui::mouseWheel(float distance, std::uint32_t)
 {
     zoom = static_cast<float>(zoom + distance / WHEEL_NOTCH * WHEEL_PIXELS_PER_NOTCH * ZOOM_PER_PIXEL);

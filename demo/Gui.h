@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessera/gui/View.h>
 #include <tessera/gui3d/Root.h>
 #include <tessera/math/Matrix4.h>
 #include <tessera/math/Rectangle.h>
@@ -27,6 +28,11 @@ public:
     ~Gui() override;
 
     bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) override;
+    // While a button is held the view shows what the drag does: a hand turns, the four arrows move, the
+    // up-and-down arrow zooms; the arrow again once every button is up.
+    bool mouseButton(const Point<float>& point, std::uint32_t buttonCode) override;
+    // The view whose cursor shows the drag (not counted); null: none.
+    void setCursorView(gui::View* view) { cursorView = view; }
     // A notch away from the user (120) brings the scene nearer as a right-button drag of 100 pixels
     // upwards does; a notch towards the user pushes it away.
     bool mouseWheel(float distance, std::uint32_t mouseWord) override;
@@ -62,6 +68,8 @@ private:
     Point<float> mouse{0.0f, 0.0f};
     Point<float> previousMouse{0.0f, 0.0f};
     Matrix4<float> viewMatrix;
+    gui::View* cursorView = nullptr;
+    std::uint32_t heldButtons = 0;
 };
 
 } // namespace tessera::demo

@@ -66,6 +66,7 @@ bool MainView::create()
     glViewport(x, frameBuffer->height - y - h, w, h);
 
     gui = new Gui(sceneContext);
+    gui->setCursorView(this);
     gui->enableInput();
     // Keys go to the window's focus view; the overlay's text is set in the camera control's font.
     if (window)

@@ -1,12 +1,12 @@
 #pragma once
 
-// The display back end of the process's windows, chosen at run time among those the build holds: "x11" and
-// "headless" (off-screen rendering, no display server) on Linux, "win32" on Windows. The choice is fixed by
-// the first window: selectDisplay before it, else TESSERA_PLATFORM in the environment, else the first
-// choice.
+// The display back end of the process's windows, chosen at run time among those the build holds: "x11",
+// "headless" (off-screen rendering, no display server) and "wayland" on Linux, "win32" on Windows. The
+// choice is fixed by the first window: selectDisplay before it, else TESSERA_PLATFORM in the environment,
+// else "wayland" when the build holds it, WAYLAND_DISPLAY is set and DISPLAY is not, else the first choice.
 namespace tessera::platform {
 
-// The build's choices, as "x11, headless".
+// The build's choices, as "x11, headless, wayland".
 const char* displayChoices();
 // True when the build holds the back end; it then wins over TESSERA_PLATFORM. False, changing nothing, for
 // any other name, or once the first window has fixed another choice. Any thread.

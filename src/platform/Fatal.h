@@ -7,6 +7,8 @@ namespace tessera::platform {
 enum class Fatal {
     // The connection to the display server broke with the server gone; detail: the display's name.
     DISPLAY_LOST = 1,
+    // The connection to the Wayland compositor broke; detail: its socket's name.
+    COMPOSITOR_LOST = 2,
 };
 
 // The exit code when nothing else ends the process: that of an exception that ends it (-1).

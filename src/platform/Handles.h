@@ -15,6 +15,7 @@ struct InstanceHandle;
 struct IconHandle;
 struct CursorHandle;
 struct BrushHandle;
+struct MonitorHandle;
 
 using HWND = WindowRecord*;
 using HDC = DeviceContextHandle*;
@@ -24,6 +25,7 @@ using HINSTANCE = InstanceHandle*;
 using HICON = IconHandle*;
 using HCURSOR = CursorHandle*;
 using HBRUSH = BrushHandle*;
+using HMONITOR = MonitorHandle*;
 
 using BOOL = int;
 constexpr BOOL FALSE = 0;

@@ -51,6 +51,16 @@ constexpr DWORD TME_LEAVE = 0x00000002;
 // Resource identifiers of the stock icon and cursor.
 constexpr int IDI_APPLICATION = 32512;
 constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_SIZENWSE = 32642;
+constexpr int IDC_SIZENESW = 32643;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
+constexpr int IDC_SIZEALL = 32646;
+constexpr int IDC_NO = 32648;
+constexpr int IDC_HAND = 32649;
 
 // The class background of the system colour index 4 (window background) plus one.
 constexpr std::intptr_t COLOR_WINDOW = 5;
@@ -114,7 +124,25 @@ struct TRACKMOUSEEVENT {
 // Registers a class by name; 0 when the name is taken or the record is incomplete. Any thread.
 ATOM registerClassEx(const WNDCLASSEXA* windowClass);
 HICON loadIcon(HINSTANCE instance, int id);
+// A stock cursor by its IDC_ id (instance null); null for an id that names none.
 HCURSOR loadCursor(HINSTANCE instance, int id);
+
+// An icon, or a cursor with its hot spot, drawn from width × height pixels: 0xAARRGGBB words with straight
+// (not premultiplied) alpha, the top row first. Null when the size is not positive or above 256, or the hot
+// spot lies outside. The caller owns it and destroys it once no window uses it. Any thread.
+HICON createIconFromPixels(int width, int height, const std::uint32_t* pixels);
+HCURSOR createCursorFromPixels(int width, int height, const std::uint32_t* pixels, int hotX, int hotY);
+BOOL destroyIcon(HICON icon);
+BOOL destroyCursor(HCURSOR cursor);
+// The size of an icon made by createIconFromPixels and, when pixels is not null, its pixels (width × height
+// words as they were given). Any thread.
+BOOL getIconPixels(HICON icon, int* width, int* height, std::uint32_t* pixels);
+
+// Sets the cursor shown while the pointer is over the calling thread's window it is in (null: none, the
+// pointer is hidden) and answers the previous one. Windows receive WM_SETCURSOR (wParam the window, low word
+// of lParam HTCLIENT) as the pointer moves over them: a procedure sets its cursor there and answers TRUE;
+// defWindowProc asks the parent first, then sets the class's cursor. Owner thread.
+HCURSOR setCursor(HCURSOR cursor);
 
 // Creates a window owned by the calling thread. Before the call returns the procedure receives
 // WM_GETMINMAXINFO (top-level windows), WM_CREATE (returning -1 fails the creation), WM_SIZE and WM_MOVE.
@@ -153,6 +181,8 @@ LRESULT callWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wPar
 // WM_CLOSE destroys the window; WM_PAINT validates it; WM_ERASEBKGND answers 1; everything else 0.
 LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the window's procedure at once (owner thread only; 0 for a stale handle).
+// WM_SETICON (wParam ICON_BIG or ICON_SMALL, lParam the icon or null) gives a top-level window the icon its
+// desktop shows and answers the previous one; WM_GETICON answers it. The window does not own the icon.
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Adds a rectangle (null: the whole client area) to the invalid area and wakes the owner thread, which then
@@ -173,6 +203,43 @@ HWND windowFromDC(HDC deviceContext);
 
 // Asks for one WM_MOUSELEAVE when the pointer leaves the window (at once if it is already outside).
 BOOL trackMouseEvent(TRACKMOUSEEVENT* request);
+
+// Sends every mouse message of the display to the window (points in its client coordinates, also outside
+// it) until releaseCapture, and answers the window that had the capture before (null when none). Owner
+// thread.
+HWND setCapture(HWND window);
+BOOL releaseCapture();
+// The calling thread's window that has the capture, or null.
+HWND getCapture();
+
+// Monitors: the parts of the desktop each screen shows, in desktop coordinates.
+constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+
+struct MONITORINFOEXA {
+    DWORD cbSize;
+    RECT rcMonitor;
+    // What windows may cover: the monitor less the desktop's panels.
+    RECT rcWork;
+    DWORD dwFlags;
+    char szDevice[32];
+};
+
+using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC deviceContext, RECT* area, LPARAM data);
+
+// Calls back for each monitor (deviceContext and clip must be null), in the display's order, until the
+// callback answers FALSE. Any thread.
+BOOL enumDisplayMonitors(HDC deviceContext, const RECT* clip, MONITORENUMPROC callback, LPARAM data);
+// The monitor's areas, flags and name; FALSE for a handle of a monitor that has gone. Any thread.
+BOOL getMonitorInfo(HMONITOR monitor, MONITORINFOEXA* info);
+// The monitor that holds most of the window (by the flags, the nearest or the primary one when none
+// does). Owner thread.
+HMONITOR monitorFromWindow(HWND window, DWORD flags);
+// Shows the top-level window over the whole of the monitor (null: the one it is on), without a frame; back
+// with setFullScreen(window, FALSE). Owner thread.
+BOOL setFullScreenOn(HWND window, HMONITOR monitor);
 
 // Shows the top-level window (of a child window: its top-level ancestor) over the whole screen, or as it was
 // before. A desktop window manager does it when there is one; without one the window is moved and sized

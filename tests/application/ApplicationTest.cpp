@@ -337,22 +337,33 @@ namespace {
 TEST(ApplicationFatalTest, ALostDisplayIsOneLineNamingItAndExitCode255)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs the test again from its start: the file's name is the same there.
-    const std::string output = "application-fatal-output.txt";
-    std::remove(output.c_str());
-    EXPECT_EXIT(
-        {
-            if (!std::freopen(output.c_str(), "w", stdout))
-                std::_Exit(2);
-            Application application;
-            platform::reportFatal(platform::Fatal::DISPLAY_LOST, ":42");
-        },
-        testing::ExitedWithCode(255), "");
-    std::ifstream written(output, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    written.close();
-    std::remove(output.c_str());
-    EXPECT_EQ(text, "Lost the connection to the X display \":42\".\n");
+    struct Case {
+        platform::Fatal what;
+        const char* detail;
+        const char* said;
+    };
+    const Case cases[] = {
+        {platform::Fatal::DISPLAY_LOST, ":42", "Lost the connection to the X display \":42\".\n"},
+        {platform::Fatal::COMPOSITOR_LOST, "wayland-3", "Lost the connection to the Wayland display \"wayland-3\".\n"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.detail);
+        // The child runs the test again from its start: the file's name is the same there.
+        const std::string output = "application-fatal-output.txt";
+        std::remove(output.c_str());
+        EXPECT_EXIT(
+            {
+                if (!std::freopen(output.c_str(), "w", stdout))
+                    std::_Exit(2);
+                Application application;
+                platform::reportFatal(each.what, each.detail);
+            },
+            testing::ExitedWithCode(255), "");
+        std::ifstream written(output, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        written.close();
+        std::remove(output.c_str());
+        EXPECT_EQ(text, each.said);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cmath>
 #include <cstdio>
@@ -217,6 +218,28 @@ void Display::drag(WindowId window, int button, int x0, int y0, int x1, int y1) 
         moveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     XTestFakeButtonEvent(display, unsigned(button), False, CurrentTime);
     XFlush(display);
+}
+
+void Display::button(WindowId window, int button, bool down, int x, int y) const
+{
+    int screenX, screenY;
+    ::Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY, &child);
+    XTestFakeMotionEvent(display, -1, screenX, screenY, CurrentTime);
+    // Button 0: only the motion.
+    if (button > 0)
+        XTestFakeButtonEvent(display, unsigned(button), down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+std::string Display::cursorName() const
+{
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image)
+        return {};
+    std::string name = image->name ? image->name : "";
+    XFree(image);
+    return name;
 }
 
 void Display::key(WindowId window, const std::string& keysym) const

@@ -50,6 +50,11 @@ public:
     void resize(WindowId window, int width, int height) const;
     // A drag with an XTest button (1 left, 2 middle, 3 right) from one point of the window to another.
     void drag(WindowId window, int button, int x0, int y0, int x1, int y1) const;
+    // Moves the pointer to a point of the window and presses or releases an XTest button there (button 0:
+    // only moves).
+    void button(WindowId window, int button, bool down, int x, int y) const;
+    // The name of the cursor the X server shows now (XFixes), empty for an unnamed one.
+    std::string cursorName() const;
     // Gives the window the keyboard focus and presses and releases the key of an X keysym name ("q",
     // "Escape", "space", "F1").
     void key(WindowId window, const std::string& keysym) const;

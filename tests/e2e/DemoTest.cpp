@@ -1,9 +1,16 @@
 // The real demonstration under X: its window, its picture, its input, its ending.
 #include "DemoDriver.h"
 
+#include <tessera/graphics/TranslatorPNG.h>
+#include <tessera/io/SystemFile.h>
+#include <tessera/object/Pointer.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,10 +23,11 @@ constexpr int height = 500;
 
 struct RunningDemo {
     e2e::Display display;
-    e2e::DemoProcess process{e2e::demoPath(), e2e::runFolder()};
+    e2e::DemoProcess process;
     e2e::WindowId window = 0;
 
-    RunningDemo()
+    explicit RunningDemo(const std::vector<std::string>& missing = {})
+        : process(e2e::demoPath(), e2e::runFolder(), missing)
     {
         auto found = display.waitForWindow("Tessera", 20s);
         if (found)
@@ -59,7 +67,112 @@ double fraction(const std::vector<bool>& mask, const std::vector<bool>* among = 
     return total ? double(hits) / double(total) : 0.0;
 }
 
+// What `xprop` prints for the window's _NET_WM_ICON as plain numbers: width, height, pixels, ...; empty
+// when the window has none.
+std::vector<unsigned long> iconProperty(e2e::WindowId window)
+{
+    std::string command = "xprop -id " + std::to_string(window) + " -notype -f _NET_WM_ICON 32c _NET_WM_ICON";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string text;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, n);
+    pclose(pipe);
+    std::vector<unsigned long> values;
+    std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return values;
+    std::istringstream numbers(text.substr(equals + 1));
+    std::string item;
+    while (std::getline(numbers, item, ','))
+        values.push_back(std::stoul(item));
+    return values;
+}
+
+// The generated icon file's pixels as 0xAARRGGBB words, top row first.
+std::vector<unsigned long> iconFilePixels(int& width, int& height)
+{
+    using namespace tessera;
+    auto file = Pointer<io::SystemFile>::adopt(
+        io::SystemFile::open((e2e::runFolder() + "/data/tessera.png").c_str(), io::SystemFile::READ));
+    graphics::TranslatorPNG translator;
+    auto image = Pointer<graphics::Image>::adopt(translator.read(file->getInputStream(), -1));
+    width = image->getWidth();
+    height = image->getHeight();
+    std::vector<unsigned long> pixels;
+    const unsigned char* p = image->lock();
+    for (int i = 0; i < width * height; ++i, p += 4)
+        pixels.push_back(static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                         static_cast<unsigned long>(p[1]) << 8 | p[2]);
+    image->unlock();
+    return pixels;
+}
+
 } // namespace
+
+TEST(DemoTest, TheWindowShowsTheIconTheGeneratorPainted)
+{
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> painted = iconFilePixels(width, height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64);
+    {
+        RunningDemo demo;
+        ASSERT_NE(demo.window, 0u) << demo.process.output();
+        std::vector<unsigned long> property = iconProperty(demo.window);
+        ASSERT_GE(property.size(), 2u) << "no _NET_WM_ICON";
+        EXPECT_EQ(property[0], static_cast<unsigned long>(width));
+        EXPECT_EQ(property[1], static_cast<unsigned long>(height));
+        // The same image serves both sizes: the first one is the whole property's first half.
+        std::vector<unsigned long> shown(property.begin() + 2,
+                                         property.begin() + 2 + std::min(property.size() - 2, painted.size()));
+        EXPECT_EQ(shown, painted);
+        EXPECT_EQ(demo.close(), 1);
+    }
+    // Without the file the demo runs with the stock icon.
+    RunningDemo plain({"data/tessera.png"});
+    ASSERT_NE(plain.window, 0u) << plain.process.output();
+    EXPECT_TRUE(iconProperty(plain.window).empty());
+    EXPECT_EQ(plain.close(), 1);
+}
+
+TEST(DemoTest, WhileAButtonIsHeldTheCursorShowsTheDragsKind)
+{
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
+    RunningDemo demo;
+    ASSERT_NE(demo.window, 0u) << demo.process.output();
+    struct Case {
+        int button;
+        const char* cursor;
+    };
+    // Left turns (a hand), middle moves (four arrows), right zooms (up and down).
+    const Case cases[] = {{1, "hand2"}, {2, "fleur"}, {3, "sb_v_double_arrow"}};
+    for (const Case& c : cases) {
+        demo.display.button(demo.window, c.button, true, 300, 250);
+        std::string shown;
+        for (int step = 0; step < 100 && shown != c.cursor; ++step) {
+            // Each motion asks the view for its cursor again.
+            demo.display.button(demo.window, 0, false, 300 + step % 7, 250);
+            std::this_thread::sleep_for(20ms);
+            shown = demo.display.cursorName();
+        }
+        EXPECT_EQ(shown, c.cursor) << "button " << c.button;
+        demo.display.button(demo.window, c.button, false, 300, 250);
+        for (int step = 0; step < 100 && shown != "left_ptr"; ++step) {
+            demo.display.button(demo.window, 0, false, 300 + step % 7, 252);
+            std::this_thread::sleep_for(20ms);
+            shown = demo.display.cursorName();
+        }
+        EXPECT_EQ(shown, "left_ptr") << "after button " << c.button;
+    }
+    EXPECT_EQ(demo.close(), 1);
+}
 
 TEST(DemoTest, OpensShowsTheFilmOverTheSkyAndClosesWithExitCode1)
 {

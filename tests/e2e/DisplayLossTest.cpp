@@ -162,9 +162,14 @@ TEST(UnknownPlatformTest, EndsAtOnceWithExitCode255NamingTheChoices)
     std::optional<int> code = process->waitForExit(5s);
     ASSERT_TRUE(code.has_value()) << "still running 5 s after start";
     EXPECT_EQ(*code, 255);
-    EXPECT_EQ(
-        process->output(),
-        "TESSERA_PLATFORM is \"nonsense\", a display this build does not hold; the choices are: x11, headless.\n");
+    // The choices are the build's: X11 and headless at least.
+    const std::string output = process->output();
+    const std::string said = "TESSERA_PLATFORM is \"nonsense\", a display this build does not hold; the choices are: ";
+    ASSERT_EQ(output.substr(0, said.size()), said) << output;
+    EXPECT_NE(output.find("x11", said.size()), std::string::npos) << output;
+    EXPECT_NE(output.find("headless", said.size()), std::string::npos) << output;
+    EXPECT_EQ(output.substr(output.size() - 2), ".\n") << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line";
 }
 
 // Another client destroys the demo's window without asking it to close (as `xdotool windowclose` does), or

@@ -148,6 +148,37 @@ TEST_F(InputTest, ButtonsGiveTheirCodesAndDragsTheirMouseWords)
     input.key(platform::VK_LSHIFT, false);
 }
 
+TEST_F(InputTest, ADragStartedInTheViewKeepsReachingItOutsideTheWindow)
+{
+    // A point beside the window on the screen, right of it where there is room, else left of it.
+    InputDriver::Geometry frame = input.geometry(window->getHandle());
+    int outsideX = frame.x + frame.width + 40 < 1024 ? frame.width + 30 : -30;
+    moveTo(150, 150);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved"));
+    input.button(1, true);
+    ASSERT_TRUE(recorder.waitFor("mouseButton"));
+    recorder.clear();
+    moveTo(outsideX, 200);
+    moveTo(outsideX, 210);
+    input.button(1, false);
+    ASSERT_TRUE(recorder.waitFor("mouseButton"));
+    std::vector<Event> moves = recorder.named("mouseMoved");
+    ASSERT_FALSE(moves.empty()) << "no motion outside the window reached the view";
+    // In the view's coordinates: the window's point less the view's origin (100, 100).
+    EXPECT_EQ(moves.back().x, float(outsideX - 100));
+    EXPECT_EQ(moves.back().y, 110.0f);
+    EXPECT_EQ(recorder.named("mouseButton").front().word, MOUSE_LEFT_UP);
+    EXPECT_EQ(platform::getCapture(), nullptr) << "the test thread never had the capture";
+
+    // Once the button is up the view hears nothing of the pointer outside.
+    recorder.clear();
+    moveTo(outsideX, 250);
+    moveTo(150, 160);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved"));
+    for (const Event& move : recorder.named("mouseMoved"))
+        EXPECT_EQ(move.y, 60.0f) << "motion outside after the release";
+}
+
 TEST_F(InputTest, WheelReachesTheViewWithItsDistance)
 {
     moveTo(150, 150);

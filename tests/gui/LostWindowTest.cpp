@@ -42,6 +42,9 @@ void destroyUnderTheContext(InputDriver& input, platform::HWND window)
 
 TEST(LostWindowTest, CheckedCallsLetTheErrorsOfALostWindowPass)
 {
+#ifdef NDEBUG
+    GTEST_SKIP() << "GL_CHECK checks nothing in a build without assertions";
+#endif
     Watchdog watchdog{60s};
     InputDriver input;
 #ifndef _WIN32

@@ -18,9 +18,15 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+#ifdef TESSERA_WITH_WAYLAND
+constexpr const char* builtChoices = "x11, headless, wayland";
+#else
+constexpr const char* builtChoices = "x11, headless";
+#endif
+
 TEST_F(DisplayChoiceTest, TheBuildNamesItsChoicesAndASelectionHoldsOnceFixed)
 {
-    EXPECT_STREQ(displayChoices(), "x11, headless");
+    EXPECT_STREQ(displayChoices(), builtChoices);
     struct Case {
         const char* select;
         bool accepted;
@@ -75,9 +81,45 @@ TEST_F(DisplayChoiceTest, ASettingThatNamesNoBackEndFailsWindowsNamingTheChoices
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     written.close();
     std::remove(output.c_str());
-    EXPECT_EQ(text, "TESSERA_PLATFORM is \"nonsense\", a display this build does not hold; the choices are: x11, "
-                    "headless.\n");
+    EXPECT_EQ(text, "TESSERA_PLATFORM is \"nonsense\", a display this build does not hold; the choices are: " +
+                        std::string(builtChoices) + ".\n");
 }
+
+#ifdef TESSERA_WITH_WAYLAND
+// With nothing chosen, a session that names a Wayland compositor and no X server is a Wayland one; the
+// setting wins over the session.
+TEST_F(DisplayChoiceTest, AWaylandSessionWithNoXServerChoosesWayland)
+{
+    struct Case {
+        const char* setting;
+        const char* wayland;
+        const char* x;
+        const char* chosen;
+    };
+    const Case cases[] = {{nullptr, "wayland-0", nullptr, "wayland"}, {nullptr, "wayland-0", "", "wayland"},
+                          {nullptr, "wayland-0", ":0", "x11"},        {nullptr, "", nullptr, "x11"},
+                          {nullptr, nullptr, nullptr, "x11"},         {"headless", "wayland-0", nullptr, "headless"},
+                          {"x11", "wayland-0", nullptr, "x11"},       {"wayland", nullptr, ":0", "wayland"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.setting ? each.setting : "-") + " " + (each.wayland ? each.wayland : "-") + " " +
+                     (each.x ? each.x : "-"));
+        EXPECT_EXIT(
+            {
+                auto place = [](const char* name, const char* value) {
+                    if (value)
+                        setenv(name, value, 1);
+                    else
+                        unsetenv(name);
+                };
+                place("TESSERA_PLATFORM", each.setting);
+                place("WAYLAND_DISPLAY", each.wayland);
+                place("DISPLAY", each.x);
+                std::_Exit(std::string(chosenDisplay()) == each.chosen ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+#endif
 
 } // namespace
 } // namespace tessera::platform::test

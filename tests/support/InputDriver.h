@@ -2,8 +2,10 @@
 
 #include <platform/Handles.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessera::test {
 
@@ -62,6 +64,24 @@ public:
         int maxHeight = 0;
     };
     SizeLimits sizeLimits(platform::HWND window);
+
+    // An icon or cursor image: 0xAARRGGBB words, straight alpha, top row first.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        int hotX = 0;
+        int hotY = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    // The icon the desktop has for the top-level window (the first, if it has several); width 0 for none.
+    Picture icon(platform::HWND window);
+    // The cursor shown with the pointer over the window: the IDC_ id of a stock shape (0 for another
+    // cursor, -1 for none at all) and its picture where the display tells it.
+    struct Cursor {
+        int stock = 0;
+        Picture picture;
+    };
+    Cursor cursor(platform::HWND window);
 
     // The colour of one pixel of a window's client area, as 0xRRGGBB.
     unsigned long pixel(platform::HWND window, int x, int y);

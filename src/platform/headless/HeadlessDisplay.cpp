@@ -423,6 +423,32 @@ void queryInput(windowing::Connection&, windowing::InputState& state)
     state.pointer.mouseKeys = screen.buttons;
 }
 
+// The core keeps the icons; there is no desktop to show them.
+void setIcons(windowing::Connection&, WindowState&, const windowing::IconImage*, const windowing::IconImage*)
+{
+}
+
+// The screen is one monitor.
+std::vector<windowing::Monitor> monitors(windowing::Connection&)
+{
+    windowing::Monitor screen;
+    screen.name = "headless";
+    screen.area = RECT{0, 0, screenExtent.x, screenExtent.y};
+    screen.work = screen.area;
+    screen.primary = true;
+    return {screen};
+}
+
+// A held button already keeps the pointer's events with the window it was pressed in.
+void capturePointer(windowing::Connection&, WindowState*)
+{
+}
+
+void showCursor(windowing::Connection&, WindowState& window, const windowing::IconImage& cursor)
+{
+    surfaceOf(window).cursor = cursor.hidden ? -1 : cursor.stock;
+}
+
 std::uintptr_t idOf(HWND window)
 {
     return reinterpret_cast<std::uintptr_t>(window);
@@ -551,6 +577,32 @@ bool placement(HWND handle, RECT& placed)
     return true;
 }
 
+bool icon(HWND handle, int& width, int& height, std::vector<std::uint32_t>& pixels)
+{
+    WindowPointer window = windowing::findWindow(handle);
+    if (!window || window->destroyed)
+        return false;
+    windowing::IconPointer big;
+    {
+        std::lock_guard guard(window->lock);
+        big = window->bigIcon;
+    }
+    if (!big || big->pixels.empty())
+        return false;
+    width = big->width;
+    height = big->height;
+    pixels = big->pixels;
+    return true;
+}
+
+int cursorShape(HWND handle)
+{
+    WindowPointer window = windowing::findWindow(handle);
+    if (!window || window->destroyed || !window->surface)
+        return -1;
+    return surfaceOf(*window).cursor.load();
+}
+
 bool sizeLimits(HWND handle, POINT& minimum, POINT& maximum)
 {
     WindowPointer window = windowing::findWindow(handle);
@@ -588,7 +640,7 @@ const Backend& headlessBackend()
         "headless",
         DisplayEntries{&connect, &drain, &flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
                        &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
-                       &isSurfaceGone},
+                       &isSurfaceGone, &setIcons, &showCursor, &capturePointer, &monitors},
         ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::createContextWith,
                        &headless::makeCurrent, &releaseCurrent, &headless::swapBuffers, &headless::setSwapInterval,
                        &headless::getSwapInterval, &destroyContext},

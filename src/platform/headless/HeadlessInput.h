@@ -41,6 +41,12 @@ bool placement(HWND window, RECT& placed);
 // The tracking sizes the window's procedure gave for a desktop to enforce; false for a stale handle.
 bool sizeLimits(HWND window, POINT& minimum, POINT& maximum);
 
+// The window's big icon (WM_SETICON): its size and pixels as they were given; false when it has none.
+bool icon(HWND window, int& width, int& height, std::vector<std::uint32_t>& pixels);
+// The cursor shown over the window: its IDC_ id, 0 for one made from pixels, -1 when hidden or for a stale
+// handle.
+int cursorShape(HWND window);
+
 // From now on every swap keeps a copy of the frame for framePixel (off by default: it costs a read-back).
 void keepFrames(bool keep);
 // A pixel of the window's last swapped frame as 0xRRGGBB (y from the top); ~0 when there is none.

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Surface : windowing::Surface {
     MINMAXINFO limits{};
     // The swap interval EGL took for the buffer, within the config's range.
     int swapInterval = 1;
+    // The cursor shown over the window: its IDC_ id, 0 for one made from pixels, -1 for none.
+    std::atomic<int> cursor{IDC_ARROW};
 
     // The last swapped frame, RGBA bottom row first, when frames are kept.
     mutable std::mutex frameLock;

@@ -29,6 +29,12 @@ bool isChoice(const char* name)
     return false;
 }
 
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 std::mutex choiceLock;
 std::string chosen;
 bool fixed = false;
@@ -60,6 +66,9 @@ const char* chosenDisplay()
             const char* setting = std::getenv("TESSERA_PLATFORM");
             if (setting && *setting)
                 chosen = setting;
+            // A Wayland session with no X server beside it is a Wayland one.
+            else if (isChoice("wayland") && isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY"))
+                chosen = "wayland";
             else
                 chosen = std::string(choices, std::strcspn(choices, ","));
         }

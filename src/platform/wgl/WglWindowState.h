@@ -16,6 +16,7 @@ struct WindowState {
     // Where a top-level window stood, and its style, before it covered the screen.
     bool fullScreen = false;
     LONG_PTR savedStyle = 0;
+    LONG_PTR savedExStyle = 0;
     ::WINDOWPLACEMENT savedPlacement{};
 };
 

@@ -7,6 +7,7 @@
 #include <platform/PixelFormat.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // What a back end below the shared window core implements: one table of display entries and one of
@@ -34,6 +35,14 @@ struct Format {
 // The back end's part of a GL context.
 struct NativeContext {
     virtual ~NativeContext() = default;
+};
+
+// One monitor of the display, in screen coordinates.
+struct Monitor {
+    std::string name;
+    RECT area{};
+    RECT work{};
+    bool primary = false;
 };
 
 struct DisplayEntries {
@@ -70,6 +79,15 @@ struct DisplayEntries {
     // Whether the window's surface has gone from the display server (another client destroyed it) before
     // the notice has been drained. Asked after a GL error only, on the thread whose context draws to it.
     bool (*isSurfaceGone)(Connection& connection, WindowState& window);
+    // The icons the desktop is to show for the top-level window (either may be null: none of that size).
+    void (*setIcons)(Connection& connection, WindowState& window, const IconImage* big, const IconImage* small);
+    // The cursor shown while the pointer is over the window.
+    void (*showCursor)(Connection& connection, WindowState& window, const IconImage& cursor);
+    // Sends every pointer event to the window (null: as the pointer's position says again).
+    void (*capturePointer)(Connection& connection, WindowState* window);
+    // The monitors as the display has them now, the primary one first; the screen as one monitor when the
+    // display tells none.
+    std::vector<Monitor> (*monitors)(Connection& connection);
 };
 
 struct ContextEntries {
@@ -112,5 +130,6 @@ const Backend* backend();
 // The back ends this build holds; each returns its table.
 const Backend& x11Backend();
 const Backend& headlessBackend();
+const Backend& waylandBackend();
 
 } // namespace tessera::platform::windowing

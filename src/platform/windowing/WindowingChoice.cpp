@@ -21,6 +21,10 @@ const Backend* byName(const char* name)
     if (std::strcmp(name, headlessBackend().name) == 0)
         return &headlessBackend();
 #endif
+#ifdef TESSERA_WITH_WAYLAND
+    if (std::strcmp(name, waylandBackend().name) == 0)
+        return &waylandBackend();
+#endif
     return nullptr;
 }
 

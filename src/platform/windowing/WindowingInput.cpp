@@ -163,6 +163,8 @@ void wheelTurned(Connection& connection, const WindowState& window, int notch, c
 void pointerMoved(Connection& connection, const WindowState& window, const PointerState& state, int x, int y)
 {
     connection.liveInput.pointer = state;
+    connection.postInput(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window.handle()),
+                         MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)));
     connection.postInput(window, WM_MOUSEMOVE, state.mouseKeys, MAKELPARAM(x, y));
 }
 

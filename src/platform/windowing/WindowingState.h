@@ -23,7 +23,33 @@ struct WindowClass {
     UINT style = 0;
     WNDPROC procedure = nullptr;
     int extraBytes = 0;
+    HCURSOR cursor = nullptr;
 };
+
+// An icon or a cursor: a stock cursor shape (an IDC_ id), pixels (0xAARRGGBB, straight alpha, top row
+// first), or for `hidden` no cursor at all. Never changed once made; `serial` is never reused, so back
+// ends can keep their server's copy by it.
+struct IconImage {
+    std::uint64_t serial = 0;
+    int stock = 0;
+    bool hidden = false;
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<std::uint32_t> pixels;
+};
+using IconPointer = std::shared_ptr<const IconImage>;
+
+// The image behind an icon or cursor handle (stock cursors included); null for a stale or foreign handle.
+IconPointer findIcon(const void* handle);
+// The image setCursor(null) shows.
+const IconPointer& hiddenCursor();
+// A WM_SETCURSOR for the pointer's window (its wParam) is being handled on the calling thread: setCursor
+// shows its cursor there.
+void noteCursorMessage(WPARAM pointerWindow);
+// WM_SETICON and WM_GETICON as defWindowProc answers them.
+LRESULT iconMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 struct Geometry {
     int x = 0;
@@ -76,6 +102,8 @@ struct WindowState {
     int mapMode = 1;
     int graphicsMode = 1;
     HPALETTE palette = nullptr;
+    // The serial of the cursor shown over the window, 0 before the first.
+    std::uint64_t shownCursor = 0;
 
     // The last position and size reported with WM_MOVE and WM_SIZE.
     Geometry reported;
@@ -88,6 +116,8 @@ struct WindowState {
     RECT dirtyRect{};
     std::uint64_t dirtyGeneration = 0;
     std::string title;
+    IconPointer bigIcon;
+    IconPointer smallIcon;
 
     HWND handle() const { return reinterpret_cast<HWND>(id); }
     HDC deviceContext() const { return reinterpret_cast<HDC>(id); }

@@ -41,6 +41,7 @@ public:
         record->style = windowClass.style;
         record->procedure = windowClass.lpfnWndProc;
         record->extraBytes = std::max(0, windowClass.cbWndExtra);
+        record->cursor = windowClass.hCursor;
         classes.emplace(name, std::move(record));
         return static_cast<ATOM>(0xC000 + classes.size());
     }
@@ -206,6 +207,8 @@ LRESULT callProcedure(const WindowPointer& window, UINT message, WPARAM wParam, 
     if (!procedure)
         return 0;
     WindowPointer keep = window;
+    if (message == WM_SETCURSOR)
+        noteCursorMessage(wParam);
     return procedure(window->handle(), message, wParam, lParam);
 }
 
@@ -312,16 +315,6 @@ ATOM registerClassEx(const WNDCLASSEXA* windowClass)
     if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
         return 0;
     return ClassRegistry::instance().add(*windowClass);
-}
-
-HICON loadIcon(HINSTANCE, int id)
-{
-    return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(id));
-}
-
-HCURSOR loadCursor(HINSTANCE, int id)
-{
-    return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(id));
 }
 
 HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
@@ -567,9 +560,24 @@ LRESULT callWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wPar
     return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
-LRESULT defWindowProc(HWND window, UINT message, WPARAM, LPARAM)
+LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SETCURSOR: {
+        // The parent may set the cursor for its children; else the class's cursor shows.
+        WindowPointer own = findOwnWindow(window);
+        if (!own)
+            return FALSE;
+        if (WindowPointer parent = own->parent.lock())
+            if (sendMessage(parent->handle(), message, wParam, lParam))
+                return TRUE;
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT && own->windowClass->cursor)
+            setCursor(own->windowClass->cursor);
+        return FALSE;
+    }
+    case WM_SETICON:
+    case WM_GETICON:
+        return iconMessage(window, message, wParam, lParam);
     case WM_CLOSE:
         destroyWindow(window);
         return 0;

@@ -23,6 +23,10 @@ const Backend& x11Backend()
             &x11::isPointerInside,
             &x11::queryInput,
             &x11::isSurfaceGone,
+            &x11::setIcons,
+            &x11::showCursor,
+            &x11::capturePointer,
+            &x11::monitors,
         },
         ContextEntries{
             &glx::loadFormats,

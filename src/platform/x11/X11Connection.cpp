@@ -89,6 +89,7 @@ Connection::Connection(Display* display)
     wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     utf8String = XInternAtom(display, "UTF8_STRING", False);
+    netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
     // Held keys then repeat as presses only, so a repeat is told from a new press by the key's state.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);

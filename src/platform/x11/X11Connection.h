@@ -6,7 +6,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace tessera::platform::x11 {
 
@@ -41,6 +43,9 @@ public:
     Atom wmDeleteWindow = 0;
     Atom netWmName = 0;
     Atom utf8String = 0;
+    Atom netWmIcon = 0;
+    // The server's cursors made on this connection, by their images' serials; they go with the connection.
+    std::unordered_map<std::uint64_t, Cursor> cursors;
 
 private:
     void carryOnWithoutServer();

@@ -18,5 +18,10 @@ bool askFullScreen(windowing::Connection& connection, WindowState& window, bool 
 bool isPointerInside(windowing::Connection& connection, WindowState& window);
 void queryInput(windowing::Connection& connection, windowing::InputState& state);
 bool isSurfaceGone(windowing::Connection& connection, WindowState& window);
+void setIcons(windowing::Connection& connection, WindowState& window, const windowing::IconImage* big,
+              const windowing::IconImage* small);
+void showCursor(windowing::Connection& connection, WindowState& window, const windowing::IconImage& cursor);
+void capturePointer(windowing::Connection& connection, WindowState* window);
+std::vector<windowing::Monitor> monitors(windowing::Connection& connection);
 
 } // namespace tessera::platform::x11

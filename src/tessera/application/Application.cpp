@@ -27,6 +27,11 @@ void platformFailed(platform::Fatal what, const char* detail)
         platform::writeFatalText(detail);
         platform::writeFatalText("\".\n");
         break;
+    case platform::Fatal::COMPOSITOR_LOST:
+        platform::writeFatalText("Lost the connection to the Wayland display \"");
+        platform::writeFatalText(detail);
+        platform::writeFatalText("\".\n");
+        break;
     }
     platform::endProcessNow(255);
 }

@@ -56,12 +56,13 @@ public:
     // The process's application, or null.
     static Application* getApplication();
 
-    // Chooses the display back end of the process's windows by name, before the first window opens: "x11"
-    // or "headless" (off-screen rendering with no display server) on Linux, "win32" on Windows. It wins
-    // over TESSERA_PLATFORM in the environment; without either the first choice (X11 on Linux) is taken.
+    // Chooses the display back end of the process's windows by name, before the first window opens: "x11",
+    // "headless" (off-screen rendering with no display server) or "wayland" on Linux, "win32" on Windows. It
+    // wins over TESSERA_PLATFORM in the environment; without either, Wayland is taken when WAYLAND_DISPLAY
+    // is set and DISPLAY is not, else the first choice (X11 on Linux).
     // False, changing nothing, for a name the build does not hold or once the first window has chosen.
     static bool setPlatform(const char* name);
-    // The names setPlatform takes, as "x11, headless".
+    // The names setPlatform takes, as "x11, headless, wayland".
     static const char* getPlatformChoices();
 
     // Opt-in, off by default: when the user closes a window (its close box, the window manager's delete)

@@ -1,5 +1,6 @@
 #include <tessera/gui/View.h>
 
+#include <tessera/gui/IconPixels.h>
 #include <tessera/gui/Input.h>
 #include <tessera/gui/Instance.h>
 #include <tessera/gui/Window.h>
@@ -68,6 +69,68 @@ View::~View()
 {
     if (window)
         window->removeView(this);
+    if (imageCursor)
+        destroyCursor(imageCursor);
+}
+
+HCURSOR View::currentCursor() const
+{
+    switch (cursorShape) {
+    case CursorShape::IBEAM:
+        return loadCursor(nullptr, IDC_IBEAM);
+    case CursorShape::CROSSHAIR:
+        return loadCursor(nullptr, IDC_CROSS);
+    case CursorShape::HAND:
+        return loadCursor(nullptr, IDC_HAND);
+    case CursorShape::WAIT:
+        return loadCursor(nullptr, IDC_WAIT);
+    case CursorShape::RESIZE_HORIZONTAL:
+        return loadCursor(nullptr, IDC_SIZEWE);
+    case CursorShape::RESIZE_VERTICAL:
+        return loadCursor(nullptr, IDC_SIZENS);
+    case CursorShape::RESIZE_DIAGONAL_DOWN:
+        return loadCursor(nullptr, IDC_SIZENWSE);
+    case CursorShape::RESIZE_DIAGONAL_UP:
+        return loadCursor(nullptr, IDC_SIZENESW);
+    case CursorShape::MOVE:
+        return loadCursor(nullptr, IDC_SIZEALL);
+    case CursorShape::NOT_ALLOWED:
+        return loadCursor(nullptr, IDC_NO);
+    case CursorShape::HIDDEN:
+        return nullptr;
+    case CursorShape::IMAGE:
+        return imageCursor;
+    case CursorShape::ARROW:
+    default:
+        return loadCursor(nullptr, IDC_ARROW);
+    }
+}
+
+void View::setCursor(CursorShape shape)
+{
+    if (shape == CursorShape::IMAGE && !imageCursor)
+        shape = CursorShape::ARROW;
+    cursorShape = shape;
+    // Otherwise the next WM_SETCURSOR shows it.
+    if (handleOfView && mouseInside)
+        platform::setCursor(currentCursor());
+}
+
+bool View::setCursor(graphics::Image& image, int hotX, int hotY)
+{
+    std::vector<std::uint32_t> pixels;
+    if (!iconPixels(image, pixels))
+        return false;
+    HCURSOR made = createCursorFromPixels(image.getWidth(), image.getHeight(), pixels.data(), hotX, hotY);
+    if (!made)
+        return false;
+    HCURSOR previous = imageCursor;
+    imageCursor = made;
+    setCursor(CursorShape::IMAGE);
+    // Once it no longer shows.
+    if (previous)
+        destroyCursor(previous);
+    return true;
 }
 
 bool View::handle(application::Message*)
@@ -277,8 +340,19 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-        return answer(mouseButton(point, buttonCode(message)));
+    case WM_RBUTTONUP: {
+        // A drag keeps reaching the view outside it until its last button is up.
+        bool pressed = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
+        if (pressed && getCapture() != window)
+            setCapture(window);
+        LRESULT result = answer(mouseButton(point, buttonCode(message)));
+        if (!pressed && !(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && getCapture() == window) {
+            releaseCapture();
+            captureEndedAt = lParam;
+            captureJustEnded = true;
+        }
+        return result;
+    }
     case WM_MOUSEWHEEL:
         return mouseWheel(wheelDistance(wParam), mouseWord(LOWORD(wParam))) ? 1 : 0;
     case WM_MOUSELEAVE:
@@ -289,6 +363,12 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PALETTECHANGED:
         return reinterpret_cast<HWND>(wParam) == window ? defWindowProc(window, message, wParam, lParam) : 0;
+    case WM_SETCURSOR:
+        // The view's own cursor over its client area; elsewhere the system's.
+        if (reinterpret_cast<HWND>(wParam) != window || LOWORD(static_cast<std::uintptr_t>(lParam)) != HTCLIENT)
+            return defWindowProc(window, message, wParam, lParam);
+        platform::setCursor(currentCursor());
+        return TRUE;
     default:
         return defWindowProc(window, message, wParam, lParam);
     }
@@ -297,6 +377,11 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // The first movement inside the view enters it and asks to hear when the pointer leaves.
 LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam)
 {
+    // The system reports the pointer again where it is when the capture ends: that is no motion.
+    bool repeated = captureJustEnded && lParam == captureEndedAt;
+    captureJustEnded = false;
+    if (repeated)
+        return 0;
     Point point{pointX(lParam), pointY(lParam)};
     std::uint32_t mouse = mouseWord(wParam);
     if (!mouseInside) {

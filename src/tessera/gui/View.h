@@ -2,8 +2,10 @@
 
 #include <tessera/application/Handler.h>
 #include <tessera/container/Chainable.h>
+#include <tessera/graphics/Image.h>
 #include <tessera/graphics/Transform.h>
 #include <tessera/gui/Context.h>
+#include <tessera/gui/Cursor.h>
 #include <tessera/gui/Geometry.h>
 #include <tessera/types/String.h>
 
@@ -122,6 +124,17 @@ public:
     // Whether the pointer is inside the view (between mouseEntered and mouseLeft).
     bool isMouseInside() const { return mouseInside; }
 
+    // The cursor shown while the pointer is over the view: the arrow at first, HIDDEN for none. It changes
+    // at once when the pointer is inside. IMAGE keeps the image cursor set last (the arrow if there is none).
+    // Looper thread (or before the view has a window).
+    void setCursor(CursorShape shape);
+    // A cursor drawn from an image (the formats and sizes of iconPixels, IconPixels.h) whose pixel
+    // (hotX, hotY) is the pointer's position; false, changing nothing, for another image or a hot spot
+    // outside it.
+    bool setCursor(graphics::Image& image, int hotX, int hotY);
+    // The shape setCursor set last (IMAGE for an image cursor).
+    CursorShape getCursorShape() const { return cursorShape; }
+
     // The system window class of view child windows.
     static constexpr const char* CLASS_NAME = "tessera::gui::view::class";
 
@@ -146,6 +159,13 @@ protected:
     bool mouseInside = false;                   // between mouseEntered and mouseLeft
 
 private:
+    CursorShape cursorShape = CursorShape::ARROW;
+    platform::HCURSOR imageCursor = nullptr; // owned; made by setCursor with an image
+    platform::HCURSOR currentCursor() const;
+    // Where the last drag's capture ended, until the next motion.
+    platform::LPARAM captureEndedAt = 0;
+    bool captureJustEnded = false;
+
     // The child window as other threads see it: set by create, cleared by destroy before the window goes.
     std::atomic<platform::HWND> invalidationTarget{nullptr};
 

@@ -2,6 +2,7 @@
 
 #include <tessera/application/Application.h>
 #include <tessera/application/Message.h>
+#include <tessera/gui/IconPixels.h>
 #include <tessera/gui/Input.h>
 #include <tessera/gui/Instance.h>
 #include <tessera/gui/View.h>
@@ -69,6 +70,98 @@ Window::~Window()
         close();
     while (View* view = views.getFirst())
         removeView(view);
+    if (icon)
+        destroyIcon(icon);
+}
+
+bool Window::setIcon(graphics::Image& image)
+{
+    std::vector<std::uint32_t> pixels;
+    if (!iconPixels(image, pixels))
+        return false;
+    HICON made = createIconFromPixels(image.getWidth(), image.getHeight(), pixels.data());
+    if (!made)
+        return false;
+    HICON previous = icon;
+    icon = made;
+    applyIcon();
+    // Once the window no longer shows it.
+    if (previous)
+        destroyIcon(previous);
+    return true;
+}
+
+namespace {
+
+struct MonitorSearch {
+    int wanted = -1;
+    platform::HMONITOR wantedHandle = nullptr;
+    platform::HMONITOR of = nullptr;
+    int index = 0;
+    int found = -1;
+};
+
+// The primary monitor is index 0, as getMonitors() orders them; the others follow in the system's order.
+BOOL findMonitor(platform::HMONITOR monitor, platform::HDC, platform::RECT*, platform::LPARAM data)
+{
+    auto& search = *reinterpret_cast<MonitorSearch*>(data);
+    platform::MONITORINFOEXA info{};
+    info.cbSize = sizeof info;
+    if (!platform::getMonitorInfo(monitor, &info))
+        return TRUE;
+    search.index += (info.dwFlags & platform::MONITORINFOF_PRIMARY) ? 0 : 1;
+    int index = (info.dwFlags & platform::MONITORINFOF_PRIMARY) ? 0 : search.index;
+    if (index == search.wanted)
+        search.wantedHandle = monitor;
+    if (monitor == search.of)
+        search.found = index;
+    return TRUE;
+}
+
+} // namespace
+
+bool Window::setFullScreen(bool on, int monitor)
+{
+    if (!handleOfWindow)
+        return false;
+    if (!on) {
+        if (fullScreen && !platform::setFullScreen(handleOfWindow, FALSE))
+            return false;
+        fullScreen = false;
+        return true;
+    }
+    platform::HMONITOR chosen = nullptr;
+    if (monitor >= 0) {
+        MonitorSearch search;
+        search.wanted = monitor;
+        platform::enumDisplayMonitors(nullptr, nullptr, &findMonitor, reinterpret_cast<platform::LPARAM>(&search));
+        if (!search.wantedHandle)
+            return false;
+        chosen = search.wantedHandle;
+    }
+    if (!platform::setFullScreenOn(handleOfWindow, chosen))
+        return false;
+    fullScreen = true;
+    return true;
+}
+
+int Window::getMonitor() const
+{
+    if (!handleOfWindow)
+        return -1;
+    MonitorSearch search;
+    search.of = platform::monitorFromWindow(handleOfWindow, platform::MONITOR_DEFAULTTONEAREST);
+    platform::enumDisplayMonitors(nullptr, nullptr, &findMonitor, reinterpret_cast<platform::LPARAM>(&search));
+    return search.found;
+}
+
+// The one image serves both sizes; the desktop scales it.
+void Window::applyIcon()
+{
+    if (!handleOfWindow || !icon)
+        return;
+    platform::sendMessage(handleOfWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    platform::sendMessage(handleOfWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 bool Window::handle(application::Message* message)
@@ -365,6 +458,7 @@ bool Window::createWindow()
     frame = Rectangle{static_cast<float>(origin.x), static_cast<float>(origin.y),
                       static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
     context = Context(window, deviceContext);
+    applyIcon();
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <tessera/application/Looper.h>
 #include <tessera/container/Chain.h>
+#include <tessera/graphics/Image.h>
 #include <tessera/gui/Context.h>
 #include <tessera/gui/Geometry.h>
+#include <tessera/gui/Monitor.h>
 #include <tessera/gui/View.h>
 #include <tessera/system/Signal.h>
 #include <tessera/types/String.h>
@@ -93,6 +95,21 @@ public:
     // open() it holds once the window exists, and it outlasts a close and a reopen. It ends when the view
     // leaves the window. False (nothing changed) for a view that is not this window's: add it first.
     bool setFocusView(View* view);
+    // The icon the desktop shows for the window (its task bar, switcher and caption), drawn from an image of
+    // the formats and sizes of iconPixels (IconPixels.h); false, changing nothing, for another image. Before
+    // open, or on the looper thread.
+    bool setIcon(graphics::Image& image);
+    // The window's own icon, or null while it has the stock one.
+    platform::HICON getIcon() const { return icon; }
+    // Shows the window without a frame over the whole of a monitor (an index of getMonitors(); -1: the one
+    // it is on), or (false) back at the frame it had before. False when the window is not open or there is
+    // no such monitor. Looper thread.
+    bool setFullScreen(bool fullScreen, int monitor = -1);
+    // Whether setFullScreen showed the window over a monitor.
+    bool isFullScreen() const { return fullScreen; }
+    // The index in getMonitors() of the monitor that holds most of the window; -1 when it is not open.
+    // Looper thread.
+    int getMonitor() const;
 
     // The view that receives keyboard input, or null.
     View* getFocusView() const { return focusView; }
@@ -139,6 +156,8 @@ protected:
     std::uint32_t style = 0;                 // the window style
     platform::LOGPALETTE logicalPalette{};   // palette displays only
     platform::HPALETTE palette = nullptr;    // palette displays only
+    platform::HICON icon = nullptr;          // owned; made by setIcon
+    bool fullScreen = false;                 // shown over a monitor by setFullScreen
 
 private:
     static platform::LRESULT windowProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
@@ -161,6 +180,7 @@ private:
     bool createWindow();
     bool destroyWindow();
     void createPalette();
+    void applyIcon();
     void layOut(float dw, float dh);
 };
 

@@ -251,6 +251,11 @@ LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_MOUSEMOVE: {
+        // The system reports the pointer again where it is when the capture ends: that is no motion.
+        const bool repeated = captureJustEnded && lParam == captureEndedAt;
+        captureJustEnded = false;
+        if (repeated)
+            return 0;
         const Point<float> point = pointOf(lParam);
         const std::uint32_t word = gui::mouseWord(wParam);
         if (!mouseInside) {
@@ -268,9 +273,19 @@ LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
         mouseInside = false;
         mouseLeft();
         return 0;
-    default:
+    default: {
+        // A drag keeps reaching the root outside its window until its last button is up.
+        const bool pressed = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
+        if (pressed && getCapture() != window)
+            setCapture(window);
         mouseButton(pointOf(lParam), gui::buttonCode(message));
+        if (!pressed && !(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && getCapture() == window) {
+            releaseCapture();
+            captureEndedAt = lParam;
+            captureJustEnded = true;
+        }
         return 0;
+    }
     }
 }
 

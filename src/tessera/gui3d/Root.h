@@ -25,7 +25,8 @@ namespace tessera::gui3d {
 // The root of an interface drawn with OpenGL inside the window of a render context. It subclasses that
 // window's procedure at once; from enableInput on, key, mouse and wheel messages go to the root instead of
 // to the view, which keeps painting and everything else. The root keeps the drawing surface's size, lays out
-// its child views, forwards input to the one under the mouse and hands them a gui3d::Context.
+// its child views, forwards input to the one under the mouse and hands them a gui3d::Context. A drag holds the
+// pointer as a view's does: motion and the release keep coming while the pointer is outside the window.
 //
 // Built, used and destroyed on the thread that owns the window. sendMessage and postMessage may be called
 // from any thread; they take the root's mutex.
@@ -126,6 +127,9 @@ private:
     platform::HDC deviceContext = nullptr;
     platform::WNDPROC previousProcedure = nullptr;
     bool mouseInside = false;
+    // Where the last drag's capture ended, until the next motion.
+    platform::LPARAM captureEndedAt = 0;
+    bool captureJustEnded = false;
 };
 
 } // namespace tessera::gui3d

@@ -93,6 +93,20 @@ InputDriver::SizeLimits sizeLimits(HWND window)
     return {minimum.x, minimum.y, maximum.x, maximum.y};
 }
 
+InputDriver::Picture icon(HWND window)
+{
+    InputDriver::Picture picture;
+    if (!platform::headless::icon(window, picture.width, picture.height, picture.pixels))
+        return {};
+    return picture;
+}
+
+// The headless screen keeps which shape shows, not its pixels.
+InputDriver::Cursor cursor(HWND window)
+{
+    return {platform::headless::cursorShape(window), {}};
+}
+
 unsigned long pixel(HWND window, int x, int y)
 {
     return platform::headless::framePixel(window, x, y);

@@ -21,5 +21,7 @@ InputDriver::Geometry geometry(platform::HWND window);
 std::string title(platform::HWND window);
 InputDriver::SizeLimits sizeLimits(platform::HWND window);
 unsigned long pixel(platform::HWND window, int x, int y);
+InputDriver::Picture icon(platform::HWND window);
+InputDriver::Cursor cursor(platform::HWND window);
 
 } // namespace tessera::test::headless

@@ -378,6 +378,72 @@ InputDriver::SizeLimits InputDriver::sizeLimits(HWND window)
     return {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y};
 }
 
+namespace {
+
+// An icon's or cursor's colour bitmap read back as straight 0xAARRGGBB words.
+InputDriver::Picture pictureOf(::HICON icon)
+{
+    InputDriver::Picture picture;
+    ::ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info))
+        return picture;
+    ::BITMAP bitmap{};
+    if (info.hbmColor && ::GetObjectW(info.hbmColor, sizeof bitmap, &bitmap)) {
+        picture.width = bitmap.bmWidth;
+        picture.height = bitmap.bmHeight;
+        picture.hotX = int(info.xHotspot);
+        picture.hotY = int(info.yHotspot);
+        ::BITMAPINFO request{};
+        request.bmiHeader.biSize = sizeof request.bmiHeader;
+        request.bmiHeader.biWidth = bitmap.bmWidth;
+        request.bmiHeader.biHeight = -bitmap.bmHeight; // top row first
+        request.bmiHeader.biPlanes = 1;
+        request.bmiHeader.biBitCount = 32;
+        request.bmiHeader.biCompression = BI_RGB;
+        picture.pixels.resize(std::size_t(bitmap.bmWidth) * std::size_t(bitmap.bmHeight));
+        ::HDC screen = ::GetDC(nullptr);
+        if (!::GetDIBits(screen, info.hbmColor, 0, UINT(bitmap.bmHeight), picture.pixels.data(), &request,
+                         DIB_RGB_COLORS))
+            picture.pixels.clear();
+        ::ReleaseDC(nullptr, screen);
+    }
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        ::DeleteObject(info.hbmMask);
+    return picture;
+}
+
+} // namespace
+
+InputDriver::Picture InputDriver::icon(HWND window)
+{
+    ::DWORD_PTR icon = 0;
+    if (!::SendMessageTimeoutW(nativeOf(window), WM_GETICON, ICON_BIG, 0, SMTO_BLOCK, 5000, &icon))
+        return {};
+    return pictureOf(reinterpret_cast<::HICON>(icon));
+}
+
+InputDriver::Cursor InputDriver::cursor(HWND)
+{
+    static constexpr int stock[] = {IDC_ARROW,  IDC_IBEAM,  IDC_WAIT,    IDC_CROSS, IDC_SIZENWSE, IDC_SIZENESW,
+                                    IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_NO,    IDC_HAND};
+    ::CURSORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetCursorInfo(&info))
+        return {};
+    Cursor cursor;
+    if (!info.hCursor || !(info.flags & CURSOR_SHOWING)) {
+        cursor.stock = -1;
+        return cursor;
+    }
+    for (int id : stock)
+        if (info.hCursor == ::LoadCursorW(nullptr, MAKEINTRESOURCEW(id)))
+            cursor.stock = id;
+    cursor.picture = pictureOf(info.hCursor);
+    return cursor;
+}
+
 std::string InputDriver::glChildPixelsUnreadable() const
 {
     // NOTE: Wine renders an OpenGL child window outside its top-level window's surface, which is what GDI

@@ -4,14 +4,17 @@
 #include "../headless/HeadlessSide.h"
 
 #include <platform/Messages.h>
+#include <platform/Window.h>
 #include <platform/headless/HeadlessInput.h>
 #include <platform/x11/X11Native.h>
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -266,6 +269,90 @@ InputDriver::SizeLimits InputDriver::sizeLimits(HWND window)
     if (!XGetWMNormalHints(native->display, x11::nativeWindow(window), &hints, &supplied))
         return {};
     return {hints.min_width, hints.min_height, hints.max_width, hints.max_height};
+}
+
+// As `xprop _NET_WM_ICON` reads it: width, height, then the pixels, for each image.
+InputDriver::Picture InputDriver::icon(HWND window)
+{
+    if (native->headless)
+        return headless::icon(window);
+
+    Atom property = XInternAtom(native->display, "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(native->display, x11::nativeWindow(window), property, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+        return {};
+    Picture picture;
+    const long* values = reinterpret_cast<const long*>(data);
+    if (format == 32 && count >= 2) {
+        unsigned long width = static_cast<unsigned long>(values[0]);
+        unsigned long height = static_cast<unsigned long>(values[1]);
+        if (count >= 2 + width * height) {
+            picture.width = int(width);
+            picture.height = int(height);
+            for (unsigned long i = 0; i < width * height; ++i)
+                picture.pixels.push_back(static_cast<std::uint32_t>(values[2 + i]));
+        }
+    }
+    XFree(data);
+    return picture;
+}
+
+// What XFixes says the server shows at the pointer: the cursor's name and its premultiplied pixels, given
+// back straight.
+InputDriver::Cursor InputDriver::cursor(HWND window)
+{
+    if (native->headless)
+        return headless::cursor(window);
+
+    struct Named {
+        const char* name;
+        int id;
+    };
+    static constexpr Named names[] = {
+        {"left_ptr", IDC_ARROW},
+        {"xterm", IDC_IBEAM},
+        {"watch", IDC_WAIT},
+        {"crosshair", IDC_CROSS},
+        {"bottom_right_corner", IDC_SIZENWSE},
+        {"bottom_left_corner", IDC_SIZENESW},
+        {"sb_h_double_arrow", IDC_SIZEWE},
+        {"sb_v_double_arrow", IDC_SIZENS},
+        {"fleur", IDC_SIZEALL},
+        {"crossed_circle", IDC_NO},
+        {"hand2", IDC_HAND},
+    };
+    XFixesCursorImage* image = XFixesGetCursorImage(native->display);
+    if (!image)
+        return {};
+    Cursor cursor;
+    Picture& picture = cursor.picture;
+    picture.width = image->width;
+    picture.height = image->height;
+    picture.hotX = image->xhot;
+    picture.hotY = image->yhot;
+    bool blank = true;
+    for (int i = 0; i < image->width * image->height; ++i) {
+        auto pixel = static_cast<std::uint32_t>(image->pixels[i]);
+        std::uint32_t alpha = pixel >> 24;
+        auto unscale = [alpha](std::uint32_t channel) { return alpha ? (channel * 255 + alpha / 2) / alpha : 0; };
+        picture.pixels.push_back(alpha << 24 | unscale((pixel >> 16) & 0xFF) << 16 | unscale((pixel >> 8) & 0xFF) << 8 |
+                                 unscale(pixel & 0xFF));
+        blank = blank && alpha == 0;
+    }
+    std::string name = image->name ? image->name : "";
+    XFree(image);
+    if (blank)
+        cursor.stock = -1;
+    for (const Named& known : names)
+        if (name == known.name)
+            cursor.stock = known.id;
+    return cursor;
 }
 
 std::string InputDriver::glChildPixelsUnreadable() const

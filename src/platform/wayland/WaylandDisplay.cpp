@@ -1,0 +1,681 @@
+#include "WaylandInput.h"
+#include "WaylandSurface.h"
+
+#include "../windowing/WindowingConnection.h"
+
+#include <platform/Fatal.h>
+
+#include "xdg-shell-client-protocol.h"
+
+#include <wayland-client.h>
+#include <wayland-egl.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tessera::platform::wayland {
+
+namespace {
+
+using windowing::WindowPointer;
+using windowing::WindowState;
+
+// The desktop's globals and the thread that reads the compositor's socket. Every thread's windows live on
+// this one connection (a subsurface must be on its parent's), each thread's objects on an event queue of
+// its own: the reader hands out what it reads and wakes the threads, whose drains dispatch their queues.
+struct Process {
+    wl_display* display = nullptr;
+    std::string socket;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    xdg_wm_base* shell = nullptr;
+    wl_shm* shm = nullptr;
+    wl_output* output = nullptr;
+    std::atomic<int> outputWidth{0};
+    std::atomic<int> outputHeight{0};
+
+    std::mutex wakeLock;
+    std::vector<int> wakes;
+};
+
+Process* process = nullptr;
+
+void ping(void*, xdg_wm_base* shell, uint32_t serial)
+{
+    xdg_wm_base_pong(shell, serial);
+}
+const xdg_wm_base_listener shellListener{&ping};
+
+void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t)
+{
+}
+void outputMode(void*, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
+{
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        process->outputWidth = width;
+        process->outputHeight = height;
+    }
+}
+void outputDone(void*, wl_output*)
+{
+}
+void outputScale(void*, wl_output*, int32_t)
+{
+}
+void outputText(void*, wl_output*, const char*)
+{
+}
+const wl_output_listener outputListener{&outputGeometry, &outputMode, &outputDone,
+                                        &outputScale,    &outputText, &outputText};
+
+void global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    auto bind = [&](const wl_interface* type, uint32_t highest) {
+        return wl_registry_bind(registry, name, type, std::min(version, highest));
+    };
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0)
+        process->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
+        process->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
+    else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        process->shell = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
+        xdg_wm_base_add_listener(process->shell, &shellListener, nullptr);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+        process->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0)
+        bindSeat(registry, name, version);
+    else if (std::strcmp(interface, wl_output_interface.name) == 0 && !process->output) {
+        process->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(process->output, &outputListener, nullptr);
+    }
+}
+void globalRemoved(void*, wl_registry*, uint32_t)
+{
+}
+const wl_registry_listener registryListener{&global, &globalRemoved};
+
+// Said on standard output once: every window of the process fails, and the first failure tells why.
+void reportOnce(const std::string& text)
+{
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true))
+        return;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void lost()
+{
+    // A protocol error is this program's fault, not the compositor's: it is named before the end.
+    if (int error = wl_display_get_error(process->display); error == EPROTO) {
+        const wl_interface* interface = nullptr;
+        uint32_t id = 0;
+        uint32_t code = wl_display_get_protocol_error(process->display, &interface, &id);
+        std::fprintf(stderr, "Wayland protocol error %u on %s@%u\n", code, interface ? interface->name : "?", id);
+    }
+    static char name[256];
+    std::snprintf(name, sizeof name, "%s", process->socket.c_str());
+    reportFatal(Fatal::COMPOSITOR_LOST, name);
+}
+
+void wakeAll()
+{
+    const std::uint64_t one = 1;
+    std::lock_guard guard(process->wakeLock);
+    for (int wake : process->wakes) {
+        if (write(wake, &one, sizeof one) < 0) {
+            // Full: the thread has a wake pending already.
+        }
+    }
+}
+
+// NOTE: a thread that reads the socket inside a call of its own (a round trip, the GL driver waiting for a
+// buffer) may read events of another thread's queue while this one is between reads; waking every queue
+// at a steady pace as well bounds how long such events wait.
+void readEvents()
+{
+    wl_display* display = process->display;
+    for (;;) {
+        while (wl_display_prepare_read(display) != 0)
+            wl_display_dispatch_pending(display);
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            lost();
+        }
+        pollfd watched{wl_display_get_fd(display), POLLIN, 0};
+        int ready = poll(&watched, 1, 100);
+        if (ready > 0) {
+            if (wl_display_read_events(display) < 0)
+                lost();
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (wl_display_dispatch_pending(display) < 0)
+            lost();
+        wakeAll();
+    }
+}
+
+Process* open()
+{
+    const char* named = std::getenv("WAYLAND_DISPLAY");
+    std::string socket = named && *named ? named : "wayland-0";
+    wl_display* display = wl_display_connect(socket.c_str());
+    if (!display) {
+        reportOnce("Cannot open the Wayland display \"" + socket + "\" (WAYLAND_DISPLAY, XDG_RUNTIME_DIR).\n");
+        return nullptr;
+    }
+    process = new Process;
+    process->display = display;
+    process->socket = socket;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, nullptr);
+    // The globals, then the events they send when bound (the output's mode).
+    wl_display_roundtrip(display);
+    wl_display_roundtrip(display);
+    if (!process->compositor || !process->subcompositor || !process->shell || !process->shm) {
+        reportOnce("The Wayland display \"" + socket +
+                   "\" lacks what windows need (wl_compositor, wl_subcompositor, xdg_wm_base, wl_shm).\n");
+        wl_display_disconnect(display);
+        delete process;
+        process = nullptr;
+        return nullptr;
+    }
+    std::thread(&readEvents).detach();
+    return process;
+}
+
+// One thread's connection: its event queue, the globals as seen from it (new objects go to its queue) and
+// the descriptor the reader wakes it through.
+class Connection : public windowing::Connection {
+public:
+    Connection(int wake, wl_event_queue* queue)
+        : windowing::Connection(windowing::waylandBackend(), currentThreadId(), wake), wake(wake), queue(queue)
+    {
+        compositor = wrap(process->compositor);
+        subcompositor = wrap(process->subcompositor);
+        shell = wrap(process->shell);
+        shm = wrap(process->shm);
+        std::lock_guard guard(process->wakeLock);
+        process->wakes.push_back(wake);
+    }
+
+    ~Connection() override
+    {
+        {
+            std::lock_guard guard(process->wakeLock);
+            std::erase(process->wakes, wake);
+        }
+        for (void* wrapper : {static_cast<void*>(compositor), static_cast<void*>(subcompositor),
+                              static_cast<void*>(shell), static_cast<void*>(shm)})
+            wl_proxy_wrapper_destroy(wrapper);
+        wl_event_queue_destroy(queue);
+        close(wake);
+    }
+
+    template <typename T>
+    T* wrap(T* proxy)
+    {
+        auto* wrapper = static_cast<T*>(wl_proxy_create_wrapper(proxy));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+        return wrapper;
+    }
+
+    void push(const InputEvent& event)
+    {
+        {
+            std::lock_guard guard(inputLock);
+            inputs.push_back(event);
+        }
+        const std::uint64_t one = 1;
+        if (write(wake, &one, sizeof one) < 0) {
+            // Full: a wake is pending already.
+        }
+    }
+
+    std::deque<InputEvent> takeInput()
+    {
+        std::deque<InputEvent> taken;
+        std::lock_guard guard(inputLock);
+        taken.swap(inputs);
+        return taken;
+    }
+
+    int wake;
+    wl_event_queue* queue;
+    std::uint64_t keyMapSeen = 0;
+    std::mutex inputLock;
+    std::deque<InputEvent> inputs;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    xdg_wm_base* shell = nullptr;
+    wl_shm* shm = nullptr;
+};
+
+Connection& waylandOf(windowing::Connection& connection)
+{
+    return static_cast<Connection&>(connection);
+}
+
+WindowPointer ownWindow(std::uintptr_t id)
+{
+    return windowing::findOwnWindow(reinterpret_cast<HWND>(id));
+}
+
+void flushNow()
+{
+    if (wl_display_flush(process->display) < 0 && errno != EAGAIN)
+        lost();
+}
+
+// A plain buffer of the window's size in the light grey of an unpainted window.
+wl_buffer* plainBuffer(Connection& connection, int width, int height)
+{
+    const int stride = width * 4;
+    const std::size_t size = std::size_t(stride) * std::size_t(height);
+    int file = memfd_create("tessera-window", MFD_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    if (ftruncate(file, off_t(size)) != 0) {
+        close(file);
+        return nullptr;
+    }
+    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    if (pixels == MAP_FAILED) {
+        close(file);
+        return nullptr;
+    }
+    std::fill_n(static_cast<std::uint32_t*>(pixels), std::size_t(width) * std::size_t(height), 0xFFF0F0F0u);
+    munmap(pixels, size);
+    wl_shm_pool* pool = wl_shm_create_pool(connection.shm, file, int32_t(size));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(file);
+    return buffer;
+}
+
+void dropPlain(Surface& surface)
+{
+    if (surface.plain)
+        wl_buffer_destroy(surface.plain);
+    surface.plain = nullptr;
+    surface.plainWidth = surface.plainHeight = 0;
+}
+
+// A window with no GL surface shows a plain buffer of its size once it may show one at all.
+void showPlain(Connection& connection, WindowState& window)
+{
+    Surface& surface = surfaceOf(window);
+    if (surface.eglWindow || !surface.shown || (surface.toplevel && !surface.configured))
+        return;
+    windowing::Geometry geometry = window.currentGeometry();
+    int width = std::max(1, geometry.width);
+    int height = std::max(1, geometry.height);
+    if (!surface.plain || surface.plainWidth != width || surface.plainHeight != height) {
+        dropPlain(surface);
+        surface.plain = plainBuffer(connection, width, height);
+        surface.plainWidth = width;
+        surface.plainHeight = height;
+    }
+    if (!surface.plain)
+        return;
+    wl_surface_attach(surface.surface, surface.plain, 0, 0);
+    wl_surface_damage(surface.surface, 0, 0, width, height);
+    wl_surface_commit(surface.surface);
+}
+
+// The desktop's configure events: the size it asks for (none: the window's own) and the close request.
+void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array* states)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    surface.pendingWidth = width;
+    surface.pendingHeight = height;
+    surface.pendingPlaced = false;
+    const auto* state = static_cast<const uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
+        if (state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN || state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED)
+            surface.pendingPlaced = true;
+    }
+}
+
+void toplevelClose(void* data, xdg_toplevel*)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    WindowPointer window = ownWindow(surface.id);
+    if (!window)
+        return;
+    if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
+        connection->post(*window, WM_CLOSE, 0, 0);
+}
+
+void toplevelBounds(void*, xdg_toplevel*, int32_t, int32_t)
+{
+}
+
+void toplevelCapabilities(void*, xdg_toplevel*, wl_array*)
+{
+}
+
+const xdg_toplevel_listener toplevelListener{&toplevelConfigure, &toplevelClose, &toplevelBounds,
+                                             &toplevelCapabilities};
+
+void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    xdg_surface_ack_configure(shell, serial);
+    WindowPointer window = ownWindow(surface.id);
+    if (!window)
+        return;
+    surface.configured = true;
+    // No size: the window's own, which it may have left for a placed one.
+    bool sized = surface.pendingWidth > 0 && surface.pendingHeight > 0;
+    int width = sized ? surface.pendingWidth : surface.ownWidth;
+    int height = sized ? surface.pendingHeight : surface.ownHeight;
+    if (sized && !surface.pendingPlaced) {
+        surface.ownWidth = width;
+        surface.ownHeight = height;
+    }
+    windowing::Geometry geometry = window->currentGeometry();
+    if (width != geometry.width || height != geometry.height) {
+        geometry.width = width;
+        geometry.height = height;
+        windowing::surfaceConfigured(window, geometry);
+        resizeGlSurface(*window);
+    }
+    if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
+        showPlain(waylandOf(*connection), *window);
+    // A GL window shows its next frame: it is asked for one.
+    windowing::addInvalidArea(*window, nullptr, true);
+}
+
+const xdg_surface_listener shellSurfaceListener{&shellConfigure};
+
+// The display entries.
+
+std::shared_ptr<windowing::Connection> connect()
+{
+    static std::once_flag opened;
+    std::call_once(opened, [] { open(); });
+    if (!process)
+        return nullptr;
+    int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0)
+        return nullptr;
+    wl_event_queue* queue = wl_display_create_queue(process->display);
+    return std::make_shared<Connection>(wake, queue);
+}
+
+void drain(windowing::Connection& base)
+{
+    Connection& connection = waylandOf(base);
+    std::uint64_t count = 0;
+    if (read(connection.wake, &count, sizeof count) < 0) {
+        // Nothing pending: the drain came for the queued calls.
+    }
+    if (wl_display_dispatch_queue_pending(process->display, connection.queue) < 0)
+        lost();
+    if (std::uint64_t generation = keyMapGeneration(); generation != connection.keyMapSeen) {
+        connection.keyMapSeen = generation;
+        fillKeyMap(connection.keyMap);
+    }
+    for (const InputEvent& event : connection.takeInput())
+        handleInput(connection, event);
+    flushNow();
+}
+
+void flush(windowing::Connection& base, bool wait)
+{
+    Connection& connection = waylandOf(base);
+    if (!wait) {
+        flushNow();
+        return;
+    }
+    if (wl_display_roundtrip_queue(process->display, connection.queue) < 0)
+        lost();
+    wakeAll();
+}
+
+POINT screenSize(windowing::Connection&)
+{
+    int width = process->outputWidth;
+    int height = process->outputHeight;
+    return width > 0 && height > 0 ? POINT{width, height} : POINT{1024, 768};
+}
+
+bool createSurface(windowing::Connection& base, WindowState& window)
+{
+    Connection& connection = waylandOf(base);
+    auto surface = std::make_unique<Surface>();
+    surface->id = window.id;
+    windowing::Geometry geometry = window.currentGeometry();
+    surface->ownWidth = geometry.width;
+    surface->ownHeight = geometry.height;
+    surface->surface = wl_compositor_create_surface(connection.compositor);
+    if (!surface->surface)
+        return false;
+    // The seat's events name surfaces: the window's id is what they are told by.
+    wl_surface_set_user_data(surface->surface, reinterpret_cast<void*>(window.id));
+    if (window.isTopLevel()) {
+        surface->shell = xdg_wm_base_get_xdg_surface(connection.shell, surface->surface);
+        xdg_surface_add_listener(surface->shell, &shellSurfaceListener, surface.get());
+        surface->toplevel = xdg_surface_get_toplevel(surface->shell);
+        xdg_toplevel_add_listener(surface->toplevel, &toplevelListener, surface.get());
+        xdg_toplevel_set_title(surface->toplevel, window.currentTitle().c_str());
+        xdg_toplevel_set_app_id(surface->toplevel, "tessera");
+    } else {
+        WindowPointer parent = window.parent.lock();
+        if (!parent || !parent->surface)
+            return false;
+        surface->parentSurface = surfaceOf(*parent).surface;
+        surface->subsurface =
+            wl_subcompositor_get_subsurface(connection.subcompositor, surface->surface, surface->parentSurface);
+        // A view renders at its own pace, not at its parent's commits.
+        wl_subsurface_set_desync(surface->subsurface);
+        wl_subsurface_set_position(surface->subsurface, geometry.x, geometry.y);
+    }
+    // The first commit, with no buffer, asks the desktop for the first configure.
+    wl_surface_commit(surface->surface);
+    window.surface = std::move(surface);
+    flushNow();
+    return true;
+}
+
+void destroySurface(windowing::Connection&, WindowState& window, bool)
+{
+    if (!window.surface)
+        return;
+    Surface& surface = surfaceOf(window);
+    destroyGlSurface(window);
+    dropPlain(surface);
+    if (surface.subsurface)
+        wl_subsurface_destroy(surface.subsurface);
+    if (surface.toplevel)
+        xdg_toplevel_destroy(surface.toplevel);
+    if (surface.shell)
+        xdg_surface_destroy(surface.shell);
+    if (surface.surface)
+        wl_surface_destroy(surface.surface);
+    surface.subsurface = nullptr;
+    surface.toplevel = nullptr;
+    surface.shell = nullptr;
+    surface.surface = nullptr;
+    flushNow();
+}
+
+void mapSurface(windowing::Connection& base, WindowState& window, bool shown)
+{
+    Connection& connection = waylandOf(base);
+    Surface& surface = surfaceOf(window);
+    if (surface.shown == shown)
+        return;
+    surface.shown = shown;
+    if (shown) {
+        showPlain(connection, window);
+        windowing::addInvalidArea(window, nullptr, true);
+    } else {
+        // A surface with no buffer is not shown; a top-level one starts over with a configure.
+        wl_surface_attach(surface.surface, nullptr, 0, 0);
+        wl_surface_commit(surface.surface);
+        if (surface.toplevel) {
+            surface.configured = false;
+            wl_surface_commit(surface.surface);
+        }
+    }
+    flushNow();
+}
+
+void configureSurface(windowing::Connection& base, WindowState& window, const windowing::Geometry& from,
+                      const windowing::Geometry& to)
+{
+    Connection& connection = waylandOf(base);
+    Surface& surface = surfaceOf(window);
+    if (surface.subsurface && !to.samePosition(from)) {
+        wl_subsurface_set_position(surface.subsurface, to.x, to.y);
+        wl_surface_commit(surface.parentSurface);
+    }
+    if (!to.sameSize(from)) {
+        surface.ownWidth = to.width;
+        surface.ownHeight = to.height;
+        resizeGlSurface(window);
+        showPlain(connection, window);
+    }
+    flushNow();
+}
+
+void setTitle(windowing::Connection&, WindowState& window, const std::string& title)
+{
+    Surface& surface = surfaceOf(window);
+    if (surface.toplevel) {
+        xdg_toplevel_set_title(surface.toplevel, title.c_str());
+        flushNow();
+    }
+}
+
+void setSizeLimits(windowing::Connection&, WindowState& window, const MINMAXINFO& limits)
+{
+    Surface& surface = surfaceOf(window);
+    surface.limits = limits;
+    if (!surface.toplevel)
+        return;
+    xdg_toplevel_set_min_size(surface.toplevel, std::max(0, int(limits.ptMinTrackSize.x)),
+                              std::max(0, int(limits.ptMinTrackSize.y)));
+    xdg_toplevel_set_max_size(surface.toplevel, std::max(0, int(limits.ptMaxTrackSize.x)),
+                              std::max(0, int(limits.ptMaxTrackSize.y)));
+    wl_surface_commit(surface.surface);
+    flushNow();
+}
+
+// The desktop places a full-screen window itself, on an output of its choice, with a configure of the
+// output's size.
+bool askFullScreen(windowing::Connection&, WindowState& window, bool fullScreen)
+{
+    Surface& surface = surfaceOf(window);
+    if (!surface.toplevel)
+        return false;
+    if (fullScreen)
+        xdg_toplevel_set_fullscreen(surface.toplevel, nullptr);
+    else
+        xdg_toplevel_unset_fullscreen(surface.toplevel);
+    wl_surface_commit(surface.surface);
+    flushNow();
+    return true;
+}
+
+bool isPointerInside(windowing::Connection&, WindowState& window)
+{
+    return pointerWindow() == window.id;
+}
+
+void queryInput(windowing::Connection&, windowing::InputState&)
+{
+}
+
+// A surface is the client's own: no other client can destroy it.
+bool isSurfaceGone(windowing::Connection&, WindowState&)
+{
+    return false;
+}
+
+// FIXME: icons (xdg-toplevel-icon), cursors (wl_pointer.set_cursor) and pointer constraints are not
+// offered yet: the core keeps what was asked, the compositor shows its own.
+void setIcons(windowing::Connection&, WindowState&, const windowing::IconImage*, const windowing::IconImage*)
+{
+}
+
+void showCursor(windowing::Connection&, WindowState&, const windowing::IconImage&)
+{
+}
+
+// A held button already keeps the pointer's events with the surface it was pressed on.
+void capturePointer(windowing::Connection&, WindowState*)
+{
+}
+
+// The output as one monitor.
+std::vector<windowing::Monitor> monitors(windowing::Connection& connection)
+{
+    const POINT size = screenSize(connection);
+    windowing::Monitor output;
+    output.name = "wayland";
+    output.area = RECT{0, 0, size.x, size.y};
+    output.work = output.area;
+    output.primary = true;
+    return {output};
+}
+
+} // namespace
+
+void deliverInput(const InputEvent& event)
+{
+    WindowPointer window = windowing::WindowRegistry::instance().find(event.window);
+    if (!window)
+        return;
+    if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
+        static_cast<Connection&>(*connection).push(event);
+}
+
+wl_display* processDisplay()
+{
+    return process ? process->display : nullptr;
+}
+
+void wakeAllQueues()
+{
+    if (process)
+        wakeAll();
+}
+
+} // namespace tessera::platform::wayland
+
+namespace tessera::platform::windowing {
+
+// Surfaces of a Wayland compositor's desktop with GL contexts on EGL's Wayland platform.
+const Backend& waylandBackend()
+{
+    using namespace wayland;
+    static const Backend table{
+        "wayland",
+        DisplayEntries{&connect, &drain, &wayland::flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
+                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
+                       &isSurfaceGone, &setIcons, &showCursor, &capturePointer, &monitors},
+        ContextEntries{&loadFormats, &applyFormat, &wayland::createContext, &wayland::createContextWith,
+                       &wayland::makeCurrent, &releaseCurrent, &wayland::swapBuffers, &wayland::setSwapInterval,
+                       &wayland::getSwapInterval, &destroyContext},
+    };
+    return table;
+}
+
+} // namespace tessera::platform::windowing

@@ -1,0 +1,415 @@
+#include "WaylandInput.h"
+
+#include "WaylandKeyboard.h"
+
+#include "../windowing/WindowingConnection.h"
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace tessera::platform::wayland {
+
+namespace {
+
+using windowing::PointerState;
+
+// Linux's button codes.
+constexpr uint32_t leftButton = 0x110;
+constexpr uint32_t rightButton = 0x111;
+constexpr uint32_t middleButton = 0x112;
+// The compositor's axis units for one notch of a wheel.
+constexpr double unitsPerNotch = 10.0;
+
+// The seat as its events left it. The reader's thread writes it; the repeater reads it.
+struct Seat {
+    std::mutex lock;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+
+    std::uintptr_t pointerWindow = 0;
+    int x = 0;
+    int y = 0;
+    WPARAM buttons = 0;
+    double wheel = 0;
+
+    std::uintptr_t keyboardWindow = 0;
+    xkb_context* context = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* state = nullptr;
+    std::uint64_t generation = 0;
+    std::array<int, 256> virtualKeys{};
+
+    // The compositor sends no repeats: the key pressed last repeats here, after the delay and at the rate
+    // the keyboard's repeat_info gives, until it goes up, another goes down or the focus leaves.
+    int rate = 25;
+    int delay = 600;
+    unsigned int repeating = 0;
+    std::uint64_t presses = 0;
+    std::condition_variable repeatChanged;
+    bool repeaterStarted = false;
+
+    PointerState now() const
+    {
+        PointerState state;
+        state.mouseKeys = buttons;
+        if (this->state) {
+            if (xkb_state_mod_name_is_active(this->state, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
+                state.mouseKeys |= MK_SHIFT;
+            if (xkb_state_mod_name_is_active(this->state, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
+                state.mouseKeys |= MK_CONTROL;
+            state.capsLock = xkb_state_mod_name_is_active(this->state, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_LOCKED) > 0;
+            state.numLock = xkb_state_mod_name_is_active(this->state, XKB_MOD_NAME_NUM, XKB_STATE_MODS_LOCKED) > 0;
+        }
+        return state;
+    }
+
+    // The key's character with the modifiers as they are, in Latin-1; -1 for none.
+    int characterOf(unsigned int keycode) const
+    {
+        if (!state)
+            return -1;
+        uint32_t code = xkb_state_key_get_utf32(state, keycode);
+        return code > 0 && code < 256 ? int(code) : -1;
+    }
+
+    void sendKey(unsigned int keycode, bool down)
+    {
+        if (!keyboardWindow)
+            return;
+        InputEvent event;
+        event.type = InputEvent::KEY;
+        event.window = keyboardWindow;
+        event.code = int(keycode);
+        event.down = down;
+        event.before = now();
+        event.character = down ? characterOf(keycode) : -1;
+        deliverInput(event);
+    }
+
+    void repeat()
+    {
+        std::unique_lock guard(lock);
+        for (;;) {
+            repeatChanged.wait(guard, [&] { return repeating != 0 && rate > 0; });
+            const std::uint64_t press = presses;
+            auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+            while (!repeatChanged.wait_until(guard, due, [&] { return presses != press || repeating == 0; })) {
+                sendKey(repeating, true);
+                due += std::chrono::microseconds(1000000 / std::max(1, rate));
+            }
+        }
+    }
+
+    void stopRepeat()
+    {
+        repeating = 0;
+        ++presses;
+        repeatChanged.notify_all();
+    }
+};
+
+Seat& seat()
+{
+    static Seat* instance = new Seat;
+    return *instance;
+}
+
+std::uintptr_t windowOf(wl_surface* surface)
+{
+    return surface ? reinterpret_cast<std::uintptr_t>(wl_surface_get_user_data(surface)) : 0;
+}
+
+void sendPointer(Seat& s, InputEvent::Type type, int code, bool down, const PointerState& before)
+{
+    if (!s.pointerWindow)
+        return;
+    InputEvent event;
+    event.type = type;
+    event.window = s.pointerWindow;
+    event.x = s.x;
+    event.y = s.y;
+    event.code = code;
+    event.down = down;
+    event.before = before;
+    deliverInput(event);
+}
+
+void pointerEnter(void*, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.pointerWindow = windowOf(surface);
+    s.x = wl_fixed_to_int(x);
+    s.y = wl_fixed_to_int(y);
+    sendPointer(s, InputEvent::MOTION, 0, false, s.now());
+}
+
+void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    sendPointer(s, InputEvent::LEAVE, 0, false, s.now());
+    s.pointerWindow = 0;
+}
+
+void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.x = wl_fixed_to_int(x);
+    s.y = wl_fixed_to_int(y);
+    sendPointer(s, InputEvent::MOTION, 0, false, s.now());
+}
+
+void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state)
+{
+    int number = button == leftButton ? 1 : button == middleButton ? 2 : button == rightButton ? 3 : 0;
+    if (!number)
+        return;
+    static constexpr WPARAM held[] = {0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    PointerState before = s.now();
+    bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    s.buttons = down ? s.buttons | held[number] : s.buttons & ~held[number];
+    sendPointer(s, InputEvent::BUTTON, number, down, before);
+}
+
+// Positive values turn towards the user; whole notches go out as they add up.
+void pointerAxis(void*, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value)
+{
+    if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL)
+        return;
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.wheel += wl_fixed_to_double(value);
+    while (s.wheel >= unitsPerNotch || s.wheel <= -unitsPerNotch) {
+        int notch = s.wheel > 0 ? -1 : 1;
+        s.wheel += notch * unitsPerNotch;
+        sendPointer(s, InputEvent::WHEEL, notch, true, s.now());
+    }
+}
+
+void pointerFrame(void*, wl_pointer*)
+{
+}
+void pointerAxisSource(void*, wl_pointer*, uint32_t)
+{
+}
+void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t)
+{
+    seat().wheel = 0;
+}
+void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t)
+{
+}
+void pointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t)
+{
+}
+
+const wl_pointer_listener pointerListener{
+    &pointerEnter, &pointerLeave,      &pointerMotion,   &pointerButton,       &pointerAxis,
+    &pointerFrame, &pointerAxisSource, &pointerAxisStop, &pointerAxisDiscrete, &pointerAxisValue120};
+
+void keyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size)
+{
+    Seat& s = seat();
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        close(fd);
+        return;
+    }
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED)
+        return;
+    std::lock_guard guard(s.lock);
+    if (!s.context)
+        s.context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap = s.context ? xkb_keymap_new_from_buffer(s.context, static_cast<const char*>(text),
+                                                                strnlen(static_cast<const char*>(text), size),
+                                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                   : nullptr;
+    munmap(text, size);
+    if (!keymap)
+        return;
+    if (s.state)
+        xkb_state_unref(s.state);
+    if (s.keymap)
+        xkb_keymap_unref(s.keymap);
+    s.keymap = keymap;
+    s.state = xkb_state_new(keymap);
+    s.virtualKeys.fill(0);
+    for (unsigned int keycode = 8; keycode < 256; ++keycode) {
+        const xkb_keysym_t* symbols = nullptr;
+        int count = xkb_keymap_key_get_syms_by_level(keymap, keycode, 0, 0, &symbols);
+        if (count > 0)
+            s.virtualKeys[keycode] = virtualKeyFromKeysym(symbols[0]);
+    }
+    ++s.generation;
+}
+
+void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.keyboardWindow = windowOf(surface);
+    InputEvent event;
+    event.type = InputEvent::FOCUS;
+    event.window = s.keyboardWindow;
+    event.down = true;
+    deliverInput(event);
+}
+
+void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.stopRepeat();
+    InputEvent event;
+    event.type = InputEvent::FOCUS;
+    event.window = s.keyboardWindow;
+    event.down = false;
+    deliverInput(event);
+    s.keyboardWindow = 0;
+}
+
+void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    unsigned int keycode = key + 8;
+    bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    s.sendKey(keycode, down);
+    if (down && s.keymap && xkb_keymap_key_repeats(s.keymap, keycode)) {
+        s.repeating = keycode;
+        ++s.presses;
+        if (!std::exchange(s.repeaterStarted, true))
+            std::thread([&s] { s.repeat(); }).detach();
+        s.repeatChanged.notify_all();
+    } else if (!down && s.repeating == keycode) {
+        s.stopRepeat();
+    }
+}
+
+void keyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+                       uint32_t group)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    if (s.state)
+        xkb_state_update_mask(s.state, depressed, latched, locked, 0, 0, group);
+}
+
+void keyboardRepeatInfo(void*, wl_keyboard*, int32_t rate, int32_t delay)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.rate = rate;
+    s.delay = delay;
+}
+
+const wl_keyboard_listener keyboardListener{&keyboardKeymap, &keyboardEnter,     &keyboardLeave,
+                                            &keyboardKey,    &keyboardModifiers, &keyboardRepeatInfo};
+
+void capabilities(void*, wl_seat* device, uint32_t capabilities)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !s.pointer) {
+        s.pointer = wl_seat_get_pointer(device);
+        wl_pointer_add_listener(s.pointer, &pointerListener, nullptr);
+    }
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !s.keyboard) {
+        s.keyboard = wl_seat_get_keyboard(device);
+        wl_keyboard_add_listener(s.keyboard, &keyboardListener, nullptr);
+    }
+}
+
+void seatName(void*, wl_seat*, const char*)
+{
+}
+
+const wl_seat_listener seatListener{&capabilities, &seatName};
+
+} // namespace
+
+void bindSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version)
+{
+    Seat& s = seat();
+    if (s.seat)
+        return;
+    s.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+    wl_seat_add_listener(s.seat, &seatListener, nullptr);
+}
+
+std::uint64_t keyMapGeneration()
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    return s.generation;
+}
+
+void fillKeyMap(windowing::KeyMap& map)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    map.clear();
+    for (unsigned int keycode = 0; keycode < 256; ++keycode)
+        map.set(keycode, s.virtualKeys[keycode]);
+}
+
+std::uintptr_t pointerWindow()
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    return s.pointerWindow;
+}
+
+void handleInput(windowing::Connection& connection, const InputEvent& event)
+{
+    windowing::WindowPointer window = windowing::findOwnWindow(reinterpret_cast<HWND>(event.window));
+    if (!window || window->connection.lock().get() != &connection)
+        return;
+    using namespace windowing::input;
+    switch (event.type) {
+    case InputEvent::KEY:
+        if (event.down)
+            keyPressed(connection, *window, unsigned(event.code), unsigned(event.code), event.before, event.character);
+        else
+            keyReleased(connection, *window, unsigned(event.code), unsigned(event.code), event.before);
+        break;
+    case InputEvent::BUTTON:
+        buttonChanged(connection, *window, event.code, event.down, event.before, event.x, event.y);
+        break;
+    case InputEvent::WHEEL: {
+        POINT origin = windowing::clientOrigin(*window);
+        wheelTurned(connection, *window, event.code, event.before, POINT{origin.x + event.x, origin.y + event.y});
+        break;
+    }
+    case InputEvent::MOTION:
+        pointerMoved(connection, *window, event.before, event.x, event.y);
+        break;
+    case InputEvent::LEAVE:
+        pointerLeft(connection, *window, event.before);
+        break;
+    case InputEvent::FOCUS:
+        if (window->isTopLevel())
+            focusChanged(connection, *window, event.down);
+        break;
+    }
+}
+
+} // namespace tessera::platform::wayland

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "../windowing/WindowingInput.h"
+
+#include <cstdint>
+
+struct wl_registry;
+
+namespace tessera::platform::wayland {
+
+// What the seat's devices did, addressed to one window, as its thread is to turn it into messages.
+struct InputEvent {
+    enum Type { KEY, BUTTON, WHEEL, MOTION, LEAVE, FOCUS } type = MOTION;
+    std::uintptr_t window = 0;
+    int x = 0;
+    int y = 0;
+    int code = 0;
+    int character = -1;
+    bool down = false;
+    windowing::PointerState before{};
+};
+
+// The seat's devices (WaylandInput.cpp), bound as the registry names the seat; their events come on the
+// reader's thread.
+void bindSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version);
+// Queues the event for its window's thread (WaylandDisplay.cpp). Any thread.
+void deliverInput(const InputEvent& event);
+// Turns the event into the window's messages. Owner thread.
+void handleInput(windowing::Connection& connection, const InputEvent& event);
+// The key codes of the seat's keyboard by virtual key; the generation counts the keyboard's mappings.
+std::uint64_t keyMapGeneration();
+void fillKeyMap(windowing::KeyMap& map);
+// The window the pointer is in, or 0.
+std::uintptr_t pointerWindow();
+
+} // namespace tessera::platform::wayland

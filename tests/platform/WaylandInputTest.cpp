@@ -1,0 +1,178 @@
+#include "support/MessageLog.h"
+#include "support/Watchdog.h"
+#include "support/WindowThread.h"
+#include "support/wayland/Weston.h"
+
+#include <platform/Display.h>
+#include <platform/MessageQueue.h>
+#include <platform/Window.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace tessera::platform::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tessera::test;
+
+MessageLog inputLog;
+
+LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    inputLog.add(Logged{window, message, wParam, lParam, currentThreadId(), {}, 0});
+    return defWindowProc(window, message, wParam, lParam);
+}
+
+constexpr const char* className = "tessera::test::wayland-input";
+constexpr LPARAM repeatBit = LPARAM(1) << 30;
+
+// The compositor's X11 back end on the test's X display: XTest drives its seat. One for the process.
+Weston* compositor()
+{
+    static Weston* started = [] {
+        auto* weston = new Weston(Weston::Backend::x11);
+        if (weston->started()) {
+            weston->exportToEnvironment();
+            selectDisplay("wayland");
+        }
+        return weston;
+    }();
+    return started;
+}
+
+class WaylandInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::string why = Weston::unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            GTEST_SKIP() << "no X display for the compositor's X11 back end";
+        ASSERT_TRUE(compositor()->started()) << compositor()->failure();
+        x = XOpenDisplay(nullptr);
+        ASSERT_NE(x, nullptr);
+        static bool registered = [] {
+            WNDCLASSEXA windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = &recordingProcedure;
+            windowClass.lpszClassName = className;
+            return registerClassEx(&windowClass) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        inputLog.clear();
+        // Full screen, the window covers the compositor's output, which lies at the X screen's origin.
+        window = thread.call([] {
+            return createWindowEx(0, className, "input", WS_CAPTION | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+        });
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(thread.call([this] { return setFullScreen(window, TRUE); }));
+        ASSERT_TRUE(inputLog.waitFor([&](const Logged& entry) {
+            return entry.message == WM_SIZE &&
+                   entry.lParam == MAKELPARAM(Weston::x11OutputWidth, Weston::x11OutputHeight);
+        }));
+        // The pointer comes into the compositor's window from outside it.
+        movePointer(Weston::x11OutputWidth + 100, Weston::x11OutputHeight + 100);
+        std::this_thread::sleep_for(100ms);
+        movePointer(100, 120);
+        ASSERT_TRUE(waitFor(WM_MOUSEMOVE, [](const Logged& entry) { return entry.lParam == MAKELPARAM(100, 120); }))
+            << "the pointer's motion reaches the window";
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            thread.call([this] { return destroyWindow(window); });
+        if (x)
+            XCloseDisplay(x);
+    }
+
+    void movePointer(int toX, int toY)
+    {
+        XTestFakeMotionEvent(x, -1, toX, toY, CurrentTime);
+        XFlush(x);
+    }
+    void button(unsigned int number, bool down)
+    {
+        XTestFakeButtonEvent(x, number, down, CurrentTime);
+        XFlush(x);
+    }
+    void key(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(x, XKeysymToKeycode(x, symbol), down, CurrentTime);
+        XFlush(x);
+    }
+
+    bool waitFor(UINT message, const std::function<bool(const Logged&)>& also)
+    {
+        return inputLog.waitFor(
+            [&](const Logged& entry) { return entry.window == window && entry.message == message && also(entry); });
+    }
+
+    Watchdog watchdog{std::chrono::seconds(120)};
+    WindowThread thread;
+    Display* x = nullptr;
+    HWND window = nullptr;
+};
+
+// Buttons and the wheel reach the window under the pointer, where the pointer is.
+TEST_F(WaylandInputTest, ButtonsAndTheWheelReachTheWindowUnderThePointer)
+{
+    struct Case {
+        unsigned int button;
+        UINT down;
+        UINT up;
+    };
+    const Case cases[] = {{1, WM_LBUTTONDOWN, WM_LBUTTONUP}, {3, WM_RBUTTONDOWN, WM_RBUTTONUP}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.button);
+        button(each.button, true);
+        EXPECT_TRUE(waitFor(each.down, [](const Logged& entry) { return entry.lParam == MAKELPARAM(100, 120); }));
+        button(each.button, false);
+        EXPECT_TRUE(waitFor(each.up, [](const Logged& entry) { return entry.lParam == MAKELPARAM(100, 120); }));
+    }
+    // Button 4 turns the wheel a notch away from the user, 5 towards.
+    for (auto [number, delta] : {std::pair{4u, 120}, std::pair{5u, -120}}) {
+        SCOPED_TRACE(number);
+        button(number, true);
+        button(number, false);
+        EXPECT_TRUE(waitFor(WM_MOUSEWHEEL, [delta](const Logged& entry) {
+            return static_cast<std::int16_t>(HIWORD(entry.wParam)) == delta;
+        }));
+    }
+}
+
+// Keys come as virtual keys with their characters; a key held repeats on the client, with the repeat bit.
+TEST_F(WaylandInputTest, KeysCarryVirtualKeysAndCharactersAndAHeldKeyRepeats)
+{
+    button(1, true);
+    button(1, false);
+    key(XK_a, true);
+    EXPECT_TRUE(
+        waitFor(WM_KEYDOWN, [](const Logged& entry) { return entry.wParam == 'A' && !(entry.lParam & repeatBit); }));
+    EXPECT_TRUE(waitFor(WM_CHAR, [](const Logged& entry) { return entry.wParam == 'a'; }));
+    key(XK_a, false);
+    EXPECT_TRUE(waitFor(WM_KEYUP, [](const Logged& entry) { return entry.wParam == 'A'; }));
+
+    key(XK_Shift_L, true);
+    key(XK_b, true);
+    EXPECT_TRUE(waitFor(WM_CHAR, [](const Logged& entry) { return entry.wParam == 'B'; })) << "Shift makes capitals";
+    EXPECT_TRUE(waitFor(WM_KEYDOWN, [](const Logged& entry) {
+        return entry.wParam == 'B' && (entry.lParam & repeatBit);
+    })) << "the held key repeats";
+    key(XK_b, false);
+    key(XK_Shift_L, false);
+    EXPECT_TRUE(waitFor(WM_KEYUP, [](const Logged& entry) { return entry.wParam == 'B'; }));
+}
+
+} // namespace
+} // namespace tessera::platform::test

@@ -1,0 +1,152 @@
+#include "Weston.h"
+
+#include "../Watchdog.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tessera::test {
+
+namespace {
+
+std::string findWeston()
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= folders.size();) {
+        std::size_t end = folders.find(':', at);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string candidate = folders.substr(at, end - at) + "/weston";
+        if (end > at && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        at = end + 1;
+    }
+    return "";
+}
+
+bool answers(const std::string& socketPath)
+{
+    int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(client);
+    return connected;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string Weston::unavailable()
+{
+    if (findWeston().empty())
+        return "weston is not installed (the Wayland tests need its headless back end)";
+    return "";
+}
+
+Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-weston"))
+{
+    static std::atomic<int> count{0};
+    name = "tessera-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    std::string program = findWeston();
+    if (program.empty()) {
+        why = unavailable();
+        return;
+    }
+    chmod(folder->path().c_str(), 0700);
+    std::string log = folder->path("weston.log");
+    std::string socketOption = "--socket=" + name;
+    const bool x11 = backend == Backend::x11;
+    std::string backendOption = x11 ? "--backend=x11-backend.so" : "--backend=headless-backend.so";
+    std::string width = "--width=" + std::to_string(x11 ? x11OutputWidth : outputWidth);
+    std::string height = "--height=" + std::to_string(x11 ? x11OutputHeight : outputHeight);
+    std::string runtime = folder->path();
+    std::string logOption = "--log=" + log;
+    processId = fork();
+    if (processId == 0) {
+        // It ends with the thread that started it, whatever ends that.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("WAYLAND_SOCKET");
+        execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), width.c_str(),
+              height.c_str(), "--idle-time=0", logOption.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (processId < 0) {
+        why = "fork failed";
+        return;
+    }
+    std::string socketPath = folder->path(name);
+    running = waitUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(processId, &status, WNOHANG) == processId) {
+                processId = -1;
+                return true;
+            }
+            return answers(socketPath);
+        },
+        std::chrono::seconds(30));
+    if (processId < 0 || !running) {
+        running = false;
+        why = "weston did not start: " + readFile(log);
+    }
+}
+
+Weston::~Weston()
+{
+    if (processId > 0) {
+        ::kill(processId, SIGTERM);
+        bool ended = waitUntil(
+            [&] {
+                int status = 0;
+                return waitpid(processId, &status, WNOHANG) == processId;
+            },
+            std::chrono::seconds(10));
+        if (!ended) {
+            ::kill(processId, SIGKILL);
+            waitpid(processId, nullptr, 0);
+        }
+    }
+}
+
+void Weston::exportToEnvironment() const
+{
+    setenv("XDG_RUNTIME_DIR", folder->path().c_str(), 1);
+    setenv("WAYLAND_DISPLAY", name.c_str(), 1);
+}
+
+void Weston::kill()
+{
+    if (processId > 0) {
+        ::kill(processId, SIGKILL);
+        waitpid(processId, nullptr, 0);
+        processId = -1;
+    }
+    running = false;
+}
+
+} // namespace tessera::test
