@@ -2,6 +2,9 @@
 
 #include <tessera/gui/Input.h>
 
+#include <clocale>
+#include <string>
+
 namespace tessera::gui::test {
 namespace {
 
@@ -182,6 +185,40 @@ TEST_F(InputTest, FocusChangesActivateAndDeactivate)
     ASSERT_TRUE(input.focus(window->getHandle()));
     ASSERT_TRUE(recorder.waitFor("activated"));
 }
+
+// The program's locale, set before its window opens, changes nothing of what arrives.
+class TypingTest : public InputTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        previous = std::setlocale(LC_ALL, nullptr);
+        // Only the X11 side reads the locale: elsewhere one the C library lacks still tests the rest.
+        localeSet = std::setlocale(LC_ALL, GetParam()) != nullptr;
+        InputTest::SetUp();
+    }
+    void TearDown() override { std::setlocale(LC_ALL, previous.c_str()); }
+
+    std::string previous;
+    bool localeSet = false;
+};
+
+TEST_P(TypingTest, CharactersArriveAsWholeCodePointsOnceEachInOrder)
+{
+    const int expected[] = {0x61, 0xE9, 0x20AC, 0x436, 0x1F600};
+    input.type("a\u00E9\u20AC\u0436\U0001F600");
+    ASSERT_TRUE(recorder.waitFor("keyTyped", std::size(expected)));
+    std::this_thread::sleep_for(200ms); // nothing more comes after them
+    std::vector<int> typed;
+    for (const Event& event : recorder.named("keyTyped"))
+        typed.push_back(event.key);
+    EXPECT_EQ(typed, std::vector<int>(std::begin(expected), std::end(expected)));
+    if (localeSet) {
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), GetParam()) << "the window changed the program's locale";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TypingTest, ::testing::Values("C", "C.UTF-8"),
+                         [](const auto& info) { return std::string(info.param) == "C" ? "C" : "Utf8"; });
 
 } // namespace
 } // namespace tessera::gui::test

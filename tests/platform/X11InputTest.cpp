@@ -15,6 +15,13 @@
 
 #include <X11/keysym.h>
 
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
 namespace tessera::platform::test {
 namespace {
 
@@ -55,6 +62,37 @@ LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 constexpr const char* className = "tessera::test::x11input";
+
+// Runs one of the X tools (setxkbmap, xdotool) on the test's display; whether it succeeded.
+bool runTool(std::vector<std::string> arguments)
+{
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The server's keyboard layout for one scope; the server's default US layout again after it.
+class KeyboardLayout {
+public:
+    KeyboardLayout(const std::string& layout, const std::string& variant)
+    {
+        std::vector<std::string> arguments{"setxkbmap", layout};
+        if (!variant.empty())
+            arguments.insert(arguments.end(), {"-variant", variant});
+        set = runTool(arguments);
+    }
+    ~KeyboardLayout() { runTool({"setxkbmap", "us"}); }
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+
+    bool set = false;
+};
 
 // A 400 x 300 window at the screen's origin (no window manager moves it) with a 100 x 100 child at
 // (50, 50), shown and focused.
@@ -223,6 +261,38 @@ TEST_F(X11InputTest, MotionGivesClientCoordinatesAndHeldButtons)
     EXPECT_EQ(GET_X_LPARAM(dragged.lParam), 40);
     EXPECT_EQ(GET_Y_LPARAM(dragged.lParam), 45);
     EXPECT_EQ(dragged.wParam, MK_LBUTTON);
+}
+
+// Dead keys and the third level (AltGr) give the composed character once, and no stray accent.
+TEST_F(X11InputTest, DeadKeysAndAltGrGiveWholeCharactersOnce)
+{
+    struct Case {
+        const char* layout;
+        const char* variant;
+        std::vector<std::string> keys; // as xdotool names them
+        std::vector<WPARAM> characters;
+    };
+    const Case cases[] = {
+        {"us", "intl", {"dead_acute", "e"}, {0xE9}},
+        {"us", "intl", {"dead_diaeresis", "u", "a"}, {0xFC, 'a'}},
+        {"de", "", {"ISO_Level3_Shift+e", "ISO_Level3_Shift+q", "z"}, {0x20AC, '@', 'z'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.variant);
+        KeyboardLayout layout(c.layout, c.variant);
+        ASSERT_TRUE(layout.set) << "setxkbmap failed";
+        inputLog.clear();
+        std::vector<std::string> arguments{"xdotool", "key", "--delay", "30"};
+        arguments.insert(arguments.end(), c.keys.begin(), c.keys.end());
+        ASSERT_TRUE(runTool(arguments)) << "xdotool failed";
+        WPARAM last = c.characters.back();
+        ASSERT_TRUE(inputLog.waitFor([last](const Logged& e) { return e.message == WM_CHAR && e.wParam == last; }));
+        std::this_thread::sleep_for(100ms);
+        std::vector<WPARAM> typed;
+        for (const Logged& entry : messages(WM_CHAR, WM_CHAR))
+            typed.push_back(entry.wParam);
+        EXPECT_EQ(typed, c.characters);
+    }
 }
 
 } // namespace

@@ -31,6 +31,10 @@ public:
     // 'A' to 'Z', '0' to '9', VK_LSHIFT, VK_RCONTROL and the other virtual-key codes of keys that a
     // keyboard has.
     void key(int virtualKey, bool down);
+    // Types UTF-8 text character by character as a user's keyboard does it where no key has the character:
+    // `xdotool type` on X11 (it maps a spare key code to each symbol), Unicode key events (UTF-16 units,
+    // KEYEVENTF_UNICODE) on Windows, the injected characters on the headless screen.
+    void type(const std::string& utf8);
 
     // Waits until the window is on the screen.
     bool waitViewable(platform::HWND window);

@@ -3,6 +3,8 @@
 
 #include "../windowing/WindowingConnection.h"
 
+#include <platform/Utf8.h>
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -278,14 +280,18 @@ void handle(windowing::Connection& connection, const Event& event)
         return;
     using namespace windowing::input;
     switch (event.type) {
-    case Event::KEY:
+    case Event::KEY: {
+        std::u32string typed;
+        if (event.character >= 0)
+            typed += static_cast<char32_t>(event.character);
         if (event.down)
-            keyPressed(connection, *window, unsigned(event.code), unsigned(event.code), event.before, event.character);
+            keyPressed(connection, *window, unsigned(event.code), unsigned(event.code), event.before, typed);
         else
             keyReleased(connection, *window, unsigned(event.code), unsigned(event.code), event.before);
         break;
+    }
     case Event::CHARACTER:
-        characterTyped(connection, *window, event.character);
+        characterTyped(connection, *window, static_cast<char32_t>(event.character));
         break;
     case Event::BUTTON:
         buttonChanged(connection, *window, event.code, event.down, event.before, event.x, event.y);
@@ -492,12 +498,18 @@ void key(int virtualKey, bool down)
     screen.startRepeater();
 }
 
-void character(unsigned char code)
+void character(char32_t code)
 {
     Screen& screen = Screen::instance();
     std::lock_guard guard(screen.lock);
     if (std::uintptr_t target = screen.keyTarget())
-        screen.send(Event{Event::CHARACTER, target, 0, 0, 0, code, true, screen.state()});
+        screen.send(Event{Event::CHARACTER, target, 0, 0, 0, static_cast<int>(code), true, screen.state()});
+}
+
+void text(std::string_view utf8)
+{
+    for (char32_t code : codePointsOfUtf8(utf8))
+        character(code);
 }
 
 void focus(HWND window)

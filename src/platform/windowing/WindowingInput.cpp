@@ -2,6 +2,7 @@
 
 #include "WindowingConnection.h"
 
+#include <platform/Utf8.h>
 #include <platform/Window.h>
 
 namespace tessera::platform::windowing {
@@ -106,7 +107,7 @@ bool KeyMap::isDown(const InputState& state, int virtualKey) const
 namespace input {
 
 void keyPressed(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
-                const PointerState& before, int character)
+                const PointerState& before, std::u32string_view characters)
 {
     connection.liveInput.pointer = before;
     bool wasDown = connection.liveInput.isKeyDown(keycode);
@@ -114,8 +115,10 @@ void keyPressed(Connection& connection, const WindowState& window, unsigned int 
     LPARAM parameter = keyParameter(scanCode, wasDown, false);
     if (int virtualKey = messageVirtualKey(connection.keyMap.virtualKey(keycode)))
         connection.postInput(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), parameter);
-    if (character >= 0 && character <= 0xFF)
-        connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), parameter);
+    for (char32_t character : characters) {
+        if (isUnicodeScalar(character))
+            connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), parameter);
+    }
 }
 
 void keyReleased(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
@@ -127,9 +130,9 @@ void keyReleased(Connection& connection, const WindowState& window, unsigned int
         connection.postInput(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), keyParameter(scanCode, true, true));
 }
 
-void characterTyped(Connection& connection, const WindowState& window, int character)
+void characterTyped(Connection& connection, const WindowState& window, char32_t character)
 {
-    if (character >= 0 && character <= 0xFF)
+    if (isUnicodeScalar(character))
         connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), 1);
 }
 

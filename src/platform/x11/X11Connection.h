@@ -41,6 +41,8 @@ public:
     Atom wmDeleteWindow = 0;
     Atom netWmName = 0;
     Atom utf8String = 0;
+    // The input method the windows' input contexts are on; null when none opened.
+    XIM inputMethod = nullptr;
 
 private:
     void carryOnWithoutServer();

@@ -2,6 +2,7 @@
 
 #include "X11ErrorTrap.h"
 #include "X11Geometry.h"
+#include "X11InputMethod.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -110,8 +111,10 @@ bool createSurface(windowing::Connection& connection, WindowState& window)
     surface->visualId = XVisualIDFromVisual(visual);
     surface->depth = depth;
     window.surface = std::move(surface);
-    if (window.isTopLevel())
+    if (window.isTopLevel()) {
         setTopLevelProperties(x11, window);
+        attachInputContext(x11, window);
+    }
     return true;
 }
 
@@ -119,6 +122,7 @@ void destroySurface(windowing::Connection& connection, WindowState& window, bool
 {
     Connection& x11 = x11Of(connection);
     Surface& surface = surfaceOf(window);
+    detachInputContext(window);
     // The server destroys the descendants with the window.
     if (onServer && !window.lost)
         XDestroyWindow(x11.display(), surface.xid);
@@ -240,6 +244,7 @@ bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
     surface.depth = depth;
     if (window.isTopLevel()) {
         setTopLevelProperties(connection, window);
+        attachInputContext(connection, window);
         if (WindowPointer self = windowing::WindowRegistry::instance().find(window.id))
             windowing::updateSizeHints(self);
     }

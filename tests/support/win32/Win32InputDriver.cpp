@@ -283,6 +283,24 @@ void InputDriver::key(int virtualKey, bool down)
     settle();
 }
 
+void InputDriver::type(const std::string& utf8)
+{
+    std::wstring units = platform::win32::widen(utf8.c_str());
+    std::vector<::INPUT> inputs;
+    for (wchar_t unit : units) {
+        for (::DWORD flags : {::DWORD{KEYEVENTF_UNICODE}, ::DWORD{KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}}) {
+            ::INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = static_cast<::WORD>(unit);
+            input.ki.dwFlags = flags;
+            inputs.push_back(input);
+        }
+    }
+    if (!inputs.empty())
+        EXPECT_EQ(::SendInput(static_cast<::UINT>(inputs.size()), inputs.data(), sizeof(::INPUT)), inputs.size());
+    settle();
+}
+
 bool InputDriver::waitViewable(HWND window)
 {
     for (int i = 0; i < 400; ++i) {

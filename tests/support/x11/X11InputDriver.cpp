@@ -15,8 +15,13 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace tessera::test {
 
@@ -168,6 +173,24 @@ void InputDriver::key(int virtualKey, bool down)
     }
     XTestFakeKeyEvent(native->display, XKeysymToKeycode(native->display, keysym), down, 0);
     XSync(native->display, False);
+}
+
+void InputDriver::type(const std::string& utf8)
+{
+    if (native->headless)
+        return headless::type(utf8);
+
+    std::vector<char*> arguments;
+    std::string program = "xdotool", command = "type", delay = "--delay", milliseconds = "20", end = "--";
+    std::string text = utf8;
+    for (std::string* argument : {&program, &command, &delay, &milliseconds, &end, &text})
+        arguments.push_back(argument->data());
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, "xdotool", nullptr, nullptr, arguments.data(), environ), 0) << "no xdotool";
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool type failed: " << status;
 }
 
 bool InputDriver::waitViewable(HWND window)
