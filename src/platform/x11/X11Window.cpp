@@ -4,6 +4,8 @@
 #include "X11Geometry.h"
 #include "X11InputMethod.h"
 
+#include <platform/Utf8.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -54,11 +56,25 @@ std::string latin1ToUtf8(const std::string& text)
     return utf8;
 }
 
+// The Latin-1 form of UTF-8 text for WM_NAME, '?' for each character Latin-1 lacks.
+std::string utf8ToLatin1(const std::string& text)
+{
+    std::string latin1;
+    for (char32_t code : codePointsOfUtf8(text))
+        latin1 += code <= 0xFF ? static_cast<char>(code) : '?';
+    return latin1;
+}
+
+// Titles are UTF-8 (_NET_WM_NAME), with WM_NAME in Latin-1 for desktops that read only that; bytes that are
+// not UTF-8 are taken as Latin-1, as the titles of old programs are.
 void storeTitle(Connection& connection, const WindowState& window, const std::string& title)
 {
     Display* display = connection.display();
-    XStoreName(display, xidOf(window), title.c_str());
-    std::string utf8 = latin1ToUtf8(title);
+    bool isText = isUtf8(title);
+    std::string latin1 = isText ? utf8ToLatin1(title) : title;
+    std::string utf8 = isText ? title : latin1ToUtf8(title);
+    XChangeProperty(display, xidOf(window), XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
     XChangeProperty(display, xidOf(window), connection.netWmName, connection.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }

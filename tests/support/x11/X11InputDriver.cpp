@@ -43,6 +43,25 @@ InputDriver::Native& nativeOf(const InputDriver& driver)
     return nativeOf(driver).display;
 }
 
+std::string x11Property(const InputDriver& driver, HWND window, const char* name, const char* type)
+{
+    ::Display* display = x11Display(driver);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, x11::nativeWindow(window), XInternAtom(display, name, False), 0, 1 << 20, False,
+                           XInternAtom(display, type, False), &actual, &format, &count, &left, &data) != Success)
+        return {};
+    std::string value;
+    if (data && format == 8)
+        value.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return value;
+}
+
 namespace {
 
 KeySym keysymOf(int virtualKey)
@@ -271,12 +290,7 @@ std::string InputDriver::title(HWND window)
     if (native->headless)
         return headless::title(window);
 
-    char* name = nullptr;
-    if (!XFetchName(native->display, x11::nativeWindow(window), &name) || !name)
-        return {};
-    std::string result = name;
-    XFree(name);
-    return result;
+    return x11Property(*this, window, "_NET_WM_NAME", "UTF8_STRING");
 }
 
 InputDriver::SizeLimits InputDriver::sizeLimits(HWND window)
