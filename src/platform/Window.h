@@ -184,4 +184,10 @@ std::int16_t getKeyState(int virtualKey);
 // The state now, asked of the display server.
 std::int16_t getAsyncKeyState(int virtualKey);
 
+// The current keyboard layout's name for the key of a key message's lParam (its bits 16-24: scan code and
+// extended bit), as the desktop labels it: "Q", "A" for that key on a French layout, "Enter", "Right Ctrl".
+// Writes at most capacity - 1 bytes of UTF-8 and a terminating zero; answers the bytes written, 0 for a
+// key the layout does not have. Any thread with a window connection (the owner thread of a window).
+int getKeyNameText(LPARAM lParam, char* text, int capacity);
+
 } // namespace tessera::platform

@@ -93,6 +93,38 @@ TEST_F(InputTest, KeysGoToTheFocusViewWhenThereIsOne)
     EXPECT_EQ(recorder.count("keyDown"), 0u);
 }
 
+// A key event tells where the key is (its scan code, extended keys marked) and the layout's name for it.
+TEST_F(InputTest, KeysCarryTheirScanCodesAndNames)
+{
+    struct Case {
+        int key;
+        std::uint32_t scanCode;
+        const char* name;
+    };
+    const Case cases[] = {
+        {'Q', 0x10, "Q"},
+        {'A', 0x1E, "A"},
+        {'1', 0x02, "1"},
+        {platform::VK_RETURN, 0x1C, "Enter"},
+        {platform::VK_LSHIFT, 0x2A, "Shift"},
+        {platform::VK_RCONTROL, 0x11D, "Right Ctrl"},
+        {platform::VK_UP, 0x148, "Up"},
+        {platform::VK_LEFT, 0x14B, "Left"},
+    };
+    ASSERT_TRUE(window->run([this] { window->setFocusView(view); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        input.key(c.key, true);
+        input.key(c.key, false);
+        ASSERT_TRUE(recorder.waitFor("viewKeyDown"));
+        Event down = recorder.named("viewKeyDown")[0];
+        EXPECT_EQ(down.word, c.scanCode);
+        EXPECT_EQ(down.text, c.name);
+        EXPECT_EQ(keyScanCode(), 0u) << "outside a key call";
+    }
+}
+
 TEST_F(InputTest, FirstMotionEntersThenMovesAndLeavingReportsOnce)
 {
     moveTo(150, 160);

@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <X11/keysym.h>
 
@@ -292,6 +293,54 @@ TEST_F(X11InputTest, DeadKeysAndAltGrGiveWholeCharactersOnce)
         for (const Logged& entry : messages(WM_CHAR, WM_CHAR))
             typed.push_back(entry.wParam);
         EXPECT_EQ(typed, c.characters);
+    }
+}
+
+// X key code 24 is the key right of Tab: the same scan code on every layout, the layout's own virtual key
+// and name. Keys a PC keyboard sends with the E0 prefix carry the extended bit.
+TEST_F(X11InputTest, ScanCodesStayWithTheKeyAndNamesFollowTheLayout)
+{
+    struct Case {
+        const char* layout;
+        unsigned int keycode;
+        unsigned int scanCode;
+        WPARAM virtualKey;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"us", 24, 0x10, 'Q', "Q"},
+        {"de", 24, 0x10, 'Q', "Q"},
+        {"fr", 24, 0x10, 'A', "A"},
+        {"fr", 38, 0x1E, 'Q', "Q"},
+        {"us", 105, 0x11D, VK_CONTROL, "Right Ctrl"},
+        {"us", 37, 0x1D, VK_CONTROL, "Ctrl"},
+        {"us", 111, 0x148, VK_UP, "Up"},
+        {"us", 104, 0x11C, VK_RETURN, "Num Enter"},
+        {"us", 36, 0x1C, VK_RETURN, "Enter"},
+    };
+    Display* display = x11Display(input);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.name);
+        KeyboardLayout layout(c.layout, "");
+        ASSERT_TRUE(layout.set) << "setxkbmap failed";
+        inputLog.clear();
+        XTestFakeKeyEvent(display, c.keycode, True, 0);
+        XTestFakeKeyEvent(display, c.keycode, False, 0);
+        XSync(display, False);
+        ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_KEYUP; }));
+        std::vector<Logged> downs = messages(WM_KEYDOWN, WM_KEYDOWN);
+        std::vector<Logged> ups = messages(WM_KEYUP, WM_KEYUP);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].wParam, c.virtualKey);
+        EXPECT_EQ(scanCodeOfKeyMessage(downs[0].lParam), c.scanCode);
+        EXPECT_EQ(scanCodeOfKeyMessage(ups[0].lParam), c.scanCode);
+        EXPECT_EQ((downs[0].lParam & KF_EXTENDED_BIT) != 0, c.scanCode > 0xFF);
+        std::string name = thread.call([&] {
+            char text[32] = {};
+            int length = getKeyNameText(downs[0].lParam, text, sizeof text);
+            return std::string(text, static_cast<std::size_t>(length));
+        });
+        EXPECT_EQ(name, c.name);
     }
 }
 

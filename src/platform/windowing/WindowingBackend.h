@@ -6,6 +6,7 @@
 #include <platform/PixelFormat.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // What a back end below the shared window core implements: one table of display entries and one of
@@ -65,6 +66,9 @@ struct DisplayEntries {
     bool (*isPointerInside)(Connection& connection, WindowState& window);
     // The keys (by the connection's key codes) and buttons held now, asked of the display server.
     void (*queryInput)(Connection& connection, InputState& state);
+    // The current layout's label of the key with the scan code (set 1, 0x100 for an extended key) when it
+    // types a character ("Q", "A"), in UTF-8; empty for the other keys, which keyNameOfScanCode names.
+    std::string (*characterKeyName)(Connection& connection, unsigned int scanCode);
 };
 
 struct ContextEntries {

@@ -1,6 +1,11 @@
 #include "WindowingInput.h"
 
+#include "WindowingBackend.h"
 #include "WindowingConnection.h"
+
+#include "../runtime/KeyNames.h"
+
+#include <algorithm>
 
 #include <platform/Utf8.h>
 #include <platform/Window.h>
@@ -11,7 +16,7 @@ namespace {
 
 LPARAM keyParameter(unsigned int scanCode, bool wasDown, bool released)
 {
-    LPARAM parameter = 1 | (static_cast<LPARAM>(scanCode & 0xFF) << 16);
+    LPARAM parameter = 1 | (static_cast<LPARAM>(scanCode & 0x1FF) << 16);
     if (wasDown || released)
         parameter |= KF_REPEAT_BIT;
     if (released)
@@ -206,6 +211,26 @@ std::int16_t getKeyState(int virtualKey)
         return 0;
     const InputState& state = connection->handledInput;
     return keyStateWord(isDownIn(connection->keyMap, state, virtualKey), isToggledIn(state, virtualKey));
+}
+
+int getKeyNameText(LPARAM lParam, char* text, int capacity)
+{
+    if (!text || capacity <= 0)
+        return 0;
+    text[0] = '\0';
+    std::shared_ptr<Connection> connection = Connection::current();
+    if (!connection)
+        return 0;
+    unsigned int scanCode = scanCodeOfKeyMessage(lParam);
+    const char* fixed = keyNameOfScanCode(scanCode);
+    std::string name = fixed ? std::string(fixed) : connection->display().characterKeyName(*connection, scanCode);
+    std::size_t length = std::min(name.size(), static_cast<std::size_t>(capacity - 1));
+    // A name cut short ends before its last whole character.
+    while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    name.copy(text, length);
+    text[length] = '\0';
+    return static_cast<int>(length);
 }
 
 std::int16_t getAsyncKeyState(int virtualKey)

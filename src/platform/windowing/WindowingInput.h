@@ -63,6 +63,7 @@ namespace input {
 // WM_CHAR carries one whole Unicode code point in wParam on every back end (the Win32 one joins the
 // system's UTF-16 halves before the window procedure sees them). `characters`: what the key typed, in
 // order; empty for none (a modifier, a dead key waiting for the next one).
+// `scanCode`: set 1 as a PC keyboard sends it, 0x100 for an extended key (bits 16-24 of the messages).
 void keyPressed(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
                 const PointerState& before, std::u32string_view characters);
 void keyReleased(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,

@@ -1,4 +1,5 @@
 #include "../glx/GlxPixelFormat.h"
+#include "X11InputMethod.h"
 #include "X11Window.h"
 
 namespace tessera::platform::windowing {
@@ -22,6 +23,7 @@ const Backend& x11Backend()
             &x11::askFullScreen,
             &x11::isPointerInside,
             &x11::queryInput,
+            &x11::characterKeyName,
         },
         ContextEntries{
             &glx::loadFormats,

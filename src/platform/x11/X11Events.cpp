@@ -3,6 +3,7 @@
 #include "X11Connection.h"
 #include "X11Geometry.h"
 #include "X11InputMethod.h"
+#include "X11Keyboard.h"
 
 #include <X11/Xutil.h>
 
@@ -140,14 +141,15 @@ void onKeyPress(Connection& connection, XKeyEvent& event, bool takenByInputMetho
         return;
     }
     std::u32string typed = takenByInputMethod ? std::u32string() : charactersOf(window.get(), event);
-    windowing::input::keyPressed(connection, *window, event.keycode, event.keycode - 8, pointerState(event.state),
-                                 typed);
+    windowing::input::keyPressed(connection, *window, event.keycode, scanCodeOfKeycode(event.keycode),
+                                 pointerState(event.state), typed);
 }
 
 void onKeyRelease(Connection& connection, XKeyEvent& event)
 {
     if (WindowPointer window = connection.windowByXid(event.window))
-        windowing::input::keyReleased(connection, *window, event.keycode, event.keycode - 8, pointerState(event.state));
+        windowing::input::keyReleased(connection, *window, event.keycode, scanCodeOfKeycode(event.keycode),
+                                      pointerState(event.state));
 }
 
 void onKeymap(Connection& connection, const XKeymapEvent& event)

@@ -2,6 +2,9 @@
 
 #include <platform/Utf8.h>
 
+#include "X11Keyboard.h"
+
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -148,6 +151,27 @@ void focusInputContext(WindowState& window, bool focused)
         return;
     if (XIC context = surfaceOf(window).inputContext)
         focused ? XSetICFocus(context) : XUnsetICFocus(context);
+}
+
+std::string characterKeyName(windowing::Connection& shared, unsigned int scanCode)
+{
+    Connection& connection = x11Of(shared);
+    unsigned int keycode = keycodeOfScanCode(scanCode);
+    if (!keycode)
+        return std::string();
+    KeySym keysym = XkbKeycodeToKeysym(connection.display(), static_cast<KeyCode>(keycode), 0, 0);
+    if (keysym == NoSymbol)
+        return std::string();
+    // Keys are labelled with their capital letter; Xlib's case mapping needs no locale.
+    KeySym lower = 0;
+    KeySym upper = 0;
+    XConvertCase(keysym, &lower, &upper);
+    std::string name;
+    if (char32_t code = latinOrUnicodeOf(upper))
+        appendUtf8(name, code);
+    else if (const char* symbol = XKeysymToString(keysym))
+        name = symbol;
+    return name;
 }
 
 std::u32string charactersOf(WindowState* window, XKeyEvent& event)

@@ -26,6 +26,9 @@ void detachInputContext(WindowState& window);
 // Keeps the context's focus with the window's keyboard focus.
 void focusInputContext(WindowState& window, bool focused);
 
+// The display entry: the current layout's label of a key that types a character.
+std::string characterKeyName(windowing::Connection& connection, unsigned int scanCode);
+
 // What the key press typed, in order (empty for a modifier, or a dead key waiting for the next key).
 std::u32string charactersOf(WindowState* window, XKeyEvent& event);
 
