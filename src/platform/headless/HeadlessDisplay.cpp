@@ -467,6 +467,34 @@ bool isPointerInside(windowing::Connection&, WindowState& window)
     return entry && screen.contains(*entry, screen.pointer);
 }
 
+// The screen's clipboard: one for the process, as the desktop has one.
+struct Clipboard {
+    std::mutex lock;
+    bool holdsText = false;
+    std::string text;
+};
+
+Clipboard& clipboard()
+{
+    static Clipboard board;
+    return board;
+}
+
+bool setClipboardText(windowing::Connection&, WindowState&, const std::string& text)
+{
+    std::lock_guard guard(clipboard().lock);
+    clipboard().text = text;
+    clipboard().holdsText = true;
+    return true;
+}
+
+bool getClipboardText(windowing::Connection&, WindowState&, std::string& text, unsigned int)
+{
+    std::lock_guard guard(clipboard().lock);
+    text = clipboard().text;
+    return clipboard().holdsText;
+}
+
 // Letters and digits are labelled as they are on the US keyboard.
 std::string characterKeyName(windowing::Connection&, unsigned int scanCode)
 {
@@ -658,7 +686,7 @@ const Backend& headlessBackend()
         "headless",
         DisplayEntries{&connect, &drain, &flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
                        &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
-                       &characterKeyName},
+                       &characterKeyName, &setClipboardText, &getClipboardText},
         ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::makeCurrent, &releaseCurrent,
                        &headless::swapBuffers, &destroyContext},
     };

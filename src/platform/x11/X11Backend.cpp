@@ -1,4 +1,5 @@
 #include "../glx/GlxPixelFormat.h"
+#include "X11Clipboard.h"
 #include "X11InputMethod.h"
 #include "X11Window.h"
 
@@ -24,6 +25,8 @@ const Backend& x11Backend()
             &x11::isPointerInside,
             &x11::queryInput,
             &x11::characterKeyName,
+            &x11::setClipboardText,
+            &x11::getClipboardText,
         },
         ContextEntries{
             &glx::loadFormats,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../windowing/WindowingConnection.h"
+#include "X11ClipboardState.h"
 #include "X11Surface.h"
 
 #include <X11/Xlib.h>
@@ -43,6 +44,8 @@ public:
     Atom utf8String = 0;
     // The input method the windows' input contexts are on; null when none opened.
     XIM inputMethod = nullptr;
+    // What this connection's windows offer on the clipboard (see X11Clipboard.h).
+    ClipboardState clipboard;
 
 private:
     void carryOnWithoutServer();

@@ -1,5 +1,6 @@
 #include "X11Events.h"
 
+#include "X11Clipboard.h"
 #include "X11Connection.h"
 #include "X11Geometry.h"
 #include "X11InputMethod.h"
@@ -269,6 +270,15 @@ void translateEvent(Connection& connection, XEvent& event, bool takenByInputMeth
         break;
     case MappingNotify:
         onMapping(connection, event.xmapping);
+        break;
+    case SelectionRequest:
+        onSelectionRequest(connection, event.xselectionrequest);
+        break;
+    case SelectionClear:
+        onSelectionClear(connection, event.xselectionclear);
+        break;
+    case PropertyNotify:
+        onPropertyNotify(connection, event.xproperty);
         break;
     default:
         break;

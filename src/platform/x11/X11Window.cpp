@@ -1,5 +1,6 @@
 #include "X11Window.h"
 
+#include "X11Clipboard.h"
 #include "X11ErrorTrap.h"
 #include "X11Geometry.h"
 #include "X11InputMethod.h"
@@ -139,6 +140,7 @@ void destroySurface(windowing::Connection& connection, WindowState& window, bool
     Connection& x11 = x11Of(connection);
     Surface& surface = surfaceOf(window);
     detachInputContext(window);
+    forgetClipboardOwner(x11, surface.xid);
     // The server destroys the descendants with the window.
     if (onServer && !window.lost)
         XDestroyWindow(x11.display(), surface.xid);
@@ -252,6 +254,8 @@ bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
         XReparentWindow(display, xidOf(*child), xid, at.x, at.y);
     }
     ::Window previous = surface.xid;
+    // The clipboard goes with the X window it was set on; the new one owns nothing yet.
+    forgetClipboardOwner(connection, previous);
     surface.xid = xid;
     if (surface.colormap)
         XFreeColormap(display, surface.colormap);

@@ -15,10 +15,12 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -210,6 +212,85 @@ void InputDriver::type(const std::string& utf8)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool type failed: " << status;
+}
+
+namespace {
+
+// Runs xclip with the arguments, feeding it the input; what it wrote (when `output` is given) and whether
+// it ran. Without `output` its standard output and error go nowhere: a copy of it that stays to
+// serve the clipboard keeps none of the test's streams open.
+bool runXclip(std::vector<std::string> arguments, const std::string& input, std::string* output)
+{
+    int toChild[2];
+    int fromChild[2];
+    // Close-on-exec: the child has only the ends it is given as its standard streams.
+    if (pipe2(toChild, O_CLOEXEC) != 0)
+        return false;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        close(toChild[0]);
+        close(toChild[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    if (output) {
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    arguments.insert(arguments.begin(), "xclip");
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    pid_t child = 0;
+    bool started = posix_spawnp(&child, "xclip", &actions, nullptr, pointers.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    // The input first (xclip reads it all before it serves), then what it writes until it closes it.
+    std::size_t written = 0;
+    while (started && written < input.size()) {
+        ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    close(toChild[1]);
+    char buffer[65536];
+    for (ssize_t n; started && (n = read(fromChild[0], buffer, sizeof buffer)) > 0;)
+        if (output)
+            output->append(buffer, static_cast<std::size_t>(n));
+    close(fromChild[0]);
+    int status = 0;
+    if (started)
+        waitpid(child, &status, 0);
+    return started;
+}
+
+} // namespace
+
+bool InputDriver::readClipboardOutside(std::string& text)
+{
+    if (native->headless)
+        return false;
+    text.clear();
+    return runXclip({"-o", "-selection", "clipboard"}, "", &text);
+}
+
+std::string InputDriver::clipboardUnreadableOutside(std::size_t) const
+{
+    return "";
+}
+
+bool InputDriver::writeClipboardOutside(const std::string& text)
+{
+    if (native->headless)
+        return false;
+    // It leaves a copy of itself serving the text, which ends when another program takes the clipboard.
+    return runXclip({"-i", "-selection", "clipboard"}, text, nullptr);
 }
 
 bool InputDriver::waitViewable(HWND window)
