@@ -46,3 +46,6 @@ else()
 endif()
 configure_file(cmake/tessera.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tessera.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tessera.pc DESTINATION lib/pkgconfig)
+
+# The licence goes with every copy of the package.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/tessera)

@@ -1,12 +1,16 @@
 # One static library per framework module, so that a module builds and is tested on its own.
-# tessera_module(<module> SOURCES ... [DEPENDS <module>...] [LIBS <target>...])
+# tessera_module(<module> SOURCES ... [DEPENDS <module>...] [LIBS <target>...] [INTERNAL <header>...])
+# INTERNAL headers serve the module's own sources and are not installed.
 function(tessera_module name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS;INTERNAL" ${ARGN})
     set(target tessera_${name})
     add_library(${target} STATIC ${ARG_SOURCES})
+    # The platform layer's headers, which the public headers include as <platform/...>, are installed
+    # apart, under include/tessera/internal: they are no interface of their own.
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
-        $<INSTALL_INTERFACE:include>)
+        $<INSTALL_INTERFACE:include>
+        $<INSTALL_INTERFACE:include/tessera/internal>)
     foreach(dep IN LISTS ARG_DEPENDS)
         target_link_libraries(${target} PUBLIC tessera_${dep})
     endforeach()
@@ -14,8 +18,12 @@ function(tessera_module name)
         target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     endif()
     set_property(GLOBAL APPEND PROPERTY TESSERA_MODULE_TARGETS ${target})
+    set(excluded "")
+    foreach(header IN LISTS ARG_INTERNAL)
+        list(APPEND excluded PATTERN ${header} EXCLUDE)
+    endforeach()
     install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION include/tessera/${name}
-        FILES_MATCHING PATTERN "*.h")
+        FILES_MATCHING PATTERN "*.h" ${excluded})
 endfunction()
 
 # tessera_test(<name> LABEL unit|gl|e2e|soak SOURCES ... LIBS ... [LOCKS <lock>...] [TIMEOUT s])

@@ -1,5 +1,7 @@
 #include "FrameCapture.h"
 
+#include "FileReplacement.h"
+
 #include <tessera/graphics/Bitmap.h>
 #include <tessera/graphics/TranslatorPNG.h>
 #include <tessera/io/OutputStream.h>
@@ -7,7 +9,6 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace tessera::demo {
@@ -77,11 +78,8 @@ bool FrameCapture::save(const std::string& path) const
     std::vector<std::uint8_t> png = encodePng();
     if (png.empty())
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    // An earlier screenshot stays whole until the new one is.
+    return writeFileReplacing(path, png.data(), png.size());
 }
 
 } // namespace tessera::demo

@@ -19,7 +19,8 @@ public:
     const std::vector<std::uint8_t>& getPixels() const { return pixels; }
     void setPixels(int newWidth, int newHeight, std::vector<std::uint8_t> rgb);
 
-    // Writes the frame as an 8-bit RGB PNG file; false when there is no frame or the file cannot be written.
+    // Writes the frame as an 8-bit RGB PNG file; false when there is no frame or the file cannot be written,
+    // and then a file that was at path is left as it was.
     bool save(const std::string& path) const;
     // The PNG file's bytes, written by the framework's PNG translator; empty when there is no frame.
     std::vector<std::uint8_t> encodePng() const;

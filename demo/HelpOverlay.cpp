@@ -5,28 +5,13 @@
 #include <tessera/freetype/Descriptor.h>
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/FontFactory.h>
-#include <tessera/graphics/Bitmap.h>
-#include <tessera/graphics3d/Appearance.h>
-#include <tessera/graphics3d/ColourMaterial.h>
-#include <tessera/graphics3d/Context.h>
-#include <tessera/graphics3d/FixedShader.h>
-#include <tessera/graphics3d/MeshBuilder.h>
-#include <tessera/graphics3d/Mode.h>
-#include <tessera/graphics3d/Texture2D.h>
-#include <tessera/graphics3d/TextureShader.h>
-#include <tessera/graphics3d/VertexMesh.h>
-#include <tessera/math/Matrix4.h>
+#include <tessera/graphics3d/Canvas.h>
 #include <tessera/object/Exception.h>
-
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tessera::demo {
-
-using namespace graphics3d;
 
 namespace {
 
@@ -39,61 +24,11 @@ constexpr float TEXT_COLOUR[3] = {0.97f, 0.97f, 0.92f};
 constexpr float PANEL_COLOUR[3] = {0.03f, 0.04f, 0.07f};
 // The Unicode character map's encoding id, so that codes 128-255 are Latin-1.
 constexpr std::int32_t UNICODE_ENCODING = 1;
-constexpr unsigned POSITIONS = 0x1;
-constexpr unsigned POSITIONS_AND_TEXTURE = 0x1001;
 constexpr const char* HINT = "h: help";
 
-ColourMaterial* createMaterial(const float rgb[3], float opacity)
+graphics3d::Canvas::Colour colour(const float rgb[3], float opacity)
 {
-    auto* material = new ColourMaterial();
-    material->setAmbient(rgb[0], rgb[1], rgb[2], opacity);
-    return material;
-}
-
-Appearance* createLook(Shader* shader, Material* material, Texture* texture)
-{
-    auto* appearance = new Appearance();
-    appearance->setShader(shader);
-    appearance->setMaterial(material);
-    appearance->setTexture(0, texture);
-    return appearance;
-}
-
-// The atlas in a texture of power-of-two sides, glyphs at the same texels, so that nothing is resampled.
-Texture2D* uploadAtlas(const graphics::Bitmap& atlas, int& width, int& height)
-{
-    width = int(Texture::powerOfTwo(atlas.getWidth()));
-    height = int(Texture::powerOfTwo(atlas.getHeight()));
-    Pointer<graphics::Bitmap> padded =
-        Pointer<graphics::Bitmap>::adopt(new graphics::Bitmap(graphics::ALPHA8, width, height));
-    unsigned char* to = padded->lock();
-    std::memset(to, 0, padded->getPixelBytes());
-    const unsigned char* from = const_cast<graphics::Bitmap&>(atlas).lock();
-    for (int y = 0; y < atlas.getHeight(); ++y)
-        std::memcpy(to + std::size_t(y) * padded->getRowBytes(), from + std::size_t(y) * atlas.getRowBytes(),
-                    std::size_t(atlas.getWidth()));
-    padded->unlock();
-    Texture2D* texture = Texture2D::create(padded, 1);
-    texture->setFilters(GL_NEAREST, GL_NEAREST);
-    return texture;
-}
-
-void loadPlacement(float x, float y, float width, float height)
-{
-    Matrix4<float> m = Matrix4<float>::translation(x, y, 0.0f);
-    m(0, 0) = width;
-    m(1, 1) = height;
-    Context::current()->matrixStack.load(m.getData());
-}
-
-void setOpacity(Appearance* look, float opacity)
-{
-    auto* material = static_cast<ColourMaterial*>(look->getMaterial());
-    if (material->ambient.w == opacity)
-        return;
-    // The material stack only applies a material that is not current: this one changed.
-    Context::current()->materialStack.remove(material);
-    material->ambient.w = opacity;
+    return {rgb[0], rgb[1], rgb[2], opacity};
 }
 
 } // namespace
@@ -174,38 +109,7 @@ bool HelpOverlay::prepare()
     }
     if (!font)
         return false;
-    for (int code = 'A'; code <= 'Z'; ++code)
-        ascent = std::max(ascent, font->getGlyph(std::uint8_t(code)).bearingY);
-    atlas = Pointer<Texture2D>::adopt(uploadAtlas(font->getAtlas(), atlasWidth, atlasHeight));
-
-    mode = Pointer<Mode>::adopt(new Mode());
-    mode->depthFunc = Mode::OFF;
-    mode->depthWrite = false;
-    mode->blendSrc = GL_SRC_ALPHA;
-    mode->blendDst = GL_ONE_MINUS_SRC_ALPHA;
-
-    // Glyphs: the atlas on unit 0 modulating the material's colour and fade; positions and texture
-    // coordinates only.
-    Pointer<TextureShader> textShader = Pointer<TextureShader>::adopt(new TextureShader(0));
-    textShader->setArrayMask(POSITIONS_AND_TEXTURE);
-    Pointer<FixedShader> plainShader = Pointer<FixedShader>::adopt(new FixedShader(0));
-    plainShader->setArrayMask(POSITIONS);
-    Pointer<ColourMaterial> keyColour = Pointer<ColourMaterial>::adopt(createMaterial(KEY_COLOUR, 1.0f));
-    Pointer<ColourMaterial> textColour = Pointer<ColourMaterial>::adopt(createMaterial(TEXT_COLOUR, 1.0f));
-    Pointer<ColourMaterial> panelColour = Pointer<ColourMaterial>::adopt(createMaterial(PANEL_COLOUR, PANEL_OPACITY));
-    keyLook = Pointer<Appearance>::adopt(createLook(textShader, keyColour, atlas));
-    textLook = Pointer<Appearance>::adopt(createLook(textShader, textColour, atlas));
-    panelLook = Pointer<Appearance>::adopt(createLook(plainShader, panelColour, nullptr));
-
-    MeshBuilder square;
-    square.setAttributes(POSITIONS);
-    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    for (const auto& corner : corners)
-        square.vertices.pushBack(MeshBuilder::Vertex{}).position = {corner[0], corner[1], 0.0f};
-    for (unsigned index : {0u, 1u, 2u, 0u, 2u, 3u})
-        square.indices.pushBack(index);
-    square.appearance = panelLook;
-    panel = Pointer<VertexMesh>::adopt(square.build());
+    canvas = Pointer<graphics3d::Canvas>::adopt(new graphics3d::Canvas());
     return true;
 }
 
@@ -216,81 +120,12 @@ float HelpOverlay::lineHeight() const
 
 float HelpOverlay::textWidth(const std::string& text) const
 {
-    float width = 0.0f;
-    for (unsigned char c : text)
-        width += font->getGlyph(c).advanceX;
-    return width;
-}
-
-// Two triangles per glyph, each covering the glyph's pixels exactly, with the atlas texels at their corners.
-VertexMesh* HelpOverlay::buildText(const std::vector<Run>& runs)
-{
-    MeshBuilder builder;
-    builder.setAttributes(POSITIONS_AND_TEXTURE);
-    const float du = 1.0f / float(atlasWidth);
-    const float dv = 1.0f / float(atlasHeight);
-    for (const Run& run : runs) {
-        float pen = run.x;
-        const float baseline = run.y + ascent;
-        for (unsigned char c : run.text) {
-            const freetype::Font::Glyph& glyph = font->getGlyph(c);
-            if (glyph.width > 0 && glyph.height > 0) {
-                const float x0 = std::round(pen + glyph.bearingX);
-                const float y0 = std::round(baseline - glyph.bearingY);
-                const float x1 = x0 + float(glyph.width);
-                const float y1 = y0 + float(glyph.height);
-                const float u0 = float(glyph.x) * du, u1 = float(glyph.x + glyph.width) * du;
-                const float v0 = float(glyph.y) * dv, v1 = float(glyph.y + glyph.height) * dv;
-                const unsigned first = builder.vertices.getCount();
-                const float corners[4][4] = {{x0, y0, u0, v0}, {x0, y1, u0, v1}, {x1, y1, u1, v1}, {x1, y0, u1, v0}};
-                for (const auto& corner : corners) {
-                    MeshBuilder::Vertex& vertex = builder.vertices.pushBack(MeshBuilder::Vertex{});
-                    vertex.position = {corner[0], corner[1], 0.0f};
-                    vertex.texCoord[0] = corner[2];
-                    vertex.texCoord[1] = corner[3];
-                }
-                for (unsigned index : {0u, 1u, 2u, 0u, 2u, 3u})
-                    builder.indices.pushBack(first + index);
-            }
-            pen += glyph.advanceX;
-        }
-    }
-    return builder.build();
-}
-
-namespace {
-
-bool sameRuns(const std::vector<HelpOverlay::Run>& a, const std::vector<HelpOverlay::Run>& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
-               return p.x == q.x && p.y == q.y && p.text == q.text;
-           });
-}
-
-} // namespace
-
-// The mesh is rebuilt only when the text changes (the frame rate, about once a second).
-void HelpOverlay::drawText(Text& text, const std::vector<Run>& runs, Appearance* appearance)
-{
-    if (!text.mesh || !sameRuns(text.runs, runs)) {
-        text.runs = runs;
-        text.mesh = Pointer<VertexMesh>::adopt(buildText(runs));
-        if (text.mesh)
-            text.mesh->setAppearance(appearance);
-    }
-    if (!text.mesh)
-        return;
-    Context::current()->matrixStack.load(Matrix4<float>::identity().getData());
-    text.mesh->draw();
+    return graphics3d::Canvas::textWidth(*font, text.c_str());
 }
 
 void HelpOverlay::drawPanel(float x, float y, float width, float height, float opacity)
 {
-    if (!panel)
-        return;
-    setOpacity(panelLook, PANEL_OPACITY * opacity);
-    loadPlacement(x, y, width, height);
-    panel->draw();
+    canvas->fillRectangle(x, y, width, height, colour(PANEL_COLOUR, PANEL_OPACITY * opacity));
 }
 
 void HelpOverlay::drawHelp(const Status& status)
@@ -307,22 +142,19 @@ void HelpOverlay::drawHelp(const Status& status)
 
     const float step = lineHeight();
     const float left = MARGIN + PADDING;
+    const float bottom = MARGIN + PADDING + step * (float(lines.size() + notes.size()) + 0.5f);
+    drawPanel(MARGIN, MARGIN, lineWidth + 2 * PADDING, bottom - MARGIN + PADDING * 0.5f, 1.0f);
     float y = MARGIN + PADDING;
-    std::vector<Run> keyRuns, textRuns;
     for (const auto& [key, what] : lines) {
-        keyRuns.push_back({left, y, key});
-        textRuns.push_back({left + keyWidth + COLUMN_GAP, y, what});
+        canvas->text(font, key.c_str(), left, y, colour(KEY_COLOUR, 1.0f));
+        canvas->text(font, what.c_str(), left + keyWidth + COLUMN_GAP, y, colour(TEXT_COLOUR, 1.0f));
         y += step;
     }
     y += step * 0.5f;
     for (const std::string& note : notes) {
-        textRuns.push_back({left, y, note});
+        canvas->text(font, note.c_str(), left, y, colour(TEXT_COLOUR, 1.0f));
         y += step;
     }
-    drawPanel(MARGIN, MARGIN, lineWidth + 2 * PADDING, y - MARGIN + PADDING * 0.5f, 1.0f);
-    setOpacity(textLook, 1.0f);
-    drawText(keys, keyRuns, keyLook);
-    drawText(descriptions, textRuns, textLook);
 }
 
 void HelpOverlay::drawHint(int height, float opacity)
@@ -330,12 +162,7 @@ void HelpOverlay::drawHint(int height, float opacity)
     const float boxHeight = FONT_SIZE + 2 * PADDING * 0.6f;
     const float top = float(height) - MARGIN - boxHeight;
     drawPanel(MARGIN, top, textWidth(HINT) + 2 * PADDING, boxHeight, opacity);
-    setOpacity(textLook, opacity);
-    if (hintRuns.empty())
-        hintRuns.push_back({0.0f, 0.0f, HINT});
-    hintRuns[0].x = MARGIN + PADDING;
-    hintRuns[0].y = top + PADDING * 0.6f;
-    drawText(hint, hintRuns, textLook);
+    canvas->text(font, HINT, MARGIN + PADDING, top + PADDING * 0.6f, colour(TEXT_COLOUR, opacity));
 }
 
 void HelpOverlay::draw(int width, int height, const Status& status)
@@ -351,23 +178,13 @@ void HelpOverlay::draw(int width, int height, const Status& status)
         prepare();
     if (!font)
         return;
-    Context* context = Context::current();
-    context->modeStack.set(mode);
-    // Pixels from the top left for the overlay; the scene's projection comes back afterwards.
-    context->matrixStack.setMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, double(width), double(height), 0.0, -1.0, 1.0);
-    context->matrixStack.setMode(GL_MODELVIEW);
-    glPushMatrix();
+    if (!canvas->begin(width, height))
+        return;
     if (status.helpShown)
         drawHelp(status);
     else
         drawHint(height, hint);
-    glPopMatrix();
-    context->matrixStack.setMode(GL_PROJECTION);
-    glPopMatrix();
-    context->matrixStack.setMode(GL_MODELVIEW);
+    canvas->end();
 }
 
 } // namespace tessera::demo

@@ -12,17 +12,14 @@ namespace tessera::freetype {
 class Font;
 }
 namespace tessera::graphics3d {
-class Appearance;
-class Mode;
-class Texture2D;
-class VertexMesh;
-} // namespace tessera::graphics3d
+class Canvas;
+}
 
 namespace tessera::demo {
 
 // Text over the scene: the help (keys and buttons, the frame rate, the film's size and steps per frame)
 // when asked for, and at start a one-line hint that fades away. The glyphs come from a font of the font
-// factory (the run folder's font), drawn from its glyph atlas as an alpha texture.
+// factory (the run folder's font), drawn with the framework's canvas.
 //
 // Made, drawn and destroyed on the view's thread; the GL resources are made at the first draw, with the
 // render context current, and freed by the destructor, which must run with that context still current.
@@ -33,13 +30,6 @@ public:
     struct Status {
         bool helpShown = false;
         bool paused = false;
-    };
-
-    // One piece of text at a pen position: x of the pen, y of the line's top, in pixels from the top left.
-    struct Run {
-        float x = 0.0f;
-        float y = 0.0f;
-        std::string text; // Latin-1
     };
 
     static constexpr float FONT_SIZE = 15.0f;
@@ -72,17 +62,10 @@ public:
     bool hasFont() const { return font != nullptr; }
 
 private:
-    struct Text {
-        std::vector<Run> runs;
-        Pointer<graphics3d::VertexMesh> mesh;
-    };
-
     bool prepare();
     float lineHeight() const;
     float textWidth(const std::string& text) const;
-    void drawText(Text& text, const std::vector<Run>& runs, graphics3d::Appearance* appearance);
     void drawPanel(float x, float y, float width, float height, float opacity);
-    graphics3d::VertexMesh* buildText(const std::vector<Run>& runs);
     void drawHelp(const Status& status);
     void drawHint(int height, float opacity);
 
@@ -96,21 +79,7 @@ private:
     bool prepared = false;
 
     freetype::Font* font = nullptr;
-    float ascent = 0.0f;
-    int atlasWidth = 0;
-    int atlasHeight = 0;
-    Pointer<graphics3d::Texture2D> atlas;
-    Pointer<graphics3d::Mode> mode;
-    Pointer<graphics3d::Appearance> keyLook;
-    Pointer<graphics3d::Appearance> textLook;
-    Pointer<graphics3d::Appearance> panelLook;
-    Text keys;
-    Text descriptions;
-    Text hint;
-    // The hint's one run, kept between frames so that drawing the hint allocates nothing.
-    std::vector<Run> hintRuns;
-    Pointer<graphics3d::VertexMesh> panel;
-    float panelBox[4] = {0, 0, 0, 0};
+    Pointer<graphics3d::Canvas> canvas;
 };
 
 } // namespace tessera::demo

@@ -8,7 +8,7 @@ Function targetShape;
 Function sourceShape;
 Function wireShape;
 Normal shapeGenerator;
-system::Timer shapeClock(0);
+ShapeClock shapeClock(0);
 FilmRelaxator* film = nullptr;
 
 namespace {
@@ -92,6 +92,11 @@ FilmWeight& advancePosition(FilmWeight& weight, float& dt)
 // wireShape, with the same roundings and without the three temporaries (and their allocations) per frame.
 void blendShapes(float u)
 {
+    const float period = float(SHAPE_PERIOD_MS) * 0.001f;
+    if (!(u > 0.0f)) // also a NaN
+        u = 0.0f;
+    else if (u > period)
+        u = period;
     const float sourceWeight = 0.2f * (5.0f - u);
     const float targetWeight = 0.2f * u;
     const bool sourceLonger = sourceShape.harmonics >= targetShape.harmonics;

@@ -2,10 +2,10 @@
 
 #include "Function.h"
 #include "Normal.h"
+#include "ShapeClock.h"
 
 #include <tessera/math/Vector3.h>
 #include <tessera/physics/Relaxator.h>
-#include <tessera/system/Timer.h>
 
 #include <cstdint>
 
@@ -40,7 +40,7 @@ extern Function targetShape;
 extern Function sourceShape;
 extern Function wireShape;
 extern Normal shapeGenerator;
-extern system::Timer shapeClock;
+extern ShapeClock shapeClock;
 extern FilmRelaxator* film;
 
 void initialiseShapes();
@@ -51,7 +51,8 @@ void evaluateWire(float t, Vector3<float>& result);
 void writeBoundary(Curve curve);
 // The position step of the relaxation: position += velocity · dt.
 FilmWeight& advancePosition(FilmWeight& weight, float& dt);
-// Blends source and target into wireShape for u seconds into the current morph.
+// Blends source and target into wireShape for u seconds into the current morph. u is held to the morph's
+// 0 to 5 seconds, so that the loop never leaves the way from source to target, however late the frame.
 void blendShapes(float u);
 
 // Pins the border, sets the film's parameters, draws the first shapes, puts the border on the loop and

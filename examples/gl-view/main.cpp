@@ -1,9 +1,9 @@
 // gl-view: an OpenGL view with a 24-bit depth buffer, repainted 50 times a second by a ticker, showing a
-// lit cube textured with a JPEG image (read through the JPEG translator) and built with MeshBuilder. Drag
+// lit cube textured with an image file (JPEG, PNG or DDS, read in one call) and built with MeshBuilder. Drag
 // with the left button to turn it; the wheel (120 units a notch) moves it nearer or farther. Closing the
-// window ends the program. Usage: gl-view [image.jpg]
+// window ends the program. Usage: gl-view [image file]
 #include <tessera/application/Application.h>
-#include <tessera/graphics/TranslatorJPG.h>
+#include <tessera/graphics/ImageFile.h>
 #include <tessera/graphics3d/Appearance.h>
 #include <tessera/graphics3d/Camera.h>
 #include <tessera/graphics3d/ColourMaterial.h>
@@ -17,7 +17,6 @@
 #include <tessera/gui/Input.h>
 #include <tessera/gui/OpenGL.h>
 #include <tessera/gui/Window.h>
-#include <tessera/io/SystemFile.h>
 #include <tessera/object/Exception.h>
 #include <tessera/system/Ticker.h>
 
@@ -180,13 +179,6 @@ private:
     gui::View* view;
 };
 
-graphics::Image* readJpeg(const char* path)
-{
-    auto file = Pointer<io::SystemFile>::adopt(io::SystemFile::open(path, io::SystemFile::READ));
-    auto translator = Pointer<graphics::TranslatorJPG>::adopt(new graphics::TranslatorJPG());
-    return translator->read(file->getInputStream(), -1);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,9 +186,9 @@ int main(int argc, char** argv)
     const char* path = argc > 1 ? argv[1] : "texture.jpg";
     Pointer<graphics::Image> image;
     try {
-        image = Pointer<graphics::Image>::adopt(readJpeg(path));
+        image = Pointer<graphics::Image>::adopt(graphics::ImageFile::read(path)); // JPEG, PNG or DDS
     } catch (const Exception& error) {
-        std::fprintf(stderr, "%s: %s\n", path, error.toString().getText());
+        std::fprintf(stderr, "gl-view: %s\n", error.toString().getText()); // it names the file
         return 1;
     }
     application::Application application;
@@ -206,8 +198,10 @@ int main(int argc, char** argv)
     window->setSize({480, 360});
     auto view = Pointer<CubeView>::adopt(new CubeView(image));
     window->addView(view);
-    if (!window->open())
+    if (!window->open()) {
+        std::fprintf(stderr, "gl-view: the window could not be opened\n");
         return 1;
+    }
     Repainter ticker(view);
     ticker.setPeriod(20);
     ticker.start();

@@ -1,8 +1,10 @@
 // hello-window: the smallest program with a window. An application, one window; closing the window
-// ends the program with exit code 0.
+// ends the program with exit code 0. A window that cannot open (no display) ends it with a message and 1.
 #include <tessera/application/Application.h>
 #include <tessera/gui/Window.h>
 #include <tessera/object/Pointer.h>
+
+#include <cstdio>
 
 using namespace tessera;
 
@@ -13,7 +15,10 @@ int main()
     auto window = Pointer<gui::Window>::adopt(new gui::Window());
     window->setTitle("Hello, Tessera");
     window->setSize({400, 300});
-    window->open();
+    if (!window->open()) { // no display, for one
+        std::fprintf(stderr, "hello-window: the window could not be opened\n");
+        return 1;
+    }
     application.run();
     return 0;
 }

@@ -17,5 +17,9 @@ BOOL makeCurrent(HDC deviceContext, HGLRC context);
 HGLRC getCurrentContext();
 HDC getCurrentDC();
 BOOL swapBuffers(HDC deviceContext);
+// Whether the window that the calling thread's current context draws to is gone: destroyed by this program,
+// or by another client as the display server says now, before its notice has been read. False when no
+// context is current. It asks the server: for explaining a GL error, not for every frame.
+BOOL isCurrentDrawableLost();
 
 } // namespace tessera::platform

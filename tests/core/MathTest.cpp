@@ -119,3 +119,48 @@ TEST(MatrixTest, LookAtPutsTheEyeAtTheOriginLookingDownMinusZ)
     expectPointNear(v.transformPoint({0, 0, 0}), {0, 0, -5});
     expectPointNear(v.transformPoint({0, 0, -1}), {1, 0, -5});
 }
+
+TEST(MatrixTest, OrthographicMapsTheBoxOntoTheUnitCube)
+{
+    // glOrtho(0, 200, 100, 0, -1, 1): pixels with y down.
+    Matrix4<float> pixels = Matrix4<float>::orthographic(0, 200, 100, 0, -1, 1);
+    expectMatrixNear(pixels, {0.01f, 0, 0, -1, 0, -0.02f, 0, 1, 0, 0, -1, 0, 0, 0, 0, 1});
+    expectPointNear(pixels.transformPoint({0, 0, 0}), {-1, 1, 0});
+    expectPointNear(pixels.transformPoint({200, 100, 0}), {1, -1, 0});
+    expectPointNear(pixels.transformPoint({100, 50, 0}), {0, 0, 0});
+    // Depth: near 2 and far 6 land on -1 and 1 (the planes lie at z = -2 and z = -6).
+    Matrix4<float> box = Matrix4<float>::orthographic(-1, 1, -1, 1, 2, 6);
+    EXPECT_NEAR(box.transformPoint({0, 0, -2}).z, -1.0f, 1e-6f);
+    EXPECT_NEAR(box.transformPoint({0, 0, -6}).z, 1.0f, 1e-6f);
+}
+
+TEST(MatrixTest, ScaleAndInverse)
+{
+    expectMatrixNear(Matrix4<float>::scale(2, 3, 4), {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1});
+    expectPointNear(Matrix4<float>::scale(2, -1, 0.5f).transformPoint({1, 2, 4}), {2, -2, 2});
+
+    const Matrix4<float> identity = Matrix4<float>::identity();
+    const Matrix4<float> invertible[] = {
+        identity,
+        Matrix4<float>::translation(1, 2, 3),
+        Matrix4<float>::scale(2, 4, 0.5f),
+        Matrix4<float>::rotation({1, 2, 3}, 0.7f) * Matrix4<float>::translation(-4, 5, 6),
+        Matrix4<float>::perspective(pi / 3, 1.5f, 0.5f, 50),
+        Matrix4<float>::orthographic(0, 640, 480, 0, -1, 1),
+        Matrix4<float>::lookAt({3, 4, 5}, {0, 1, 0}, {0, 1, 0}) * Matrix4<float>::scale(1, 2, 3),
+    };
+    for (const Matrix4<float>& m : invertible) {
+        std::optional<Matrix4<float>> inverse = m.inverse();
+        ASSERT_TRUE(inverse);
+        for (const Matrix4<float>& product : {*inverse * m, m * *inverse})
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR(product.m[i], identity.m[i], 1e-4f) << "element " << i;
+    }
+    expectMatrixNear(*Matrix4<float>::translation(1, 2, 3).inverse(), Matrix4<float>::translation(-1, -2, -3).m);
+    // A scaling by 0 flattens space, and a matrix with two equal rows has no inverse either.
+    Matrix4<float> equalRows = Matrix4<float>::identity();
+    equalRows(1, 0) = 1;
+    equalRows(1, 1) = 0;
+    for (const Matrix4<float>& singular : {Matrix4<float>::scale(1, 0, 1), equalRows, Matrix4<float>{}})
+        EXPECT_FALSE(singular.inverse());
+}

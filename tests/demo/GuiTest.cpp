@@ -199,7 +199,8 @@ TEST_F(GuiTest, MovingWithoutAButtonRequestsNoFrameAndChangesNothing)
 
 TEST_F(GuiWithoutFontTest, NoFontFileMeansNoMatchAndTheWindowIsGivenBack)
 {
-    EXPECT_EQ(error, "Object:Exception:FreetypeException:NoMatchException: NoMatchException");
+    EXPECT_EQ(error, "Object:Exception:FreetypeException:NoMatchException: no readable font file in \"./\" for "
+                     "family \"Accidental Presidency\", style \"regular\"");
     EXPECT_EQ(gui, nullptr);
     EXPECT_EQ(thread.call([this] { return getWindowLongPtr(child, GWLP_WNDPROC); }),
               reinterpret_cast<LONG_PTR>(&viewProcedure));

@@ -169,21 +169,32 @@ TEST_F(WireTest, AboveFiveSecondsDrawsOneShapeAndStartsTheNextMorph)
     EXPECT_TRUE(sameShape(wireShape, expected));
 }
 
-// More than 10 s between frames: one new shape only, and u stays above 5 for that frame, so the loop
-// overshoots past the target, the source weighing negative.
-TEST_F(WireTest, LongFrameOvershoots)
+// More than 10 s between frames (a reading the shape clock itself never gives, since it counts at most
+// MAX_STEP_MS per frame): one new shape only, and the loop stays on the target for that frame instead of
+// overshooting past it; the next frame draws again.
+TEST_F(WireTest, LongFrameHoldsTheLoopOnTheTarget)
 {
     startWire(grid.get());
     const Function oldTarget = targetShape;
     advanceWireAt(12000);
     EXPECT_TRUE(sameShape(sourceShape, oldTarget));
     EXPECT_EQ(shapeClock.getCurrent(), 7000);
-    const Function expected = sourceShape.scaled(0.2f * (5.0f - 7.0f)).plus(targetShape.scaled(0.2f * 7.0f));
-    EXPECT_TRUE(sameShape(wireShape, expected));
+    EXPECT_TRUE(sameShape(wireShape, targetShape));
     const Function secondTarget = targetShape;
     advanceWireAt(7020);
     EXPECT_TRUE(sameShape(sourceShape, secondTarget));
     EXPECT_EQ(shapeClock.getCurrent(), 2020);
+}
+
+TEST_F(WireTest, BlendStaysBetweenSourceAndTarget)
+{
+    startWire(grid.get());
+    const Function source = sourceShape, target = targetShape;
+    for (float u : {-3.0f, -0.0f, 0.0f, 5.0f, 7.5f, 1e9f, -1e9f, std::nanf("")}) {
+        SCOPED_TRACE(u);
+        blendShapes(u);
+        EXPECT_TRUE(sameShape(wireShape, u > 2.5f ? target : source));
+    }
 }
 
 TEST_F(WireTest, WithoutAFilmNothingIsRelaxed)

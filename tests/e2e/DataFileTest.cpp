@@ -176,7 +176,9 @@ constexpr const char* NOT_FOUND = "The system cannot find the file specified.";
 constexpr const char* CANNOT_OPEN = "The system cannot open the device or file specified.";
 constexpr const char* FORMAT = "TranslatorFormatException";
 constexpr const char* COMPILER_LOG = "0:*";
-constexpr const char* NO_FONT = "NoMatchException";
+// The run folder without a readable font: what the font factory scanned and what was asked.
+constexpr const char* NO_FONT =
+    "no readable font file in \"./\" for family \"Accidental Presidency\", style \"regular\"";
 
 std::vector<DataFileCase> cases()
 {

@@ -200,7 +200,7 @@ TEST(WindowDestroyedTest, EndsWithExitCode1)
             XSync(display.get(), False);
             std::optional<int> code = process.waitForExit(5s);
             ASSERT_TRUE(code.has_value()) << "still running 5 s after its window was destroyed";
-            EXPECT_EQ(*code, 1) << process.output();
+            EXPECT_EQ(*code, 1) << process.output() << process.errors();
         }
     }
 }

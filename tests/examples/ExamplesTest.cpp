@@ -30,9 +30,10 @@ public:
     {
     }
 
-    // A program run in a copy of runFolder without the files named in missing.
+    // A program run in a copy of runFolder without the files named in missing; without a display when
+    // withoutDisplay is set.
     Example(const std::string& program, const std::vector<std::string>& arguments, const std::string& runFolder,
-            const std::vector<std::string>& missing)
+            const std::vector<std::string>& missing, bool withoutDisplay = false)
     {
         if (!runFolder.empty())
             fs::copy(runFolder, folder, fs::copy_options::recursive);
@@ -43,6 +44,8 @@ public:
             if (chdir(folder.c_str()) != 0 || !std::freopen("out.txt", "w", stdout) ||
                 !std::freopen("err.txt", "w", stderr))
                 _exit(127);
+            if (withoutDisplay)
+                unsetenv("DISPLAY");
             std::string path = program;
             std::vector<char*> argv{path.data()};
             std::vector<std::string> copies = arguments;
@@ -132,10 +135,49 @@ void turnWheel(e2e::WindowId window, int button, int notches)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// An orange JPEG of 64 x 64 pixels in the temporary folder; removed with the object.
+class OrangeImage {
+public:
+    OrangeImage() : path(folder.path("orange.jpg"))
+    {
+        if (std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + path).c_str()) != 0)
+            throw std::runtime_error("convert failed");
+    }
+
+private:
+    const tessera::test::TempFolder folder{"tessera-orange"};
+
+public:
+    const std::string path;
+};
+
+std::string examplePath(const std::string& name)
+{
+    return std::string(TESSERA_EXAMPLES_BUILD) + "/" + name + "/" + name;
+}
+
 class ExamplesTest : public ::testing::Test {
 protected:
     e2e::Display display;
 };
+
+// Without a display no window opens: each windowed example says so and ends with 1 instead of waiting
+// for a window that never comes.
+TEST_F(ExamplesTest, WithoutADisplayEachWindowedExampleSaysSoAndEnds)
+{
+    OrangeImage image;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"hello-window", {}}, {"messages", {}}, {"text", {}}, {"gl-view", {image.path}}, {"paint", {}}};
+    for (const auto& [name, arguments] : cases) {
+        SCOPED_TRACE(name);
+        Example example(examplePath(name), arguments, "", {}, true);
+        EXPECT_EQ(example.waitForExit(), 1);
+        std::string errors = example.errors();
+        std::string expected = name + ": the window could not be opened\n";
+        ASSERT_GE(errors.size(), expected.size()) << errors;
+        EXPECT_EQ(errors.substr(errors.size() - expected.size()), expected) << errors;
+    }
+}
 
 TEST_F(ExamplesTest, HelloWindowEndsWhenItsWindowCloses)
 {
@@ -152,13 +194,11 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
 {
     Example probe("gl-view", {"/nonexistent/crate.jpg"});
     EXPECT_EQ(probe.waitForExit(), 1);
-    EXPECT_EQ(probe.errors(), "/nonexistent/crate.jpg: The system cannot find the file specified.\n");
+    EXPECT_EQ(probe.errors(), "gl-view: /nonexistent/crate.jpg: The system cannot find the file specified.\n");
 
     // An orange image: the cube's faces show it, shaded by the light.
-    const tessera::test::TempFolder images("tessera-orange");
-    const std::string image = images.path("orange.jpg");
-    ASSERT_EQ(std::system(("/usr/bin/convert -size 64x64 'xc:rgb(255,128,0)' " + image).c_str()), 0);
-    Example cube("gl-view", {image});
+    OrangeImage image;
+    Example cube("gl-view", {image.path});
     std::optional<e2e::WindowId> window = display.waitForWindow("Tessera gl-view", 10s);
     ASSERT_TRUE(window);
     const int background[3] = {25, 25, 51}; // the clear colour (0.1, 0.1, 0.2)
@@ -231,7 +271,8 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
 {
     Example missing("text", {"/nonexistent"});
     EXPECT_EQ(missing.waitForExit(), 1);
-    EXPECT_EQ(missing.errors(), "font \"DejaVu Sans\" in /nonexistent: NoMatchException\n");
+    EXPECT_EQ(missing.errors(),
+              "text: no readable font file in \"/nonexistent/\" for family \"DejaVu Sans\", style \"regular\"\n");
 
     Example text("text");
     std::optional<e2e::WindowId> window = display.waitForWindow("Tessera text", 10s);
@@ -255,14 +296,44 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
     EXPECT_EQ(text.waitForExit(), 0);
 }
 
+// A drag leaves a stroke along its path, c clears the picture, Esc ends the program.
+TEST_F(ExamplesTest, PaintDrawsAStrokeAlongADragClearsOnCAndEndsOnEscape)
+{
+    Example paint("paint");
+    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera paint", 10s);
+    ASSERT_TRUE(window);
+    auto white = [](const std::uint8_t* p) { return near(p, 255, 255, 255); };
+    auto ink = [](const std::uint8_t* p) { return p[2] > p[0] + 60 && p[0] < 80; }; // dark blue
+    ASSERT_TRUE(waitFor([&] { return white(display.capture(*window).at(200, 150)); }));
+
+    display.drag(*window, 1, 100, 100, 300, 200);
+    e2e::Screenshot shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(*window);
+        return ink(shot.at(300, 200));
+    })) << "the stroke reaches the end of the drag";
+    for (int x = 100; x <= 300; x += 10)
+        EXPECT_TRUE(ink(shot.at(x, 100 + (x - 100) / 2))) << "along the drag at x " << x;
+    EXPECT_TRUE(white(shot.at(200, 120))) << "beside the stroke";
+    EXPECT_TRUE(white(shot.at(100, 300)));
+
+    display.key(*window, "c");
+    ASSERT_TRUE(waitFor([&] { return white(display.capture(*window).at(200, 150)); })) << "c clears";
+    display.key(*window, "Escape");
+    EXPECT_EQ(paint.waitForExit(), 0);
+    EXPECT_EQ(paint.errors(), "");
+}
+
 // The demo names the file or the font that it could not load on standard error; its standard output
 // and exit code stay as they were.
 TEST_F(ExamplesTest, DemoNamesWhatItCouldNotLoad)
 {
+    const std::string noFont =
+        "no readable font file in \"./\" for family \"Accidental Presidency\", style \"regular\"";
     struct Case {
         const char* missing;
-        const char* error;
-        const char* output;
+        std::string error;
+        std::string output;
     };
     const Case cases[] = {
         {"data/pellicle.jpg", "data/pellicle.jpg: The system cannot find the file specified.\n",
@@ -271,7 +342,7 @@ TEST_F(ExamplesTest, DemoNamesWhatItCouldNotLoad)
          "The system cannot find the file specified."},
         {"envshader.vp", "envshader.vp: The system cannot find the file specified.\n",
          "The system cannot find the file specified."},
-        {TESSERA_FONT_FILE, "font \"Accidental Presidency\" regular in ./: NoMatchException\n", "NoMatchException"},
+        {TESSERA_FONT_FILE, "font \"Accidental Presidency\" regular in ./: " + noFont + "\n", noFont},
     };
     for (const Case& c : cases) {
         Example demo(e2e::demoPath(), {}, e2e::runFolder(), {c.missing});

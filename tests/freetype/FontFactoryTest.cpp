@@ -125,7 +125,8 @@ TEST(FontFactory, MissingOrEmptyDirectoryGivesNoMatch)
             factory.createFont(request("DejaVu Sans", "Book"));
             FAIL() << "no exception";
         } catch (const NoMatchException& error) {
-            EXPECT_EQ(error.toString(), "NoMatchException");
+            EXPECT_EQ(error.toString(), String("no readable font file in \"") + factory.getDirectory() +
+                                            "\" for family \"DejaVu Sans\", style \"Book\"");
             EXPECT_EQ(error.getClassName(), "Object:Exception:FreetypeException:NoMatchException");
         }
     }
@@ -193,8 +194,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "regular",
                   {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "DejaVuSerif.ttf"},
                   "Liberation Sans/Regular"},
-        MatchCase{
-            "Accidental Presidency", "regular", {"DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"}, "DejaVu Serif/Book"}));
+        MatchCase{"Accidental Presidency", "regular", {"DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"}, "DejaVu Serif/Book"},
+        // The default style: the family's upright regular face, whatever it is called and wherever it is
+        // listed; a face of that very name still comes first, and another style asked for stays exact.
+        MatchCase{"DejaVu Sans",
+                  "regular",
+                  {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed-Oblique.ttf"},
+                  "DejaVu Sans/Book"},
+        MatchCase{"DejaVu Serif",
+                  "Regular",
+                  {"DejaVuSerifCondensed-Italic.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"},
+                  "DejaVu Serif/Book"},
+        MatchCase{"Liberation Sans",
+                  "regular",
+                  {"LiberationSans-Regular.ttf", "DejaVuSans.ttf", "LiberationSans-Bold.ttf"},
+                  "Liberation Sans/Regular"},
+        MatchCase{"DejaVu Sans", "Oblique", {"DejaVuSans-Oblique.ttf", "DejaVuSans.ttf"}, "DejaVu Sans/Oblique"}));
 
 TEST(FontFactory, OneReadableFontAnswersEveryRequest)
 {

@@ -1,8 +1,14 @@
 #include "TestFiles.h"
 
+#include <tessera/graphics/Bitmap.h>
+#include <tessera/graphics/ImageFile.h>
 #include <tessera/graphics/TranslatorDDS.h>
 #include <tessera/graphics/TranslatorJPG.h>
+#include <tessera/io/FileNotFoundException.h>
+#include <tessera/io/FileOpenException.h>
 #include <tessera/io/SystemFile.h>
+#include <tessera/io/TranslatorFormatException.h>
+#include <tessera/object/Pointer.h>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +137,99 @@ TEST(TranslatorFileTest, ReadsThroughAFileStream)
     EXPECT_GT(film->lock()[0], 150);
     EXPECT_LT(film->lock()[1], 60);
     film->unlock();
+}
+
+// One call reads a picture of any registered format from a path; every refusal keeps its class and
+// names the file.
+TEST(ImageFileTest, ReadsEveryFormatByItsSignatureAndNamesTheFileInErrors)
+{
+    test::TempFolder folder;
+    test::writeBytes(folder.path("photo.dds"), smallJpeg()); // the name does not decide, the bytes do
+    test::writeBytes(folder.path("sky.jpg"), smallDds());
+    std::vector<unsigned char> jpeg = smallJpeg();
+    test::writeBytes(folder.path("cut.jpg"), std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + 40));
+    test::writeBytes(folder.path("notes.txt"), {'h', 'e', 'l', 'l', 'o', '\n'});
+    const std::string png = std::string(TESSERA_PNG_FILES) + "/rgba8.png";
+
+    struct Good {
+        std::string path;
+        PixelFormat format;
+        int width, height;
+    };
+    for (const Good& c : {Good{folder.path("photo.dds"), RGB8, 5, 3}, Good{folder.path("sky.jpg"), BGRA8, 2, 2},
+                          Good{png, RGBA8, 0, 0}}) {
+        SCOPED_TRACE(c.path);
+        auto image = Pointer<Image>::adopt(ImageFile::read(c.path.c_str()));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->getFormat(), c.format);
+        if (c.width) {
+            EXPECT_EQ(image->getWidth(), c.width);
+            EXPECT_EQ(image->getHeight(), c.height);
+        }
+    }
+
+    struct Bad {
+        std::string path;
+        const char* family;  // the end of the class-name chain
+        std::string message; // what the message starts with
+    };
+    const std::string missing = folder.path("missing.png");
+    const Bad cases[] = {
+        {missing, "FileNotFoundException", missing + ": The system cannot find the file specified."},
+        {folder.path("notes.txt"), "TranslatorFormatException",
+         folder.path("notes.txt") + ": not a picture in a format any image translator reads"},
+        {folder.path("cut.jpg"), "TranslatorFormatException", folder.path("cut.jpg") + ": "},
+        // Refused as it is opened, by a message that names it already.
+        {folder.path(""), "IOException", ""},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            Pointer<Image>::adopt(ImageFile::read(c.path.c_str()));
+            ADD_FAILURE() << "read";
+        } catch (const Exception& error) {
+            std::string chain = error.getClassName().getText();
+            std::string message = error.toString().getText();
+            EXPECT_EQ(chain.substr(chain.rfind(':') + 1), c.family) << chain;
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+            EXPECT_NE(message.find(c.path), std::string::npos) << message;
+            EXPECT_EQ(message.find(c.path), message.rfind(c.path)) << "named once: " << message;
+        }
+    }
+}
+
+namespace {
+
+int madeTranslators = 0;
+
+// A translator that claims every file and reads a 1 x 1 picture.
+class ClaimEverything : public io::Translator<Image> {
+public:
+    Image* read(io::InputStream*, int) override { return new Bitmap(ALPHA8, 1, 1); }
+    bool write(io::OutputStream*, Image*) override { return false; }
+    bool identify(io::File*) override { return true; }
+};
+
+io::Translator<Image>* makeClaimEverything()
+{
+    ++madeTranslators;
+    return new ClaimEverything();
+}
+
+} // namespace
+
+// A translator registered later is asked after the built-in ones, once however often it is registered.
+TEST(ImageFileTest, RegisteredTranslatorsAreAskedAfterTheBuiltInOnes)
+{
+    test::TempFolder folder;
+    test::writeBytes(folder.path("a.dds"), smallDds());
+    test::writeBytes(folder.path("notes.txt"), {'h', 'i'});
+    ImageFile::addTranslator(&makeClaimEverything);
+    ImageFile::addTranslator(&makeClaimEverything);
+    auto sky = Pointer<Image>::adopt(ImageFile::read(folder.path("a.dds").c_str()));
+    EXPECT_EQ(sky->getFormat(), BGRA8) << "the DDS translator came first";
+    madeTranslators = 0;
+    auto claimed = Pointer<Image>::adopt(ImageFile::read(folder.path("notes.txt").c_str()));
+    EXPECT_EQ(claimed->getFormat(), ALPHA8);
+    EXPECT_EQ(madeTranslators, 1);
 }

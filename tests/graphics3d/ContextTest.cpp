@@ -203,6 +203,9 @@ TEST_F(ContextTest, CheckedCallNamesTheCallAndItsError)
     GL_CHECK(glEnable(GL_CULL_FACE));
     EXPECT_TRUE(enabled(GL_CULL_FACE));
     GL_CHECK(glDisable(GL_CULL_FACE));
+    // The check asks the display server about the window before it ends the process: a child forked from
+    // this one would ask on this process's own connection and spoil it. The child starts afresh instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(GL_CHECK(glEnable(0x7FFF)), "glEnable\\(0x7FFF\\) raised GL_INVALID_ENUM");
 #endif
 }

@@ -137,6 +137,31 @@ TEST_F(TextureTest, LevelsNUploadsTheFirstN)
     EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 2), 0);
 }
 
+// No level at all would be a 0 x 0 texture that draws as a white block: such counts are refused before
+// a texture object exists, for both kinds of texture, and the message says what was asked.
+TEST_F(TextureTest, LevelCountsWithoutAnImageAreRefused)
+{
+    GLint before = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
+    for (int levels : {0, -3, -1000}) {
+        SCOPED_TRACE(levels);
+        std::string expected = "levels " + std::to_string(levels) + ": a 2-D texture needs 1 level or more";
+        try {
+            Pointer<Texture2D>::adopt(Texture2D::create(makeMipmapChain(4, 4), levels));
+            ADD_FAILURE() << "a 2-D texture was made";
+        } catch (const TextureException& error) {
+            EXPECT_EQ(std::string(error.toString().getText()).rfind(expected, 0), 0u) << error.toString().getText();
+        }
+        EXPECT_THROW(CubeTexture::create(makeFaces(6, 4), levels), TextureException);
+    }
+    GLint after = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &after);
+    EXPECT_EQ(after, before) << "nothing was generated or bound";
+    Pointer<Texture2D> one = Pointer<Texture2D>::adopt(Texture2D::create(makeMipmapChain(4, 4), 1));
+    EXPECT_EQ(one->getWidth(), 4);
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, 1), 0);
+}
+
 TEST_F(TextureTest, ResizedImageLosesItsLowerLevels)
 {
     Pointer<Image> head = makeRgba(300, 200);

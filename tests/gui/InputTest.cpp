@@ -252,5 +252,38 @@ TEST_P(TypingTest, CharactersArriveAsWholeCodePointsOnceEachInOrder)
 INSTANTIATE_TEST_SUITE_P(Locales, TypingTest, ::testing::Values("C", "C.UTF-8"),
                          [](const auto& info) { return std::string(info.param) == "C" ? "C" : "Utf8"; });
 
+// The focus view is the window's own choice: made before the system window exists, it holds once the
+// window is open, and again after a close and a reopen.
+TEST(FocusViewTest, FocusSetBeforeOpenHoldsOnceTheWindowExists)
+{
+    Watchdog watchdog{120s};
+    Recorder recorder;
+    InputDriver input;
+    ASSERT_TRUE(input.connected());
+    auto window = make<RecordingWindow>(recorder);
+    auto view = make<RecordingView>(recorder, Rectangle{100, 100, 200, 150});
+    auto stranger = make<RecordingView>(recorder, Rectangle{0, 0, 10, 10});
+    EXPECT_FALSE(window->setFocusView(view)) << "not yet the window's view";
+    window->addView(view);
+    EXPECT_TRUE(window->setFocusView(view));
+    EXPECT_FALSE(window->setFocusView(stranger)) << "another window's view (or none's) is refused";
+    EXPECT_EQ(window->getFocusView(), view.get());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first open" : "reopened");
+        recorder.clear();
+        ASSERT_TRUE(window->open());
+        EXPECT_EQ(window->getFocusView(), view.get());
+        ASSERT_TRUE(input.waitViewable(view->getHandle()));
+        ASSERT_TRUE(input.focus(window->getHandle()));
+        input.key('Z', true);
+        input.key('Z', false);
+        ASSERT_TRUE(recorder.waitFor("viewKeyDown"));
+        EXPECT_EQ(recorder.named("viewKeyDown")[0].key, 'Z');
+        EXPECT_EQ(recorder.count("keyDown"), 0u) << "the window itself got the key";
+        ASSERT_TRUE(window->close());
+    }
+}
+
 } // namespace
 } // namespace tessera::gui::test

@@ -65,6 +65,25 @@ TEST(PlatformTime, SystemTimeCountsFrom1601)
     EXPECT_NEAR(double(ticks), double(expected), 5.0 * ticksPerSecond);
 }
 
+// The interval clock runs at the rate of real time (here against the C++ library's steady clock) and never
+// goes back.
+TEST(PlatformTime, MonotonicMillisecondsFollowRealTimeAndNeverGoBack)
+{
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point start = Steady::now();
+    const std::uint64_t first = getMonotonicMilliseconds();
+    std::uint64_t last = first;
+    while (Steady::now() - start < std::chrono::milliseconds(50)) {
+        const std::uint64_t now = getMonotonicMilliseconds();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+    // Both clocks tick in their own steps: a few milliseconds either way.
+    EXPECT_GE(double(last - first), 50.0 - 5.0);
+    EXPECT_LE(double(last - first), double(passed) + 5.0);
+}
+
 #ifdef _WIN32
 // Windows takes the zone and the date format from the user's settings, not from TZ and LC_ALL: the forms
 // are checked, and the time against the C runtime's local time.

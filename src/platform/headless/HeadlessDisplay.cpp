@@ -459,6 +459,12 @@ bool askFullScreen(windowing::Connection&, WindowState&, bool)
     return false;
 }
 
+// No other program reaches these windows.
+bool isSurfaceGone(windowing::Connection&, WindowState&)
+{
+    return false;
+}
+
 bool isPointerInside(windowing::Connection&, WindowState& window)
 {
     Screen& screen = Screen::instance();
@@ -686,7 +692,7 @@ const Backend& headlessBackend()
         "headless",
         DisplayEntries{&connect, &drain, &flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
                        &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
-                       &characterKeyName, &setClipboardText, &getClipboardText},
+                       &characterKeyName, &setClipboardText, &getClipboardText, &isSurfaceGone},
         ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::makeCurrent, &releaseCurrent,
                        &headless::swapBuffers, &destroyContext},
     };

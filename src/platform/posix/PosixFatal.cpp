@@ -1,6 +1,6 @@
 #include <platform/Fatal.h>
+#include <platform/runtime/FatalReport.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -8,28 +8,10 @@
 
 namespace tessera::platform {
 
-namespace {
-
-std::atomic<FatalHandler> installed{nullptr};
-static_assert(std::atomic<FatalHandler>::is_always_lock_free, "the handler is read inside signal handlers");
-
-} // namespace
-
-void setFatalHandler(FatalHandler handler)
+[[noreturn]] void runtime::waitForEver()
 {
-    installed.store(handler);
-}
-
-void reportFatal(Fatal what, const char* detail)
-{
-    static std::atomic<bool> ending{false};
-    if (ending.exchange(true)) {
-        for (;;)
-            pause();
-    }
-    if (FatalHandler handler = installed.load())
-        handler(what, detail ? detail : "");
-    _exit(FATAL_EXIT_CODE);
+    for (;;)
+        pause();
 }
 
 void writeFatalText(const char* text)

@@ -2,6 +2,8 @@
 
 #include "PosixMessageQueue.h"
 
+#include <platform/runtime/ThreadIds.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,14 +19,6 @@
 namespace tessera::platform {
 
 namespace {
-
-std::atomic<ThreadId> lastThreadId{0};
-thread_local ThreadId currentId = 0;
-
-ThreadId nextThreadId()
-{
-    return lastThreadId.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 enum class JoinState { NotJoined, Joining, Joined, Detached };
 
@@ -57,7 +51,7 @@ void letGo(ThreadRecord* record)
 void* threadEntry(void* argument)
 {
     ThreadRecord* record = static_cast<ThreadRecord*>(argument);
-    currentId = record->id;
+    runtime::setCurrentThreadId(record->id);
     {
         std::unique_lock lock(record->mutex);
         record->changed.wait(lock, [record] { return record->resumed; });
@@ -100,7 +94,7 @@ ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended,
     ThreadRecord* record = new ThreadRecord;
     record->routine = routine;
     record->argument = argument;
-    record->id = nextThreadId();
+    record->id = runtime::nextThreadId();
     record->resumed = !suspended;
     record->holders.store(2, std::memory_order_relaxed);
     int created = pthread_create(&record->thread, &attributes, threadEntry, record);
@@ -182,13 +176,6 @@ void exitProcess(int code)
 {
     std::fflush(nullptr);
     _exit(code);
-}
-
-ThreadId currentThreadId()
-{
-    if (currentId == 0)
-        currentId = nextThreadId();
-    return currentId;
 }
 
 void sleep(std::uint32_t milliseconds)

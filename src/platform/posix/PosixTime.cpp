@@ -77,6 +77,13 @@ std::uint64_t getSystemTimeAsFileTime()
            static_cast<std::uint64_t>(now.tv_nsec / 100);
 }
 
+std::uint64_t getMonotonicMilliseconds()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec / 1000000);
+}
+
 std::string formatLocalDate(std::uint64_t fileTime)
 {
     struct tm local {};

@@ -74,4 +74,13 @@ BOOL swapBuffers(HDC deviceContext)
     return ::SwapBuffers(native(deviceContext));
 }
 
+BOOL isCurrentDrawableLost()
+{
+    if (!::wglGetCurrentContext())
+        return FALSE;
+    ::HDC deviceContext = ::wglGetCurrentDC();
+    ::HWND window = deviceContext ? ::WindowFromDC(deviceContext) : nullptr;
+    return !window || !::IsWindow(window) ? TRUE : FALSE;
+}
+
 } // namespace tessera::platform

@@ -1,31 +1,16 @@
 #include "Win32Api.h"
 
-#include <atomic>
+#include <platform/Fatal.h>
+#include <platform/runtime/FatalReport.h>
+
 #include <cstring>
 
 namespace tessera::platform {
 
-namespace {
-
-std::atomic<FatalHandler> installed{nullptr};
-
-} // namespace
-
-void setFatalHandler(FatalHandler handler)
+[[noreturn]] void runtime::waitForEver()
 {
-    installed.store(handler);
-}
-
-void reportFatal(Fatal what, const char* detail)
-{
-    static std::atomic<bool> ending{false};
-    if (ending.exchange(true)) {
-        for (;;)
-            ::Sleep(INFINITE);
-    }
-    if (FatalHandler handler = installed.load())
-        handler(what, detail ? detail : "");
-    endProcessNow(FATAL_EXIT_CODE);
+    for (;;)
+        ::Sleep(INFINITE);
 }
 
 void writeFatalText(const char* text)

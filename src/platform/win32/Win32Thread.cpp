@@ -1,26 +1,16 @@
 #include "Win32Api.h"
 #include "Win32MessageQueue.h"
 
+#include <platform/runtime/ThreadIds.h>
+
 #include <atomic>
 #include <cstdio>
 #include <process.h>
 
 namespace tessera::platform {
 
-namespace {
-
-std::atomic<ThreadId> lastThreadId{0};
-thread_local ThreadId currentId = 0;
-
-ThreadId nextThreadId()
-{
-    return lastThreadId.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-} // namespace
-
 // Shared by the handle and the running thread; the last of the two to let go frees it. The numbers are
-// the platform's own: Win32 reuses thread ids, and a stale id must only miss.
+// the framework's own (runtime/ThreadIds.h): Win32 reuses thread ids, and a stale id must only miss.
 struct ThreadRecord {
     HANDLE handle = nullptr;
     ThreadRoutine routine = nullptr;
@@ -45,7 +35,7 @@ void letGo(ThreadRecord* record)
 unsigned __stdcall threadEntry(void* argument)
 {
     ThreadRecord* record = static_cast<ThreadRecord*>(argument);
-    currentId = record->id;
+    runtime::setCurrentThreadId(record->id);
     std::uint32_t result = record->routine(record->argument);
     // Posts must fail from here on, not vanish into a queue nobody reads.
     win32::destroyCurrentMessageQueue();
@@ -61,7 +51,7 @@ ThreadHandle createThread(ThreadRoutine routine, void* argument, bool suspended,
     ThreadRecord* record = new ThreadRecord;
     record->routine = routine;
     record->argument = argument;
-    record->id = nextThreadId();
+    record->id = runtime::nextThreadId();
     record->holders.store(2, std::memory_order_relaxed);
     // Always created suspended: the record must hold the handle before the thread can let go of it. The
     // size is a reservation: pages are committed only as the stack grows into them.
@@ -125,13 +115,6 @@ void exitProcess(int code)
     // Not ExitProcess: that would run the exit handlers while other threads may still use what they end.
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
     ::ExitProcess(static_cast<UINT>(code));
-}
-
-ThreadId currentThreadId()
-{
-    if (currentId == 0)
-        currentId = nextThreadId();
-    return currentId;
 }
 
 void sleep(std::uint32_t milliseconds)

@@ -20,6 +20,17 @@ std::uint64_t getSystemTimeAsFileTime()
     return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
+// The performance counter, split so that the product cannot overflow however long the machine has run.
+std::uint64_t getMonotonicMilliseconds()
+{
+    LARGE_INTEGER frequency, counter;
+    if (!::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !::QueryPerformanceCounter(&counter))
+        return ::GetTickCount64();
+    const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
+    const auto perSecond = static_cast<std::uint64_t>(frequency.QuadPart);
+    return ticks / perSecond * 1000u + ticks % perSecond * 1000u / perSecond;
+}
+
 std::string formatLocalDate(std::uint64_t fileTime)
 {
     SYSTEMTIME local;

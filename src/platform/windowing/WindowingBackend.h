@@ -75,6 +75,9 @@ struct DisplayEntries {
     // The clipboard's text in UTF-8, asked through the top-level window; false when there is none or the
     // owner did not answer within the time-out (milliseconds).
     bool (*getClipboardText)(Connection& connection, WindowState& window, std::string& text, unsigned int timeout);
+    // Whether the window's surface has gone from the display server (another client destroyed it) before
+    // the notice has been drained. Asked after a GL error only, on the thread whose context draws to it.
+    bool (*isSurfaceGone)(Connection& connection, WindowState& window);
 };
 
 struct ContextEntries {

@@ -199,4 +199,15 @@ BOOL swapBuffers(HDC deviceContext)
     return connection->contexts().swapBuffers(*connection, *window) ? TRUE : FALSE;
 }
 
+BOOL isCurrentDrawableLost()
+{
+    const Binding& bound = currentBinding();
+    if (!bound.context)
+        return FALSE;
+    WindowPointer window = findWindow(bound.deviceContext);
+    if (!window || window->destroyed || window->lost)
+        return TRUE;
+    return bound.connection->display().isSurfaceGone(*bound.connection, *window) ? TRUE : FALSE;
+}
+
 } // namespace tessera::platform

@@ -27,6 +27,7 @@ const Backend& x11Backend()
             &x11::characterKeyName,
             &x11::setClipboardText,
             &x11::getClipboardText,
+            &x11::isSurfaceGone,
         },
         ContextEntries{
             &glx::loadFormats,

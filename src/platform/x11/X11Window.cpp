@@ -234,6 +234,16 @@ void queryInput(windowing::Connection& connection, windowing::InputState& state)
                               ((mask & Button3Mask) ? MK_RBUTTON : 0);
 }
 
+// A round trip: the server answers for the window as it is now.
+bool isSurfaceGone(windowing::Connection& connection, WindowState& window)
+{
+    Display* display = x11Of(connection).display();
+    ErrorTrap trap(display);
+    XWindowAttributes attributes;
+    const Status found = XGetWindowAttributes(display, xidOf(window), &attributes);
+    return trap.sync() != 0 || found == 0;
+}
+
 bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
 {
     std::shared_ptr<windowing::Connection> shared = window.connection.lock();

@@ -17,5 +17,6 @@ void setSizeLimits(windowing::Connection& connection, WindowState& window, const
 bool askFullScreen(windowing::Connection& connection, WindowState& window, bool fullScreen);
 bool isPointerInside(windowing::Connection& connection, WindowState& window);
 void queryInput(windowing::Connection& connection, windowing::InputState& state);
+bool isSurfaceGone(windowing::Connection& connection, WindowState& window);
 
 } // namespace tessera::platform::x11

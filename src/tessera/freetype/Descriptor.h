@@ -27,7 +27,8 @@ public:
 
     // Family name, compared without letter case.
     String family;
-    // Style name, compared without letter case.
+    // Style name, compared without letter case. The default "regular" picks the family's upright regular
+    // face whatever the family calls it ("Book", "Roman"): see FontFactory::createFont.
     String style = "regular";
     // Pixel width.
     float width = 16.0f;

@@ -20,6 +20,17 @@ namespace {
 constexpr std::uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr int FAMILY_SCORE = 100;
 constexpr int STYLE_SCORE = 50;
+// Families name their upright regular face differently ("Book", "Roman"); within the family asked for,
+// such a face stands in for a request of "regular", below a face that matches the style exactly.
+constexpr int UPRIGHT_SCORE = 25;
+
+bool isUprightRegular(const String& style)
+{
+    for (const char* name : {"regular", "book", "normal", "roman", "plain"})
+        if (style == name)
+            return true;
+    return false;
+}
 
 bool endsWithSeparator(const String& text)
 {
@@ -95,8 +106,12 @@ const FontFactory::FontInfo* FontFactory::bestMatch(const Descriptor& descriptor
     const String style = descriptor.style.toLowerCase();
     const FontInfo* best = nullptr;
     int maximum = 0;
+    const bool uprightWanted = isUprightRegular(style);
     for (const FontInfo& info : fonts) {
-        int score = (info.family == family ? FAMILY_SCORE : 0) + (info.style == style ? STYLE_SCORE : 0);
+        const bool familyMatches = info.family == family;
+        int score = (familyMatches ? FAMILY_SCORE : 0) + (info.style == style ? STYLE_SCORE : 0);
+        if (familyMatches && uprightWanted && info.style != style && isUprightRegular(info.style))
+            score += UPRIGHT_SCORE;
         if (score >= maximum) {
             best = &info;
             maximum = score;
@@ -109,7 +124,8 @@ Font* FontFactory::createFont(const Descriptor& descriptor)
 {
     const FontInfo* best = bestMatch(descriptor);
     if (!best)
-        throw NoMatchException();
+        throw NoMatchException(String("no readable font file in \"") + directory + "\" for family \"" +
+                               descriptor.family + "\", style \"" + descriptor.style + "\"");
     Pointer<io::SystemFile> file;
     try {
         file = openForReading(best->file);

@@ -43,8 +43,12 @@ public:
     bool addFile(const String& fileName);
 
     // Builds a font (count 1, owned by the caller) from the best match: 100 for the family, 50 for the
-    // style, both compared without letter case; among equal scores the font listed last wins. Throws
-    // NoMatchException when no font is recorded, the file's IOException when it cannot be reopened,
+    // style, both compared without letter case; among equal scores the font listed last wins. A request
+    // for an upright regular style ("regular", the descriptor's default, "book", "normal", "roman",
+    // "plain") gives 25 more to the family's face of such a style, so that "DejaVu Sans" answers its
+    // "Book" face rather than whichever of its faces was listed last. A family nothing matches still
+    // answers a font (by style, else the last listed). Throws NoMatchException, naming the folder, the
+    // family and the style, when no font is recorded; the file's IOException when it cannot be reopened;
     // FreetypeException when FreeType rejects it and FormatException when it yields no font.
     Font* createFont(const Descriptor& descriptor);
 

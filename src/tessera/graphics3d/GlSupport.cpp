@@ -1,5 +1,7 @@
 #include <tessera/graphics3d/GlSupport.h>
 
+#include <platform/GlContext.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,6 +65,13 @@ void GlSupport::checkCall(const char* call, const char* file, int line)
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR)
         return;
+    // A window destroyed under the context (by another client, before its notice has been read) makes
+    // drivers raise errors of their own, Mesa GL_OUT_OF_MEMORY: no fault of the call. The view stops
+    // drawing at its next paint.
+    if (platform::isCurrentDrawableLost()) {
+        clearErrors();
+        return;
+    }
     std::fprintf(stderr, "%s:%d: %s raised %s (0x%04X)\n", file, line, call, errorName(error), error);
     std::fflush(stderr);
     std::abort();

@@ -19,7 +19,8 @@ public:
     // Whether every OpenGL 2.0 program-object entry point the programmable shaders call is present.
     static bool hasProgramObjects();
     // Ends the process, naming the call, the error and the place, when the call just raised a GL error:
-    // what GL_CHECK does in debug builds.
+    // what GL_CHECK does in debug builds. An error while the window the context draws to is gone is the
+    // driver's answer to the lost window, not a fault of the call: it is drained and nothing ends.
     static void checkCall(const char* call, const char* file, int line);
 };
 

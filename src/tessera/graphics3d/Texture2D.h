@@ -13,9 +13,11 @@ public:
     explicit Texture2D(std::uint32_t glName);
 
     // Uploads the chain: levels −2 uploads level 0 and lets GL build the rest, −1 every image (at most
-    // 256), n ≥ 0 the first n. A head without power-of-two sides is resized and uploaded alone.
-    // TypeException for a pixel format GL cannot take; TextureException, its message saying what failed,
-    // for a picture whose power-of-two sides exceed GL's maximum (checked before resizing) or when GL fails.
+    // 256), n ≥ 1 the first n (1 for a single picture, such as a font's atlas). A head without
+    // power-of-two sides is resized and uploaded alone. TextureException, before anything reaches GL,
+    // for levels 0 or below −2 (a texture without a single image); TypeException for a pixel format GL
+    // cannot take; TextureException, its message saying what failed, for a picture whose power-of-two
+    // sides exceed GL's maximum (checked before resizing) or when GL fails.
     static Texture2D* create(graphics::Image* image, int levels);
 
     // Width of level 0.

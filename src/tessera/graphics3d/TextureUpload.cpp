@@ -103,6 +103,10 @@ GLint maximumSize(GLenum target)
 
 TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels) : target(target), levels(requestedLevels)
 {
+    // Zero levels would answer a texture without a single image (0 x 0, drawn as white or not at all).
+    if (levels == 0 || levels < GENERATED_LEVELS)
+        refuse("levels %d: a %s needs 1 level or more, -1 for the whole chain or -2 for levels GL builds.", levels,
+               kindOf(target));
     // The render context also makes sure the extension loader has run before its flags are read.
     if (!chain)
         refuse("No image was given to make a %s of.", kindOf(target));

@@ -96,7 +96,6 @@ bool Window::onCreateRequest()
     }
     created = true;
     ++openWindows;
-    focusView = nullptr;
     // The opener is released only once the views have their windows: it may hand their handles to other
     // threads (a ticker) as soon as open() returns.
     createViews();
@@ -113,7 +112,6 @@ bool Window::onDestroyRequest()
     if (created)
         --openWindows;
     created = false;
-    focusView = nullptr;
     done.signal();
     return true;
 }
@@ -265,7 +263,6 @@ bool Window::abandonOpen()
     quit();
     if (created.exchange(false))
         --openWindows;
-    focusView = nullptr;
     return false;
 }
 
@@ -344,13 +341,16 @@ void Window::setSize(const Size& size)
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOCOPYBITS);
 }
 
-void Window::setFocusView(View* view)
+bool Window::setFocusView(View* view)
 {
+    if (view && view->window != this)
+        return false;
     if (view == focusView)
-        return;
+        return true;
     if (focusView)
         focusView->focusLost();
-    focusView = view && view->window == this ? view : nullptr;
+    focusView = view;
+    return true;
 }
 
 bool Window::createWindow()

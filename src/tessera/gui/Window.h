@@ -88,8 +88,11 @@ public:
     void setTitle(const String& text);
     // Sets the client size in pixels; any thread.
     void setSize(const Size& size);
-    // The view that receives keyboard input (not counted); the view that loses it is told.
-    void setFocusView(View* view);
+    // The view that receives keyboard input (not counted); the view that loses it is told, null gives the
+    // keys back to the window. The choice belongs to the window, not to its system window: made before
+    // open() it holds once the window exists, and it outlasts a close and a reopen. It ends when the view
+    // leaves the window. False (nothing changed) for a view that is not this window's: add it first.
+    bool setFocusView(View* view);
     // Puts UTF-8 text on the desktop's clipboard. The window owns it from then on and its looper thread
     // hands it to other programs while the window exists, until another program takes the clipboard over.
     // False when the window is not created or the desktop refuses. Any thread.

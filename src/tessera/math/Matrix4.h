@@ -3,6 +3,7 @@
 #include <tessera/math/Vector3.h>
 
 #include <cmath>
+#include <optional>
 
 namespace tessera {
 
@@ -27,6 +28,31 @@ struct Matrix4 {
         r.m[3] = tx;
         r.m[7] = ty;
         r.m[11] = tz;
+        return r;
+    }
+
+    // A scaling by (sx, sy, sz) about the origin.
+    static constexpr Matrix4 scale(T sx, T sy, T sz)
+    {
+        Matrix4 r = identity();
+        r.m[0] = sx;
+        r.m[5] = sy;
+        r.m[10] = sz;
+        return r;
+    }
+    // Parallel projection of the box from (left, bottom, -near) to (right, top, -far) onto -1 to 1 on every
+    // axis: the matrix glOrtho builds. orthographic(0, width, height, 0, -1, 1) gives pixel coordinates
+    // with (0, 0) at the top left corner and y growing downwards. Equal opposite planes give no matrix
+    // that means anything (the elements become infinite).
+    static constexpr Matrix4 orthographic(T left, T right, T bottom, T top, T near, T far)
+    {
+        Matrix4 r = identity();
+        r.m[0] = T(2) / (right - left);
+        r.m[3] = -(right + left) / (right - left);
+        r.m[5] = T(2) / (top - bottom);
+        r.m[7] = -(top + bottom) / (top - bottom);
+        r.m[10] = T(-2) / (far - near);
+        r.m[11] = -(far + near) / (far - near);
         return r;
     }
 
@@ -107,6 +133,40 @@ struct Matrix4 {
                     sum += m[4 * row + k] * b.m[4 * k + column];
                 r.m[4 * row + column] = sum;
             }
+        return r;
+    }
+
+    // The matrix that undoes this one (inverse · this = identity, to rounding), or none when the matrix
+    // is singular (its determinant is 0, as for a projection onto a plane or a scaling by 0).
+    std::optional<Matrix4> inverse() const
+    {
+        // Cofactors by 2 x 2 sub-determinants of the upper and lower two rows.
+        const T* a = m;
+        T s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2], s2 = a[0] * a[7] - a[4] * a[3];
+        T s3 = a[1] * a[6] - a[5] * a[2], s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+        T c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11], c3 = a[9] * a[14] - a[13] * a[10];
+        T c2 = a[8] * a[15] - a[12] * a[11], c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+        T determinant = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+        if (determinant == T(0) || !std::isfinite(determinant))
+            return std::nullopt;
+        T d = T(1) / determinant;
+        Matrix4 r;
+        r.m[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * d;
+        r.m[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * d;
+        r.m[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * d;
+        r.m[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * d;
+        r.m[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * d;
+        r.m[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * d;
+        r.m[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * d;
+        r.m[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * d;
+        r.m[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * d;
+        r.m[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * d;
+        r.m[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * d;
+        r.m[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * d;
+        r.m[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * d;
+        r.m[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * d;
+        r.m[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * d;
+        r.m[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * d;
         return r;
     }
 

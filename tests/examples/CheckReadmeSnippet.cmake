@@ -1,0 +1,15 @@
+# The README shows examples/hello-window/main.cpp as the first program to write: the two stay the same.
+# cmake -DSOURCE_DIR=<source folder> -P CheckReadmeSnippet.cmake
+file(READ ${SOURCE_DIR}/README.md readme)
+file(READ ${SOURCE_DIR}/examples/hello-window/main.cpp example)
+string(FIND "${readme}" "```cpp\n// hello-window:" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "README.md shows no hello-window program")
+endif()
+math(EXPR start "${start} + 7")
+string(SUBSTRING "${readme}" ${start} -1 rest)
+string(FIND "${rest}" "```" end)
+string(SUBSTRING "${rest}" 0 ${end} snippet)
+if(NOT snippet STREQUAL example)
+    message(FATAL_ERROR "README.md's hello-window differs from examples/hello-window/main.cpp:\n${snippet}")
+endif()
