@@ -64,7 +64,9 @@ std::string keyName(std::uint32_t scanCode);
 // Sets keyScanCode for the key message being routed, and puts back the one before after it.
 class KeyMessageScope {
 public:
+    // Takes the scan code from the key message's lParam.
     explicit KeyMessageScope(platform::LPARAM lParam);
+    // Puts back the scan code of the key message outside this one.
     ~KeyMessageScope();
     KeyMessageScope(const KeyMessageScope&) = delete;
     KeyMessageScope& operator=(const KeyMessageScope&) = delete;
