@@ -117,14 +117,8 @@ void attachInputContext(Connection& connection, WindowState& window)
     if (!connection.inputMethod || !window.isTopLevel())
         return;
     Surface& surface = surfaceOf(window);
-    // Contexts are created in the method's locale too: Xlib reads it again for the context's converter.
-    std::lock_guard guard(localeLock);
-    std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    if (!isUtf8Locale() && !std::setlocale(LC_CTYPE, "C.UTF-8"))
-        std::setlocale(LC_CTYPE, "en_US.UTF-8");
     surface.inputContext = XCreateIC(connection.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                      XNClientWindow, surface.xid, XNFocusWindow, surface.xid, nullptr);
-    std::setlocale(LC_CTYPE, previous.c_str());
     if (!surface.inputContext)
         return;
     // The method may need events of its own on the window (a server's key forwarding).
