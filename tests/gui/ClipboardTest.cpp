@@ -1,6 +1,5 @@
 #include "RecordingWindows.h"
 
-#include <iostream>
 #include <string>
 
 namespace tessera::gui::test {
@@ -42,24 +41,22 @@ protected:
 
 TEST_F(ClipboardTest, TextSetHereIsReadThereExactly)
 {
+    bool readOutside = true;
     for (const Text& c : texts()) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(window->setClipboardText(c.text.c_str()));
         String back;
         ASSERT_TRUE(window->getClipboardText(back));
         EXPECT_EQ(std::string(back.getText(), back.getLength()), c.text) << "read back by its owner";
-        if (std::string why = input.clipboardUnreadableOutside(c.text.size()); !why.empty()) {
-            std::cout << "not read by another program: " << why << "\n";
-            continue;
-        }
         std::string outside;
-        if (!input.readClipboardOutside(outside))
-            GTEST_SKIP() << "no other program can read the clipboard here";
-        // A desktop that hands the clipboard on to another (Wine's to X) may do it a moment later.
-        waitUntil([&] { return outside == c.text || !input.readClipboardOutside(outside); }, 5s);
+        readOutside = readOutside && input.readClipboardOutside(outside);
+        if (!readOutside)
+            continue;
         EXPECT_EQ(outside.size(), c.text.size());
         EXPECT_TRUE(outside == c.text) << "read by another program";
     }
+    if (!readOutside)
+        GTEST_SKIP() << "read back by its owner only: no other program can read the clipboard here";
 }
 
 TEST_F(ClipboardTest, TextSetThereIsReadHereExactly)

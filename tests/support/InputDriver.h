@@ -37,14 +37,10 @@ public:
     void type(const std::string& utf8);
 
     // Another program's use of the desktop's clipboard (xclip): the text it reads there (empty when it found
-    // none), and text it puts there (it keeps serving it until another program takes the clipboard). Wine
-    // hands its clipboard to the X server, so the same program checks the Windows side. False only when the
-    // program cannot run here.
+    // none), and text it puts there (it keeps serving it until another program takes the clipboard). False
+    // when no such program runs reliably here (under Wine: see support/win32/Win32InputDriver.cpp).
     bool readClipboardOutside(std::string& text);
     bool writeClipboardOutside(const std::string& text);
-    // Why another program cannot read texts this large from the program's clipboard here; empty where it
-    // can.
-    std::string clipboardUnreadableOutside(std::size_t size) const;
 
     // Waits until the window is on the screen.
     bool waitViewable(platform::HWND window);

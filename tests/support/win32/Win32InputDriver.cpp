@@ -301,73 +301,17 @@ void InputDriver::type(const std::string& utf8)
     settle();
 }
 
-namespace {
-
-// Runs a program of the host system from under Wine (Wine starts them itself) and waits for it; whether it
-// ran. Wine hands such a program no pipes, so text goes through a file of the host's /tmp.
-bool runHostCommand(const std::wstring& command)
+// NOTE: Wine hands its clipboard to the X server, and xclip run from under Wine (a file for the text, as
+// Wine gives host programs no pipes) read ASCII and UTF-8 set here, but only now and then within seconds;
+// 1 MiB never came through and left Wine's clipboard taking nothing more from X, and text set by xclip
+// did not reach the program's clipboard in these runs. Another program's side is checked on X11 only.
+bool InputDriver::readClipboardOutside(std::string&)
 {
-    std::wstring line = command;
-    ::STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    ::PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    ::WaitForSingleObject(process.hProcess, 30000);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    return true;
-}
-
-// The same file as the host's /tmp sees it and as Windows does (Wine's drive Z is the host's root).
-struct HostFile {
-    std::string unixPath;
-    std::wstring windowsPath;
-};
-
-HostFile hostFile()
-{
-    std::string name = "tessera-clipboard-" + std::to_string(::GetCurrentProcessId()) + ".txt";
-    return {"/tmp/" + name, L"Z:\\tmp\\" + win32::widen(name.c_str())};
-}
-
-std::wstring wide(const std::string& text)
-{
-    return win32::widen(text.c_str());
-}
-
-} // namespace
-
-bool InputDriver::readClipboardOutside(std::string& text)
-{
-    text.clear();
-    HostFile file = hostFile();
-    ::DeleteFileW(file.windowsPath.c_str());
-    if (!runHostCommand(L"Z:\\bin\\sh -c \"xclip -o -selection clipboard > " + wide(file.unixPath) + L"\""))
-        return false;
-    ::HANDLE handle =
-        ::CreateFileW(file.windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return true;
-    char buffer[65536];
-    ::DWORD got = 0;
-    while (::ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    ::CloseHandle(handle);
-    ::DeleteFileW(file.windowsPath.c_str());
-    return true;
-}
-
-std::string InputDriver::clipboardUnreadableOutside(std::size_t size) const
-{
-    // NOTE: measured here: xclip reads what Wine 8 exports up to tens of kilobytes, and nothing of 1 MiB.
-    return size > 64 * 1024 ? "Wine hands the X server no clipboard text this large" : "";
+    return false;
 }
 
 bool InputDriver::writeClipboardOutside(const std::string&)
 {
-    // NOTE: Wine 8 here did not take text that xclip put on the X clipboard (a file's, `xclip -i FILE`) into
-    // its own within seconds, so this direction is not checked under Wine; the X11 back end runs the test.
     return false;
 }
 

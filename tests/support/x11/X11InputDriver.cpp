@@ -280,11 +280,6 @@ bool InputDriver::readClipboardOutside(std::string& text)
     return runXclip({"-o", "-selection", "clipboard"}, "", &text);
 }
 
-std::string InputDriver::clipboardUnreadableOutside(std::size_t) const
-{
-    return "";
-}
-
 bool InputDriver::writeClipboardOutside(const std::string& text)
 {
     if (native->headless)
