@@ -54,6 +54,19 @@ struct PIXELFORMATDESCRIPTOR {
 // close as the display has, preferring more; alpha, depth, stencil, accumulation and auxiliary buffers are
 // minimums: a request no format meets finds nothing.
 int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request);
+// What a format has beyond the descriptor's bits.
+struct PixelFormatExtras {
+    // Samples per pixel of a multisampled framebuffer; 0 for none.
+    int samples = 0;
+    // Whether the framebuffer can encode what it is given as sRGB.
+    BOOL sRGB = FALSE;
+};
+
+// As choosePixelFormat, also asking for at least `extras.samples` samples (the nearest count the display
+// has; 0 prefers none) and, with `extras.sRGB`, an sRGB-capable framebuffer.
+int choosePixelFormatWith(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request, const PixelFormatExtras& extras);
+// The samples and sRGB capability of a format; FALSE for a bad number.
+BOOL describePixelFormatExtras(HDC deviceContext, int format, PixelFormatExtras* extras);
 // Gives the window of the device context the format, once: a second call succeeds only with the same
 // format. The window is recreated with the format's visual (same handle) when its own differs.
 BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* request);

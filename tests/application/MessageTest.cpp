@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <tessera/system/Mutex.h>
+
+#include <platform/Event.h>
+
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tessera::application {
 namespace {
@@ -141,6 +147,53 @@ TEST_F(MessageTest, MessageQueueOwnsWhatItHolds)
         first->release();
         EXPECT_EQ(queue.getCount(), 199);
     }
+}
+
+// Threads keep a few free records each; a flood beyond the pools' mark must still leave them with no
+// more than the mark once everything is home, also while a thread that keeps records sits idle, and
+// the records that thread kept must still be there for it afterwards.
+TEST_F(MessageTest, RecordsKeptByIdleThreadsDoNotKeepFloodedPoolsFromGivingBack)
+{
+    auto recordsOf = [](auto& pool) {
+        system::Mutex::Lock lock(Message::getPoolLock());
+        return pool.getRecordCount();
+    };
+    ASSERT_EQ(messagesBefore, 0u) << "a message held elsewhere would keep the pool from draining";
+    ASSERT_EQ(parametersBefore, 0u);
+    platform::Event used;
+    platform::Event finish;
+    std::thread idle([&] {
+        // Leaves records in this thread's caches, then waits with them.
+        for (int round = 0; round < 3; ++round) {
+            std::vector<Message*> some;
+            for (int i = 0; i < 10; ++i) {
+                some.push_back(Message::create(1, nullptr));
+                some.back()->addParameter("i", i);
+            }
+            for (Message* message : some)
+                Message::destroy(message);
+        }
+        used.set();
+        finish.wait();
+        Message* again = Message::create(2, nullptr);
+        again->addParameter("again", 2);
+        Message::destroy(again);
+    });
+    used.wait();
+    constexpr std::uint64_t flood = 3 * Message::POOL_HIGH_WATER_MARK;
+    std::vector<Message*> messages;
+    for (std::uint64_t i = 0; i < flood; ++i) {
+        messages.push_back(Message::create(1, nullptr));
+        messages.back()->addParameter("i", i);
+    }
+    EXPECT_GT(recordsOf(Message::getMessagePool()), Message::POOL_HIGH_WATER_MARK);
+    EXPECT_GT(recordsOf(Message::getParameterPool()), Message::POOL_HIGH_WATER_MARK);
+    for (Message* message : messages)
+        Message::destroy(message);
+    EXPECT_LE(recordsOf(Message::getMessagePool()), Message::POOL_HIGH_WATER_MARK);
+    EXPECT_LE(recordsOf(Message::getParameterPool()), Message::POOL_HIGH_WATER_MARK);
+    finish.set();
+    idle.join();
 }
 
 } // namespace

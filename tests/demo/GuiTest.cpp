@@ -8,6 +8,8 @@
 #include <tessera/freetype/NoMatchException.h>
 #include <tessera/gui/Input.h>
 
+#include <platform/Directory.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -199,8 +201,8 @@ TEST_F(GuiTest, MovingWithoutAButtonRequestsNoFrameAndChangesNothing)
 
 TEST_F(GuiWithoutFontTest, NoFontFileMeansNoMatchAndTheWindowIsGivenBack)
 {
-    EXPECT_EQ(error, "Object:Exception:FreetypeException:NoMatchException: no readable font file in \"./\" for "
-                     "family \"Accidental Presidency\", style \"regular\"");
+    EXPECT_EQ(error, std::string("Object:Exception:FreetypeException:NoMatchException: no readable font file in \".") +
+                         platform::pathSeparator() + "\" for family \"Accidental Presidency\", style \"regular\"");
     EXPECT_EQ(gui, nullptr);
     EXPECT_EQ(thread.call([this] { return getWindowLongPtr(child, GWLP_WNDPROC); }),
               reinterpret_cast<LONG_PTR>(&viewProcedure));

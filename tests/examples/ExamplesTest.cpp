@@ -167,7 +167,8 @@ TEST_F(ExamplesTest, WithoutADisplayEachWindowedExampleSaysSoAndEnds)
 {
     OrangeImage image;
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"hello-window", {}}, {"messages", {}}, {"text", {}}, {"gl-view", {image.path}}, {"paint", {}}};
+        {"hello-window", {}},      {"messages", {}}, {"text", {}},
+        {"gl-view", {image.path}}, {"paint", {}},    {"core-view", {}}};
     for (const auto& [name, arguments] : cases) {
         SCOPED_TRACE(name);
         Example example(examplePath(name), arguments, "", {}, true);
@@ -232,6 +233,36 @@ TEST_F(ExamplesTest, GlViewShowsTheLitTexturedCubeAndFollowsTheWheel)
     display.sendDeleteWindow(*window);
     EXPECT_EQ(cube.waitForExit(), 0);
     EXPECT_EQ(cube.errors(), "");
+}
+
+// The core, debug, multisampled sRGB view says what it got and shows its checkerboard: the background
+// (0.1, 0.1, 0.2) and the sRGB texture's orange (255, 140, 0) reach the screen sRGB-encoded.
+TEST_F(ExamplesTest, CoreViewDrawsItsTexturedSquareInACoreSrgbMultisampledContext)
+{
+    Example view("core-view");
+    std::optional<e2e::WindowId> window = display.waitForWindow("Tessera core-view", 10s);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return view.output().find('\n') != std::string::npos; })) << view.errors();
+    std::string said = view.output();
+    EXPECT_EQ(said.rfind("OpenGL ", 0), 0u) << said;
+    EXPECT_NE(said.find(" core, debug, 4 samples, sRGB\n"), std::string::npos) << said;
+    const int background[3] = {89, 89, 124};
+    e2e::Screenshot shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(*window);
+        return shot.width == 400 && near(shot.at(3, 3), background[0], background[1], background[2], 3) &&
+               countOther(shot, background[0], background[1], background[2]) > 400 * 400 / 5;
+    })) << "background "
+        << int(shot.at(3, 3)[0]) << " " << int(shot.at(3, 3)[1]) << " " << int(shot.at(3, 3)[2]);
+    int orange = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x)
+            orange += near(shot.at(x, y), 255, 140, 0, 3);
+    }
+    EXPECT_GT(orange, 400 * 400 / 20) << "the texture's orange as it was stored";
+    display.sendDeleteWindow(*window);
+    EXPECT_EQ(view.waitForExit(), 0);
+    EXPECT_EQ(view.errors(), "") << "no GL error";
 }
 
 TEST_F(ExamplesTest, MessagesArriveOnTheWindowThreadInOrder)

@@ -89,6 +89,81 @@ TEST(MessageQueue, PostFailsOnceTheThreadHasEnded)
     EXPECT_FALSE(wakeThread(id));
 }
 
+// Queues outlive their threads and serve the next one: what is posted to the ended thread, also by a
+// thread that posted to it before, must neither succeed nor reach the thread that took the queue over.
+TEST(MessageQueue, AQueueTakenOverByANewThreadGetsNothingMeantForTheOldOne)
+{
+    test::Watchdog watchdog;
+    Receiver ended;
+    ThreadHandle first = createThread(Receiver::run, &ended, false, nullptr);
+    ended.ready.wait();
+    ThreadId endedId = ended.id;
+    ASSERT_TRUE(postThreadMessage(endedId, TEST_MESSAGE, 1, 0));
+    ASSERT_TRUE(postThreadMessage(endedId, WM_QUIT, 0, 0));
+    joinThread(first);
+    closeThread(first);
+    ASSERT_EQ(ended.received.size(), 1u);
+
+    std::vector<Receiver> successors(4);
+    std::vector<ThreadHandle> threads;
+    for (Receiver& successor : successors) {
+        threads.push_back(createThread(Receiver::run, &successor, false, nullptr));
+        successor.ready.wait();
+    }
+    EXPECT_FALSE(postThreadMessage(endedId, TEST_MESSAGE, 2, 0));
+    EXPECT_FALSE(wakeThread(endedId));
+    for (std::size_t i = 0; i < successors.size(); ++i) {
+        ASSERT_TRUE(postThreadMessage(successors[i].id, TEST_MESSAGE, 100 + i, 0));
+        ASSERT_TRUE(postThreadMessage(successors[i].id, WM_QUIT, 0, 0));
+    }
+    for (ThreadHandle thread : threads) {
+        joinThread(thread);
+        closeThread(thread);
+    }
+    for (std::size_t i = 0; i < successors.size(); ++i) {
+        ASSERT_EQ(successors[i].received.size(), 1u) << "successor " << i;
+        EXPECT_EQ(successors[i].received[0].wParam, 100 + i);
+    }
+}
+
+// One message at a time, each answered before the next: the receiver is often between its last look at
+// the queue and its wait when the next post comes, and must never sleep through it.
+TEST(MessageQueue, APostAlwaysWakesAReceiverThatIsGoingToSleep)
+{
+    test::Watchdog watchdog(std::chrono::seconds(120), "queue ping-pong");
+    constexpr int rounds = 20000;
+    struct Echo {
+        Event ready;
+        Event answered;
+        std::atomic<ThreadId> id{0};
+        std::atomic<int> count{0};
+    } echo;
+    ThreadHandle thread = createThread(
+        [](void* argument) -> std::uint32_t {
+            Echo* echo = static_cast<Echo*>(argument);
+            createMessageQueue();
+            echo->id = currentThreadId();
+            echo->ready.set();
+            MSG message;
+            while (getMessage(message)) {
+                echo->count.fetch_add(1);
+                echo->answered.set();
+            }
+            return 0;
+        },
+        &echo, false, nullptr);
+    echo.ready.wait();
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_TRUE(postThreadMessage(echo.id, TEST_MESSAGE, 0, 0));
+        echo.answered.wait();
+        echo.answered.reset();
+    }
+    postThreadMessage(echo.id, WM_QUIT, 0, 0);
+    joinThread(thread);
+    closeThread(thread);
+    EXPECT_EQ(echo.count.load(), rounds);
+}
+
 TEST(MessageQueue, ManyPostersLoseNothing)
 {
     test::Watchdog watchdog;

@@ -1,4 +1,5 @@
 #include <platform/Thread.h>
+#include <platform/ThreadLocalSlot.h>
 
 #include "support/StackUse.h"
 #include "support/Watchdog.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace tessera::platform {
@@ -141,6 +143,40 @@ TEST(PlatformThread, ClosingWithoutJoinLetsTheThreadFinish)
     closeThread(createThread(slow, nullptr, false, nullptr));
     while (!finished)
         sleep(1);
+}
+
+// The exit callback gets each ended thread's own value, for threads the platform started and for others
+// alike; a thread that stored nothing is not reported.
+TEST(PlatformThread, ASlotReportsTheValueOfEachThreadThatEnds)
+{
+    test::Watchdog watchdog;
+    struct Ending {
+        void* value = nullptr;
+    };
+    static std::atomic<int> reports{0};
+    static Ending endings[3];
+    static ThreadLocalSlot* slot = new ThreadLocalSlot([](void* value) {
+        Ending* ending = static_cast<Ending*>(value);
+        ending->value = value;
+        reports.fetch_add(1);
+    });
+    reports = 0;
+    for (Ending& ending : endings)
+        ending.value = nullptr;
+    ThreadHandle thread = createThread(
+        [](void*) -> std::uint32_t {
+            slot->set(&endings[0]);
+            return 0;
+        },
+        nullptr, false, nullptr);
+    joinThread(thread);
+    closeThread(thread);
+    std::thread([] { slot->set(&endings[1]); }).join();
+    std::thread([] { slot->get(); }).join();
+    EXPECT_EQ(reports.load(), 2);
+    EXPECT_EQ(endings[0].value, &endings[0]);
+    EXPECT_EQ(endings[1].value, &endings[1]);
+    EXPECT_EQ(endings[2].value, nullptr);
 }
 
 } // namespace

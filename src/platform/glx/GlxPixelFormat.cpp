@@ -124,6 +124,7 @@ std::vector<windowing::Format> loadFormats()
             config->depth = visual->depth;
             windowing::Format format;
             format.samples = attribute(display, listed[i], GLX_SAMPLES);
+            format.sRGB = attribute(display, listed[i], GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB) != 0;
             format.slow = attribute(display, listed[i], GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
             format.descriptor = describe(display, listed[i], *visual);
             format.native = config;
@@ -155,16 +156,22 @@ GLXContext createContextOf(const x11::Connection& connection, const Config& conf
         XVisualInfo info{};
         return findVisual(connection, config, info) ? glXCreateContext(display, &info, nullptr, True) : nullptr;
     }
-    // Where a visual serves several formats only the config says which: this asks for the one config,
-    // which the library records (once per window, a few dozen bytes).
+    GLXFBConfig chosen = fbConfigOf(connection, config);
+    return chosen ? glXCreateNewContext(display, chosen, GLX_RGBA_TYPE, nullptr, True) : nullptr;
+}
+
+// Where a visual serves several formats only the config says which: this asks for the one config, which the
+// library records (once per window, a few dozen bytes).
+GLXFBConfig fbConfigOf(const x11::Connection& connection, const Config& config)
+{
     int attributes[] = {GLX_FBCONFIG_ID, config.configId, None};
     int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, connection.screen(), attributes, &count);
+    GLXFBConfig* configs = glXChooseFBConfig(connection.display(), connection.screen(), attributes, &count);
     if (!configs)
         return nullptr;
-    GLXContext context = count > 0 ? glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True) : nullptr;
+    GLXFBConfig chosen = count > 0 ? configs[0] : nullptr;
     XFree(configs);
-    return context;
+    return chosen;
 }
 
 bool applyFormat(windowing::Connection& shared, windowing::WindowState& window, const windowing::Format& format)

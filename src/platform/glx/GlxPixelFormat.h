@@ -29,15 +29,23 @@ Visual* visualOf(const x11::Connection& connection, const Config& config);
 
 // A legacy GL context of the format on a connection, or null.
 GLXContext createContextOf(const x11::Connection& connection, const Config& config);
+// The connection's handle of the format's config, or null; the library keeps what it hands out.
+GLXFBConfig fbConfigOf(const x11::Connection& connection, const Config& config);
 
 // The context entries of the X11 back end (see windowing/WindowingBackend.h).
 std::vector<windowing::Format> loadFormats();
 bool applyFormat(windowing::Connection& connection, windowing::WindowState& window, const windowing::Format& format);
 std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& connection,
                                                         const windowing::Format& format);
+std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connection& connection,
+                                                            const windowing::Format& format,
+                                                            const GlContextRequest& request,
+                                                            windowing::NativeContext* share);
 bool makeCurrent(windowing::Connection& connection, windowing::NativeContext& context, windowing::WindowState& window);
 void releaseCurrent(windowing::Connection& connection);
 bool swapBuffers(windowing::Connection& connection, windowing::WindowState& window);
+bool setSwapInterval(windowing::Connection& connection, windowing::WindowState& window, int interval);
+int getSwapInterval(windowing::Connection& connection, windowing::WindowState& window);
 void destroyContext(windowing::Connection& connection, windowing::NativeContext& context);
 
 } // namespace tessera::platform::glx

@@ -693,8 +693,9 @@ const Backend& headlessBackend()
         DisplayEntries{&connect, &drain, &flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
                        &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
                        &characterKeyName, &setClipboardText, &getClipboardText, &isSurfaceGone},
-        ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::makeCurrent, &releaseCurrent,
-                       &headless::swapBuffers, &destroyContext},
+        ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::createContextWith,
+                       &headless::makeCurrent, &releaseCurrent, &headless::swapBuffers, &headless::setSwapInterval,
+                       &headless::getSwapInterval, &destroyContext},
     };
     return table;
 }

@@ -5,10 +5,13 @@
 
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tessera::platform::headless {
@@ -28,6 +31,8 @@ struct Context : windowing::NativeContext {
 
 struct Config : windowing::NativeFormat {
     EGLConfig config = nullptr;
+    // The buffer encodes what it is given as sRGB.
+    bool sRGB = false;
 };
 
 // Said once: every GL view of the process fails, and the first failure tells why.
@@ -118,17 +123,112 @@ PIXELFORMATDESCRIPTOR describe(EGLConfig config, bool doubleBuffered)
     return d;
 }
 
-EGLSurface createBuffer(EGLConfig config, int width, int height)
+// Plain buffers leave the colour space unnamed, as they did before there were sRGB ones.
+EGLSurface createBuffer(const Surface& surface, int width, int height)
 {
-    const EGLint attributes[] = {EGL_WIDTH, std::max(1, width), EGL_HEIGHT, std::max(1, height), EGL_NONE};
-    return eglCreatePbufferSurface(display(), config, attributes);
+    EGLint attributes[] = {EGL_WIDTH, std::max(1, width), EGL_HEIGHT, std::max(1, height),
+                           EGL_NONE,  EGL_NONE,           EGL_NONE};
+    if (surface.sRGB) {
+        attributes[4] = EGL_GL_COLORSPACE;
+        attributes[5] = EGL_GL_COLORSPACE_SRGB;
+    }
+    return eglCreatePbufferSurface(display(), surface.config, attributes);
+}
+
+bool hasColourSpaces()
+{
+    const char* list = eglQueryString(display(), EGL_EXTENSIONS);
+    return list && std::strstr(list, "EGL_KHR_gl_colorspace");
+}
+
+// The framebuffer calls of GL 3.0 that resolving a multisampled buffer takes.
+struct Resolving {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+
+    bool complete() const
+    {
+        return genFramebuffers && deleteFramebuffers && bindFramebuffer && genRenderbuffers && deleteRenderbuffers &&
+               bindRenderbuffer && renderbufferStorage && framebufferRenderbuffer && blitFramebuffer;
+    }
+};
+
+template <typename Function>
+Function entryPoint(const char* name)
+{
+    return reinterpret_cast<Function>(eglGetProcAddress(name));
+}
+
+const Resolving& resolving()
+{
+    static const Resolving calls{
+        entryPoint<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers"),
+        entryPoint<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers"),
+        entryPoint<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer"),
+        entryPoint<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers"),
+        entryPoint<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers"),
+        entryPoint<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer"),
+        entryPoint<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage"),
+        entryPoint<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer"),
+        entryPoint<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer"),
+    };
+    return calls;
+}
+
+// NOTE: reading a multisampled buffer gives one sample of each pixel, where a display shows the samples
+// resolved: such a buffer is resolved into one of a sample a pixel first, and GL's bindings are put back.
+void readFrame(const Surface& surface, unsigned char* into)
+{
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    const Resolving& gl = resolving();
+    if (!sampleBuffers || !gl.complete()) {
+        glReadPixels(0, 0, surface.width, surface.height, GL_RGBA, GL_UNSIGNED_BYTE, into);
+        return;
+    }
+    GLint drawn = 0;
+    GLint read = 0;
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+    GLuint colour = 0;
+    GLuint framebuffer = 0;
+    gl.genRenderbuffers(1, &colour);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl.renderbufferStorage(GL_RENDERBUFFER, surface.sRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8, surface.width, surface.height);
+    gl.genFramebuffers(1, &framebuffer);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    gl.framebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (scissored)
+        glDisable(GL_SCISSOR_TEST);
+    gl.blitFramebuffer(0, 0, surface.width, surface.height, 0, 0, surface.width, surface.height, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, surface.width, surface.height, GL_RGBA, GL_UNSIGNED_BYTE, into);
+    if (scissored)
+        glEnable(GL_SCISSOR_TEST);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawn));
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    gl.bindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    gl.deleteFramebuffers(1, &framebuffer);
+    gl.deleteRenderbuffers(1, &colour);
 }
 
 void keepFrame(const Surface& surface)
 {
     std::vector<unsigned char> frame(std::size_t(surface.width) * std::size_t(surface.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, surface.width, surface.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    readFrame(surface, frame.data());
     std::lock_guard guard(surface.frameLock);
     const_cast<Surface&>(surface).frame.swap(frame);
     const_cast<Surface&>(surface).frameWidth = surface.width;
@@ -170,6 +270,27 @@ std::vector<windowing::Format> loadFormats()
             formats.push_back(std::move(format));
         }
     }
+    // The same configurations once more with sRGB buffers, after the others so that their numbers stay.
+    // NOTE: EGL lists the colour spaces for every configuration but has sRGB buffers only for some: each is
+    // tried once with a buffer of one pixel.
+    if (hasColourSpaces()) {
+        std::size_t plain = formats.size();
+        for (std::size_t i = 0; i < plain; ++i) {
+            auto config = std::make_shared<Config>(static_cast<const Config&>(*formats[i].native));
+            config->sRGB = true;
+            Surface trial;
+            trial.config = config->config;
+            trial.sRGB = true;
+            EGLSurface buffer = createBuffer(trial, 1, 1);
+            if (buffer == EGL_NO_SURFACE)
+                continue;
+            eglDestroySurface(display(), buffer);
+            windowing::Format format = formats[i];
+            format.sRGB = true;
+            format.native = config;
+            formats.push_back(std::move(format));
+        }
+    }
     if (formats.empty())
         reportFailure("no EGL configuration renders desktop OpenGL off-screen");
     return formats;
@@ -180,9 +301,10 @@ bool applyFormat(windowing::Connection&, windowing::WindowState& window, const w
     Surface& surface = surfaceOf(window);
     windowing::Geometry geometry = window.currentGeometry();
     surface.config = static_cast<const Config&>(*format.native).config;
+    surface.sRGB = static_cast<const Config&>(*format.native).sRGB;
     surface.width = std::max(1, geometry.width);
     surface.height = std::max(1, geometry.height);
-    surface.buffer = createBuffer(surface.config, surface.width, surface.height);
+    surface.buffer = createBuffer(surface, surface.width, surface.height);
     return surface.buffer != EGL_NO_SURFACE;
 }
 
@@ -194,7 +316,7 @@ void resizeBuffer(windowing::WindowState& window)
     int height = std::max(1, geometry.height);
     if (surface.buffer == EGL_NO_SURFACE || (width == surface.width && height == surface.height))
         return;
-    EGLSurface grown = createBuffer(surface.config, width, height);
+    EGLSurface grown = createBuffer(surface, width, height);
     if (grown == EGL_NO_SURFACE)
         return;
     if (windowing::NativeContext* bound = windowing::contextBoundTo(window);
@@ -229,6 +351,55 @@ std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection&, 
     return record;
 }
 
+std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connection&, const windowing::Format& format,
+                                                            const GlContextRequest& request,
+                                                            windowing::NativeContext* share)
+{
+    if (display() == EGL_NO_DISPLAY || !bindOpenGl())
+        return nullptr;
+    std::vector<EGLint> attributes;
+    if (request.majorVersion > 0) {
+        attributes.insert(attributes.end(), {EGL_CONTEXT_MAJOR_VERSION, request.majorVersion, EGL_CONTEXT_MINOR_VERSION,
+                                             request.minorVersion});
+    }
+    if (request.profile != GlProfile::ANY) {
+        attributes.insert(attributes.end(),
+                          {EGL_CONTEXT_OPENGL_PROFILE_MASK, request.profile == GlProfile::CORE
+                                                                ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT
+                                                                : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT});
+    }
+    if (request.debug)
+        attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_DEBUG, EGL_TRUE});
+    if (request.forwardCompatible)
+        attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE, EGL_TRUE});
+    attributes.push_back(EGL_NONE);
+    EGLContext with = share ? static_cast<Context*>(share)->context : EGL_NO_CONTEXT;
+    // A request EGL cannot meet is an answer, not a failure of the display: nothing is reported.
+    EGLContext context =
+        eglCreateContext(display(), static_cast<const Config&>(*format.native).config, with, attributes.data());
+    if (context == EGL_NO_CONTEXT)
+        return nullptr;
+    auto record = std::make_unique<Context>();
+    record->context = context;
+    return record;
+}
+
+bool setSwapInterval(windowing::Connection&, windowing::WindowState& window, int interval)
+{
+    Surface& surface = surfaceOf(window);
+    if (surface.buffer == EGL_NO_SURFACE || !eglSwapInterval(display(), interval))
+        return false;
+    // NOTE: EGL has no query of the interval; it clamps what it is given to the config's range.
+    surface.swapInterval = std::clamp(interval, attribute(surface.config, EGL_MIN_SWAP_INTERVAL),
+                                      attribute(surface.config, EGL_MAX_SWAP_INTERVAL));
+    return true;
+}
+
+int getSwapInterval(windowing::Connection&, windowing::WindowState& window)
+{
+    return surfaceOf(window).swapInterval;
+}
+
 bool makeCurrent(windowing::Connection&, windowing::NativeContext& native, windowing::WindowState& window)
 {
     Context& context = static_cast<Context&>(native);
@@ -243,7 +414,7 @@ bool makeCurrent(windowing::Connection&, windowing::NativeContext& native, windo
         context.spareHeight != surface.height) {
         if (context.spare != EGL_NO_SURFACE)
             eglDestroySurface(display(), context.spare);
-        context.spare = createBuffer(surface.config, surface.width, surface.height);
+        context.spare = createBuffer(surface, surface.width, surface.height);
         context.spareWidth = surface.width;
         context.spareHeight = surface.height;
     }

@@ -13,10 +13,13 @@ namespace tessera::platform::headless {
 // the window's size, so that framebuffer 0 and swaps keep their meaning.
 struct Surface : windowing::Surface {
     EGLConfig config = nullptr;
+    bool sRGB = false;
     EGLSurface buffer = EGL_NO_SURFACE;
     int width = 0;
     int height = 0;
     MINMAXINFO limits{};
+    // The swap interval EGL took for the buffer, within the config's range.
+    int swapInterval = 1;
 
     // The last swapped frame, RGBA bottom row first, when frames are kept.
     mutable std::mutex frameLock;
@@ -35,9 +38,15 @@ std::vector<windowing::Format> loadFormats();
 bool applyFormat(windowing::Connection& connection, windowing::WindowState& window, const windowing::Format& format);
 std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& connection,
                                                         const windowing::Format& format);
+std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connection& connection,
+                                                            const windowing::Format& format,
+                                                            const GlContextRequest& request,
+                                                            windowing::NativeContext* share);
 bool makeCurrent(windowing::Connection& connection, windowing::NativeContext& context, windowing::WindowState& window);
 void releaseCurrent(windowing::Connection& connection);
 bool swapBuffers(windowing::Connection& connection, windowing::WindowState& window);
+bool setSwapInterval(windowing::Connection& connection, windowing::WindowState& window, int interval);
+int getSwapInterval(windowing::Connection& connection, windowing::WindowState& window);
 void destroyContext(windowing::Connection& connection, windowing::NativeContext& context);
 
 // The off-screen buffer follows the window's size; a context bound to it on this thread moves over.

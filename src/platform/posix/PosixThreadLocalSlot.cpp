@@ -14,6 +14,13 @@ ThreadLocalSlot::ThreadLocalSlot()
     key = created;
 }
 
+ThreadLocalSlot::ThreadLocalSlot(void (*atThreadExit)(void* value)) : withExit(true)
+{
+    pthread_key_t created;
+    pthread_key_create(&created, atThreadExit);
+    key = created;
+}
+
 ThreadLocalSlot::~ThreadLocalSlot()
 {
     pthread_key_delete(key);

@@ -1,3 +1,4 @@
+#include "WglExtensions.h"
 #include "WglWindowState.h"
 
 #include <cstdlib>
@@ -65,6 +66,70 @@ int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
         }
     }
     return best;
+}
+
+namespace {
+
+// What WGL says of a format beyond the descriptor; nothing where it cannot tell.
+PixelFormatExtras extrasOf(::HDC deviceContext, int format)
+{
+    PixelFormatExtras extras;
+    const wgl::Extensions& wglext = wgl::extensions();
+    if (!wglext.getPixelFormatAttribiv)
+        return extras;
+    if (wglext.multisample) {
+        int name = WGL_SAMPLES_ARB;
+        int value = 0;
+        if (wglext.getPixelFormatAttribiv(deviceContext, format, 0, 1, &name, &value))
+            extras.samples = value;
+    }
+    if (wglext.framebufferSRGB) {
+        int name = WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB;
+        int value = 0;
+        if (wglext.getPixelFormatAttribiv(deviceContext, format, 0, 1, &name, &value))
+            extras.sRGB = value ? TRUE : FALSE;
+    }
+    return extras;
+}
+
+} // namespace
+
+// As choosePixelFormat with the samples and sRGB capability as minimums; the fewest samples beyond the
+// request win before anything else.
+int choosePixelFormatWith(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request, const PixelFormatExtras& wanted)
+{
+    if (!request || wanted.samples < 0)
+        return 0;
+    ::HDC dc = native(deviceContext);
+    ::PIXELFORMATDESCRIPTOR nativeFormat;
+    int count = ::DescribePixelFormat(dc, 1, sizeof nativeFormat, &nativeFormat);
+    int best = 0;
+    long long bestCost = 0;
+    for (int index = 1; index <= count; ++index) {
+        PIXELFORMATDESCRIPTOR format;
+        if (!::DescribePixelFormat(dc, index, sizeof nativeFormat, reinterpret_cast<::PIXELFORMATDESCRIPTOR*>(&format)))
+            continue;
+        if (!meets(format, *request))
+            continue;
+        PixelFormatExtras extras = extrasOf(dc, index);
+        if (extras.samples < wanted.samples || (wanted.sRGB && !extras.sRGB))
+            continue;
+        long long formatCost = (extras.samples - wanted.samples) * 100000000LL + cost(format, *request);
+        if (best == 0 || formatCost < bestCost) {
+            best = index;
+            bestCost = formatCost;
+        }
+    }
+    return best;
+}
+
+BOOL describePixelFormatExtras(HDC deviceContext, int format, PixelFormatExtras* extras)
+{
+    ::PIXELFORMATDESCRIPTOR nativeFormat;
+    if (!extras || !::DescribePixelFormat(native(deviceContext), format, sizeof nativeFormat, &nativeFormat))
+        return FALSE;
+    *extras = extrasOf(native(deviceContext), format);
+    return TRUE;
 }
 
 BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* request)

@@ -8,9 +8,21 @@ ThreadLocalSlot::ThreadLocalSlot() : key(static_cast<unsigned>(::TlsAlloc()))
 {
 }
 
+// A fiber-local slot, whose callback the system calls as each thread ends. NOTE: one calling convention
+// on x86-64, so the plain function is the system's callback.
+ThreadLocalSlot::ThreadLocalSlot(void (*atThreadExit)(void* value))
+    : key(static_cast<unsigned>(::FlsAlloc(reinterpret_cast<PFLS_CALLBACK_FUNCTION>(atThreadExit)))), withExit(true)
+{
+    static_assert(FLS_OUT_OF_INDEXES == TLS_OUT_OF_INDEXES);
+}
+
 ThreadLocalSlot::~ThreadLocalSlot()
 {
-    if (key != TLS_OUT_OF_INDEXES)
+    if (key == TLS_OUT_OF_INDEXES)
+        return;
+    if (withExit)
+        ::FlsFree(key);
+    else
         ::TlsFree(key);
 }
 
@@ -20,14 +32,18 @@ void* ThreadLocalSlot::get() const
     if (key == TLS_OUT_OF_INDEXES)
         return nullptr;
     ::DWORD saved = ::GetLastError();
-    void* value = ::TlsGetValue(key);
+    void* value = withExit ? ::FlsGetValue(key) : ::TlsGetValue(key);
     ::SetLastError(saved);
     return value;
 }
 
 void ThreadLocalSlot::set(void* value)
 {
-    if (key != TLS_OUT_OF_INDEXES)
+    if (key == TLS_OUT_OF_INDEXES)
+        return;
+    if (withExit)
+        ::FlsSetValue(key, value);
+    else
         ::TlsSetValue(key, value);
 }
 

@@ -3,6 +3,7 @@
 #include "WindowingInput.h"
 #include "WindowingState.h"
 
+#include <platform/GlContext.h>
 #include <platform/PixelFormat.h>
 
 #include <memory>
@@ -26,6 +27,7 @@ struct NativeFormat {
 struct Format {
     PIXELFORMATDESCRIPTOR descriptor{};
     int samples = 0;
+    bool sRGB = false;
     bool slow = false;
     std::shared_ptr<const NativeFormat> native;
 };
@@ -88,11 +90,20 @@ struct ContextEntries {
     bool (*applyFormat)(Connection& connection, WindowState& window, const Format& format);
     // A legacy (compatibility) context for the format; null when the display refuses it.
     std::unique_ptr<NativeContext> (*createContext)(Connection& connection, const Format& format);
+    // A context of the request's version, profile and flags for the format, sharing objects with `share`
+    // when that is given (a context of the same back end); null when the display refuses it.
+    std::unique_ptr<NativeContext> (*createContextWith)(Connection& connection, const Format& format,
+                                                        const GlContextRequest& request, NativeContext* share);
     // Binds the context to the window's surface on the calling thread; false, binding nothing, on failure.
     bool (*makeCurrent)(Connection& connection, NativeContext& context, WindowState& window);
     // Unbinds the calling thread's context.
     void (*releaseCurrent)(Connection& connection);
     bool (*swapBuffers)(Connection& connection, WindowState& window);
+    // The swap interval of the calling thread's current context, which draws to the window; false when the
+    // display has no swap control.
+    bool (*setSwapInterval)(Connection& connection, WindowState& window, int interval);
+    // The swap interval the window's swaps wait for, -1 when the display cannot tell.
+    int (*getSwapInterval)(Connection& connection, WindowState& window);
     // The context is current nowhere.
     void (*destroyContext)(Connection& connection, NativeContext& context);
 };

@@ -125,7 +125,9 @@ namespace tessera::platform {
 
 using namespace windowing;
 
-HGLRC createContext(HDC deviceContext)
+namespace {
+
+HGLRC create(HDC deviceContext, const GlContextRequest* request)
 {
     WindowPointer window = findWindow(deviceContext);
     if (!window || window->destroyed || !window->pixelFormat)
@@ -136,7 +138,19 @@ HGLRC createContext(HDC deviceContext)
     const Format* format = formatOf(*connection, window->pixelFormat);
     if (!format)
         return nullptr;
-    std::unique_ptr<NativeContext> context = connection->contexts().createContext(*connection, *format);
+    std::unique_ptr<NativeContext> context;
+    if (!request) {
+        context = connection->contexts().createContext(*connection, *format);
+    } else {
+        NativeContext* share = nullptr;
+        if (request->share) {
+            ContextRecord* shared = ContextRegistry::instance().find(request->share);
+            if (!shared)
+                return nullptr;
+            share = shared->context.get();
+        }
+        context = connection->contexts().createContextWith(*connection, *format, *request, share);
+    }
     if (!context)
         return nullptr;
     auto* record = new ContextRecord;
@@ -144,6 +158,18 @@ HGLRC createContext(HDC deviceContext)
     record->context = std::move(context);
     record->format = window->pixelFormat;
     return ContextRegistry::instance().add(record);
+}
+
+} // namespace
+
+HGLRC createContext(HDC deviceContext)
+{
+    return create(deviceContext, nullptr);
+}
+
+HGLRC createContextWith(HDC deviceContext, const GlContextRequest& request)
+{
+    return create(deviceContext, &request);
 }
 
 BOOL deleteContext(HGLRC context)
@@ -197,6 +223,41 @@ BOOL swapBuffers(HDC deviceContext)
     if (!connection)
         return FALSE;
     return connection->contexts().swapBuffers(*connection, *window) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The window the calling thread's context draws to, with its connection.
+struct Drawn {
+    WindowPointer window;
+    std::shared_ptr<Connection> connection;
+};
+
+Drawn currentlyDrawn()
+{
+    const Binding& bound = currentBinding();
+    if (!bound.context)
+        return {};
+    WindowPointer window = findWindow(bound.deviceContext);
+    if (!window || window->destroyed || window->lost)
+        return {};
+    return {window, bound.connection};
+}
+
+} // namespace
+
+BOOL setSwapInterval(int interval)
+{
+    Drawn drawn = currentlyDrawn();
+    if (!drawn.window || interval < 0)
+        return FALSE;
+    return drawn.connection->contexts().setSwapInterval(*drawn.connection, *drawn.window, interval) ? TRUE : FALSE;
+}
+
+int getSwapInterval()
+{
+    Drawn drawn = currentlyDrawn();
+    return drawn.window ? drawn.connection->contexts().getSwapInterval(*drawn.connection, *drawn.window) : -1;
 }
 
 BOOL isCurrentDrawableLost()

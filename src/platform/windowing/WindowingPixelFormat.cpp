@@ -9,6 +9,12 @@ namespace tessera::platform::windowing {
 
 namespace {
 
+// Samples and sRGB are minimums too; without a request for samples the fewest win (see distance).
+bool meetsExtras(const Format& format, const PixelFormatExtras& extras)
+{
+    return format.samples >= extras.samples && (!extras.sRGB || format.sRGB);
+}
+
 bool meetsMinimums(const PIXELFORMATDESCRIPTOR& d, const PIXELFORMATDESCRIPTOR& request)
 {
     bool wantsDouble = request.dwFlags & PFD_DOUBLEBUFFER;
@@ -21,7 +27,7 @@ bool meetsMinimums(const PIXELFORMATDESCRIPTOR& d, const PIXELFORMATDESCRIPTOR& 
 
 // Lower is better: colour bits as close as possible (a shortfall weighs much more than an excess), then as
 // little of everything else beyond the request as there is.
-int distance(const Format& format, const PIXELFORMATDESCRIPTOR& request)
+int distance(const Format& format, const PIXELFORMATDESCRIPTOR& request, const PixelFormatExtras& extras)
 {
     const PIXELFORMATDESCRIPTOR& d = format.descriptor;
     int score = d.cColorBits >= request.cColorBits ? (d.cColorBits - request.cColorBits) * 4
@@ -33,7 +39,7 @@ int distance(const Format& format, const PIXELFORMATDESCRIPTOR& request)
         score += 16;
     if (!(request.dwFlags & PFD_STEREO) && (d.dwFlags & PFD_STEREO))
         score += 1024;
-    score += format.samples * 64;
+    score += (format.samples - extras.samples) * 64;
     if (format.slow)
         score += 4096;
     return score;
@@ -75,23 +81,39 @@ using namespace windowing;
 
 int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request)
 {
+    return choosePixelFormatWith(deviceContext, request, PixelFormatExtras{});
+}
+
+int choosePixelFormatWith(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request, const PixelFormatExtras& extras)
+{
     Target target = targetOf(deviceContext);
-    if (!target.window || !request || request->iPixelType != PFD_TYPE_RGBA)
+    if (!target.window || !request || request->iPixelType != PFD_TYPE_RGBA || extras.samples < 0)
         return 0;
     const std::vector<Format>& formats = target.connection->formats();
     int best = 0;
     int bestDistance = INT_MAX;
     for (std::size_t i = 0; i < formats.size(); ++i) {
         const Format& format = formats[i];
-        if (!meetsMinimums(format.descriptor, *request))
+        if (!meetsMinimums(format.descriptor, *request) || !meetsExtras(format, extras))
             continue;
-        int score = distance(format, *request);
+        int score = distance(format, *request, extras);
         if (score < bestDistance) {
             bestDistance = score;
             best = static_cast<int>(i) + 1;
         }
     }
     return best;
+}
+
+BOOL describePixelFormatExtras(HDC deviceContext, int number, PixelFormatExtras* extras)
+{
+    Target target = targetOf(deviceContext);
+    const Format* format = target.window ? find(target.connection->formats(), number) : nullptr;
+    if (!format || !extras)
+        return FALSE;
+    extras->samples = format->samples;
+    extras->sRGB = format->sRGB ? TRUE : FALSE;
+    return TRUE;
 }
 
 BOOL setPixelFormat(HDC deviceContext, int number, const PIXELFORMATDESCRIPTOR*)

@@ -33,9 +33,12 @@ const Backend& x11Backend()
             &glx::loadFormats,
             &glx::applyFormat,
             &glx::createContext,
+            &glx::createContextWith,
             &glx::makeCurrent,
             &glx::releaseCurrent,
             &glx::swapBuffers,
+            &glx::setSwapInterval,
+            &glx::getSwapInterval,
             &glx::destroyContext,
         },
     };

@@ -28,7 +28,10 @@ class Handler;
 // A message built on the stack takes nothing from the pool until parameters are added.
 //
 // A message belongs to one thread at a time: its creator until it is given to a messenger, then that
-// messenger's loop. The two pools are shared by every thread under one mutex.
+// messenger's loop. The two pools are shared by every thread under one mutex; each thread keeps a small
+// cache of free records of both in front of them, so that taking and giving back a record takes that
+// mutex only once per batch. While a pool is beyond its high-water mark the caches stand aside, so that
+// the pool still drains and gives its memory back as soon as every record is home.
 class Message {
 public:
     // A named value of a message, from the parameter pool.
@@ -120,9 +123,10 @@ public:
     static Allocator<Parameter>& getParameterPool();
     // The pool of message records.
     static Allocator<Message>& getMessagePool();
-    // The one mutex of both pools.
+    // The one mutex of both pools; the threads' caches are not under it.
     static system::Mutex& getPoolLock();
-    // Records handed out and not yet given back, for tests and statistics.
+    // Records handed out and not yet given back, for tests and statistics: the threads' caches are
+    // emptied into the pool first, so the figure is exact while no thread takes or gives one.
     static std::uint64_t getMessagesInUse();
     // Parameter records handed out and not yet given back.
     static std::uint64_t getParametersInUse();

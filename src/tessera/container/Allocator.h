@@ -82,6 +82,8 @@ public:
     }
     // The mark that setHighWaterMark set; keepAll by default.
     std::uint64_t getHighWaterMark() const { return highWaterMark; }
+    // Whether the pool holds blocks that it gives back when it drains.
+    bool isBeyondHighWaterMark() const { return blockCount > keptBlocks; }
 
     // Records in the next block to be obtained.
     std::int32_t getBlockSize() const { return blockSize; }

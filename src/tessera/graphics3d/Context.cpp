@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 #include <mutex>
 
 namespace tessera::graphics3d {
@@ -79,6 +81,15 @@ Context::Context()
     deviceContext = platform::getCurrentDC();
     renderingContext = platform::getCurrentContext();
     window = platform::windowFromDC(deviceContext);
+    int major = 0;
+    int minor = 0;
+    if (const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+        std::sscanf(version, "%d.%d", &major, &minor);
+    if (major > 3 || (major == 3 && minor >= 2)) {
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        coreProfile = (mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+    }
 }
 
 Context::~Context()

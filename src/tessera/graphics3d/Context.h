@@ -71,8 +71,13 @@ public:
     // The OpenGL context this object stands for.
     platform::HGLRC renderingContext = nullptr;
 
+    // Whether the OpenGL context is of the core profile, which has no fixed pipeline.
+    bool isCoreProfile() const { return coreProfile; }
+
 private:
     Context();
+
+    bool coreProfile = false;
 };
 
 } // namespace tessera::graphics3d

@@ -21,6 +21,8 @@ public:
     explicit FixedShader(int flags);
     ~FixedShader() override;
 
+    // Throws UnsupportedFeatureException, touching no GL state, in a core-profile context: it has no fixed
+    // pipeline.
     void bind() override;
     void unbind() override;
     void recordBind(CommandList& list) override;
@@ -28,6 +30,10 @@ public:
 
     // The flags.
     int getFlags() const { return flags; }
+
+    // Throws UnsupportedFeatureException, naming what needs it, when the calling thread's render context is
+    // of the core profile.
+    static void requireFixedPipeline(const char* what);
 
 protected:
     // The flags.

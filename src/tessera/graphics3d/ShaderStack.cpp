@@ -1,6 +1,7 @@
 #include <tessera/graphics3d/ShaderStack.h>
 
 #include <tessera/graphics3d/Binding.h>
+#include <tessera/graphics3d/FixedShader.h>
 #include <tessera/graphics3d/Shader.h>
 
 #include <tessera/graphics3d/GlSupport.h>
@@ -65,6 +66,9 @@ void ShaderStack::set(Shader* shader)
 {
     if (!shader || shader == current)
         return;
+    // Refused before anything changes, so that the stack still says what GL holds.
+    if (dynamic_cast<FixedShader*>(shader))
+        FixedShader::requireFixedPipeline(shader->getClassName().getText());
     Shader* previous = current;
     current = shader;
     if (previous)

@@ -8,6 +8,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 namespace tessera::gui {
 
 using namespace platform;
@@ -17,6 +19,31 @@ namespace {
 BYTE lowByte(std::int32_t value)
 {
     return static_cast<BYTE>(value & 0xFF);
+}
+
+const char* nameOf(OpenGL::Profile profile)
+{
+    switch (profile) {
+    case OpenGL::Profile::CORE:
+        return " core";
+    case OpenGL::Profile::COMPATIBILITY:
+        return " compatibility";
+    default:
+        return "";
+    }
+}
+
+void GLAPIENTRY deliver(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length, const GLchar* text,
+                        const void* view)
+{
+    OpenGL::DebugMessage message{source, type, id, severity,
+                                 length >= 0 ? std::string(text, std::size_t(length)) : std::string(text)};
+    static_cast<OpenGL*>(const_cast<void*>(view))->debugMessage(message);
+}
+
+void clearGlErrors()
+{
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
 } // namespace
@@ -36,6 +63,15 @@ void OpenGL::render()
 {
 }
 
+void OpenGL::debugMessage(const DebugMessage& message)
+{
+    if (message.type != GL_DEBUG_TYPE_ERROR || !reported.insert(message.text).second)
+        return;
+    std::string line = "OpenGL error: " + message.text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 bool OpenGL::requestFormat(const Format& format)
 {
     if (openGLContext)
@@ -47,25 +83,144 @@ bool OpenGL::requestFormat(const Format& format)
     accumulationBits = format.accumulationBits;
     auxiliaryBuffers = format.auxiliaryBuffers;
     doubleBuffered = format.doubleBuffered;
+    contextFormat = format;
     return true;
 }
 
 OpenGL::Format OpenGL::getFormat() const
 {
-    return Format{colourBits, alphaBits, depthBits, stencilBits, accumulationBits, auxiliaryBuffers, doubleBuffered};
+    Format format = contextFormat;
+    format.colourBits = colourBits;
+    format.alphaBits = alphaBits;
+    format.depthBits = depthBits;
+    format.stencilBits = stencilBits;
+    format.accumulationBits = accumulationBits;
+    format.auxiliaryBuffers = auxiliaryBuffers;
+    format.doubleBuffered = doubleBuffered;
+    return format;
 }
 
 bool OpenGL::create()
 {
+    failure = String();
     View::create();
     setWindowLongPtr(handleOfView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OpenGL::openGLProcedure));
     if (!setUpPixelFormat())
         return false;
-    openGLContext = createContext(deviceContext);
+    openGLContext = createOpenGLContext();
+    if (!openGLContext)
+        return false;
     makeCurrent(deviceContext, openGLContext);
     setViewport();
     renderContext = graphics3d::Context::current();
-    return renderContext != nullptr;
+    if (!renderContext)
+        return fail("The OpenGL context has no render context.");
+    readObtained();
+    return true;
+}
+
+bool OpenGL::fail(const char* reason)
+{
+    failure = String(reason);
+    return false;
+}
+
+bool OpenGL::asksForContext() const
+{
+    const Format& f = contextFormat;
+    return f.majorVersion > 0 || f.profile != Profile::ANY || f.forwardCompatible || f.debug || f.shareWith;
+}
+
+// The legacy context unless the format asks for more.
+HGLRC OpenGL::createOpenGLContext()
+{
+    const Format& f = contextFormat;
+    if (!asksForContext()) {
+        HGLRC made = createContext(deviceContext);
+        if (!made)
+            fail("The display refuses an OpenGL context for the view's pixel format.");
+        return made;
+    }
+    GlContextRequest request;
+    request.majorVersion = f.majorVersion;
+    request.minorVersion = f.minorVersion;
+    request.profile = f.profile;
+    request.forwardCompatible = f.forwardCompatible;
+    request.debug = f.debug;
+    if (f.shareWith) {
+        request.share = f.shareWith->getOpenGLContext();
+        if (!request.share) {
+            fail("The view to share OpenGL objects with has no OpenGL context: create it first.");
+            return nullptr;
+        }
+    }
+    HGLRC made = createContextWith(deviceContext, request);
+    if (!made) {
+        char text[256];
+        std::snprintf(text, sizeof text, "The display cannot make an OpenGL %d.%d%s%s%s context%s.",
+                      int(f.majorVersion), int(f.minorVersion), nameOf(f.profile),
+                      f.forwardCompatible ? " forward-compatible" : "", f.debug ? " debug" : "",
+                      f.shareWith ? " sharing objects with the given view's" : "");
+        fail(text);
+    }
+    return made;
+}
+
+// What GL and the pixel format gave; the debug output, sRGB encoding and swap interval are set up first
+// where the format asks for them.
+void OpenGL::readObtained()
+{
+    Format& f = contextFormat;
+    int major = 0;
+    int minor = 0;
+    if (const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+        std::sscanf(version, "%d.%d", &major, &minor);
+    f.majorVersion = major;
+    f.minorVersion = minor;
+    f.profile = Profile::COMPATIBILITY;
+    GLint flags = 0;
+    if (major >= 3)
+        glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if (major > 3 || (major == 3 && minor >= 2)) {
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        if (mask & GL_CONTEXT_CORE_PROFILE_BIT)
+            f.profile = Profile::CORE;
+    }
+    f.forwardCompatible = (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0;
+    f.debug = (flags & GL_CONTEXT_FLAG_DEBUG_BIT) != 0;
+    if (f.debug)
+        setUpDebugOutput();
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    f.samples = samples;
+    GLint encoding = GL_LINEAR;
+    if (glGetFramebufferAttachmentParameteriv) {
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+    }
+    if (f.sRGB && encoding == GL_SRGB)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    f.sRGB = encoding == GL_SRGB && glIsEnabled(GL_FRAMEBUFFER_SRGB);
+    if (f.swapInterval >= 0)
+        setSwapInterval(f.swapInterval);
+    f.swapInterval = getSwapInterval();
+    // A query the context does not know leaves an error that is not the application's.
+    clearGlErrors();
+}
+
+// Synchronous, so that a message arrives during the call that caused it.
+void OpenGL::setUpDebugOutput()
+{
+    if (glDebugMessageCallback) {
+        glDebugMessageCallback(&deliver, this);
+        glEnable(GL_DEBUG_OUTPUT);
+    } else if (glDebugMessageCallbackARB) {
+        glDebugMessageCallbackARB(&deliver, this);
+    } else {
+        return;
+    }
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
 }
 
 bool OpenGL::setUpPixelFormat()
@@ -82,9 +237,26 @@ bool OpenGL::setUpPixelFormat()
     request.cStencilBits = lowByte(stencilBits);
     request.cAuxBuffers = lowByte(auxiliaryBuffers);
     request.iLayerType = PFD_MAIN_PLANE;
-    int format = choosePixelFormat(deviceContext, &request);
-    if (!format || !setPixelFormat(deviceContext, format, &request))
-        return false;
+    PixelFormatExtras extras;
+    extras.samples = contextFormat.samples;
+    extras.sRGB = contextFormat.sRGB ? TRUE : FALSE;
+    bool plain = extras.samples == 0 && !extras.sRGB;
+    int format =
+        plain ? choosePixelFormat(deviceContext, &request) : choosePixelFormatWith(deviceContext, &request, extras);
+    if (!format) {
+        char samples[32] = "";
+        if (extras.samples)
+            std::snprintf(samples, sizeof samples, ", %d samples", extras.samples);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "No pixel format of the display has %d colour, %d alpha, %d depth, %d stencil and %d "
+                      "accumulation bits, %d auxiliary buffers%s%s.",
+                      int(colourBits), int(alphaBits), int(depthBits), int(stencilBits), int(accumulationBits),
+                      int(auxiliaryBuffers), samples, extras.sRGB ? ", sRGB" : "");
+        return fail(text);
+    }
+    if (!setPixelFormat(deviceContext, format, &request))
+        return fail("The view's window does not take the chosen pixel format.");
     PIXELFORMATDESCRIPTOR chosen{};
     describePixelFormat(deviceContext, format, sizeof chosen, &chosen);
     colourBits = chosen.cColorBits;
