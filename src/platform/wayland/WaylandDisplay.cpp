@@ -685,10 +685,11 @@ const Backend& waylandBackend()
     using namespace wayland;
     static const Backend table{
         "wayland",
-        DisplayEntries{&connect, &drain, &wayland::flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
-                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
-                       &characterKeyName, &setClipboardText, &getClipboardText, &isSurfaceGone, &setIcons,
-                       &showCursor, &capturePointer, &monitors},
+        DisplayEntries{&connect,          &drain,           &wayland::flush,   &screenSize,       &createSurface,
+                       &destroySurface,   &mapSurface,      &configureSurface, &setTitle,         &setSizeLimits,
+                       &askFullScreen,    &isPointerInside, &queryInput,       &characterKeyName, &setClipboardText,
+                       &getClipboardText, &isSurfaceGone,   &setIcons,         &showCursor,       &capturePointer,
+                       &monitors},
         ContextEntries{&loadFormats, &applyFormat, &wayland::createContext, &wayland::createContextWith,
                        &wayland::makeCurrent, &releaseCurrent, &wayland::swapBuffers, &wayland::setSwapInterval,
                        &wayland::getSwapInterval, &destroyContext},
