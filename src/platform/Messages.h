@@ -59,10 +59,20 @@ constexpr int HTCLIENT = 1;
 // WM_SIZE's wParam.
 constexpr WPARAM SIZE_RESTORED = 0;
 
-// Bits of a key message's lParam: bits 16-23 hold the scan code, bit 30 the previous key state (set for an
-// auto-repeat), bit 31 the transition (set for a release).
+// Bits of a key message's lParam: bits 16-23 hold the key's scan code (set 1, as a PC keyboard sends it),
+// bit 24 is set for an extended key (the right-hand Ctrl and Alt, arrows and the block above them, keypad
+// Enter and /, the Windows keys), bit 30 the previous key state (set for an auto-repeat), bit 31 the
+// transition (set for a release).
+constexpr LPARAM KF_EXTENDED_BIT = LPARAM(1) << 24;
 constexpr LPARAM KF_REPEAT_BIT = LPARAM(1) << 30;
 constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;
+
+// A key message's scan code with its extended bit as 0x100 (bits 16-24 of lParam): 0x10 is the key right
+// of Tab on every layout, 0x11D the right Ctrl key.
+constexpr unsigned int scanCodeOfKeyMessage(LPARAM lParam)
+{
+    return static_cast<unsigned int>((lParam >> 16) & 0x1FF);
+}
 
 // Button and modifier bits of a mouse message's wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;

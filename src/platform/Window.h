@@ -3,6 +3,8 @@
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 
+#include <string>
+
 // Windows: classes with a window procedure, top-level and child windows, painting, input state.
 //
 // A window belongs to the thread that created it: its procedure runs only there, called while that thread
@@ -250,5 +252,20 @@ BOOL setFullScreen(HWND window, BOOL fullScreen);
 std::int16_t getKeyState(int virtualKey);
 // The state now, asked of the display server.
 std::int16_t getAsyncKeyState(int virtualKey);
+
+// The current keyboard layout's name for the key of a key message's lParam (its bits 16-24: scan code and
+// extended bit), as the desktop labels it: "Q", "A" for that key on a French layout, "Enter", "Right Ctrl".
+// Writes at most capacity - 1 bytes of UTF-8 and a terminating zero; answers the bytes written, 0 for a
+// key the layout does not have. Any thread with a window connection (the owner thread of a window).
+int getKeyNameText(LPARAM lParam, char* text, int capacity);
+
+// The desktop's clipboard, as UTF-8 text (CF_UNICODETEXT on Windows; the CLIPBOARD selection on X11, as
+// UTF8_STRING, STRING or in increments for large texts). Setting makes the window's top-level window the
+// clipboard's owner: its owner thread hands the text to other programs while the window lives, until
+// another program takes the clipboard over. Getting asks the owner and waits at most `timeout`
+// milliseconds for the answer; FALSE when the clipboard holds no text or no answer came. Both may be
+// called on any thread: they run on the window's owner thread.
+BOOL setClipboardText(HWND window, const std::string& text);
+BOOL getClipboardText(HWND window, std::string& text, DWORD timeout = 2000);
 
 } // namespace tessera::platform

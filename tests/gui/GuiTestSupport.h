@@ -41,6 +41,7 @@ struct Event {
     std::uint32_t word = 0;
     int key = 0;
     system::Thread* thread = nullptr;
+    std::string text{}; // a key's name
 };
 
 class Recorder {

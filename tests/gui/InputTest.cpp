@@ -2,6 +2,9 @@
 
 #include <tessera/gui/Input.h>
 
+#include <clocale>
+#include <string>
+
 namespace tessera::gui::test {
 namespace {
 
@@ -88,6 +91,38 @@ TEST_F(InputTest, KeysGoToTheFocusViewWhenThereIsOne)
     ASSERT_TRUE(recorder.waitFor("viewKeyDown"));
     EXPECT_EQ(recorder.named("viewKeyDown")[0].key, 'Z');
     EXPECT_EQ(recorder.count("keyDown"), 0u);
+}
+
+// A key event tells where the key is (its scan code, extended keys marked) and the layout's name for it.
+TEST_F(InputTest, KeysCarryTheirScanCodesAndNames)
+{
+    struct Case {
+        int key;
+        std::uint32_t scanCode;
+        const char* name;
+    };
+    const Case cases[] = {
+        {'Q', 0x10, "Q"},
+        {'A', 0x1E, "A"},
+        {'1', 0x02, "1"},
+        {platform::VK_RETURN, 0x1C, "Enter"},
+        {platform::VK_LSHIFT, 0x2A, "Shift"},
+        {platform::VK_RCONTROL, 0x11D, "Right Ctrl"},
+        {platform::VK_UP, 0x148, "Up"},
+        {platform::VK_LEFT, 0x14B, "Left"},
+    };
+    ASSERT_TRUE(window->run([this] { window->setFocusView(view); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        input.key(c.key, true);
+        input.key(c.key, false);
+        ASSERT_TRUE(recorder.waitFor("viewKeyDown"));
+        Event down = recorder.named("viewKeyDown")[0];
+        EXPECT_EQ(down.word, c.scanCode);
+        EXPECT_EQ(down.text, c.name);
+        EXPECT_EQ(keyScanCode(), 0u) << "outside a key call";
+    }
 }
 
 TEST_F(InputTest, FirstMotionEntersThenMovesAndLeavingReportsOnce)
@@ -213,6 +248,40 @@ TEST_F(InputTest, FocusChangesActivateAndDeactivate)
     ASSERT_TRUE(input.focus(window->getHandle()));
     ASSERT_TRUE(recorder.waitFor("activated"));
 }
+
+// The program's locale, set before its window opens, changes nothing of what arrives.
+class TypingTest : public InputTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        previous = std::setlocale(LC_ALL, nullptr);
+        // Only the X11 side reads the locale: elsewhere one the C library lacks still tests the rest.
+        localeSet = std::setlocale(LC_ALL, GetParam()) != nullptr;
+        InputTest::SetUp();
+    }
+    void TearDown() override { std::setlocale(LC_ALL, previous.c_str()); }
+
+    std::string previous;
+    bool localeSet = false;
+};
+
+TEST_P(TypingTest, CharactersArriveAsWholeCodePointsOnceEachInOrder)
+{
+    const int expected[] = {0x61, 0xE9, 0x20AC, 0x436, 0x1F600};
+    input.type("a\u00E9\u20AC\u0436\U0001F600");
+    ASSERT_TRUE(recorder.waitFor("keyTyped", std::size(expected)));
+    std::this_thread::sleep_for(200ms); // nothing more comes after them
+    std::vector<int> typed;
+    for (const Event& event : recorder.named("keyTyped"))
+        typed.push_back(event.key);
+    EXPECT_EQ(typed, std::vector<int>(std::begin(expected), std::end(expected)));
+    if (localeSet) {
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), GetParam()) << "the window changed the program's locale";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TypingTest, ::testing::Values("C", "C.UTF-8"),
+                         [](const auto& info) { return std::string(info.param) == "C" ? "C" : "Utf8"; });
 
 // The focus view is the window's own choice: made before the system window exists, it holds once the
 // window is open, and again after a close and a reopen.

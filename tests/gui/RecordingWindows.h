@@ -4,6 +4,7 @@
 
 #include <tessera/application/Message.h>
 #include <tessera/graphics3d/Context.h>
+#include <tessera/gui/Input.h>
 #include <tessera/gui/OpenGL.h>
 #include <tessera/gui/View.h>
 #include <tessera/gui/Window.h>
@@ -17,6 +18,14 @@
 #include <future>
 
 namespace tessera::gui::test {
+
+// A key call with the scan code of its message (as the word) and the layout's name of that key.
+inline void recordKey(Recorder& recorder, const char* name, int key)
+{
+    Event event{name, 0, 0, 0, 0, keyScanCode(), key};
+    event.text = keyName(keyScanCode());
+    recorder.add(event);
+}
 
 // A window that records its operations. It is set up as the demonstration's main window is.
 class RecordingWindow : public Window {
@@ -89,12 +98,12 @@ public:
     }
     bool keyDown(int key) override
     {
-        recorder.add({"keyDown", 0, 0, 0, 0, 0, key});
+        recordKey(recorder, "keyDown", key);
         return true;
     }
     bool keyUp(int key) override
     {
-        recorder.add({"keyUp", 0, 0, 0, 0, 0, key});
+        recordKey(recorder, "keyUp", key);
         return true;
     }
     bool keyTyped(int character, std::uint32_t modifiers) override
@@ -139,7 +148,7 @@ public:
     }
     bool keyDown(int key) override
     {
-        recorder.add({"viewKeyDown", 0, 0, 0, 0, 0, key});
+        recordKey(recorder, "viewKeyDown", key);
         return true;
     }
     bool focusLost() override

@@ -33,6 +33,24 @@ protected:
     InputDriver input;
 };
 
+// A title in UTF-8 is what the desktop shows, whatever script it is in.
+TEST_F(WindowTest, TitlesInUtf8ReachTheDesktopWhole)
+{
+    auto window = make<RecordingWindow>(recorder);
+    window->setTitle("Tessera \u2014 \u0436");
+    ASSERT_TRUE(window->open());
+    ASSERT_TRUE(input.waitViewable(window->getHandle()));
+    EXPECT_EQ(input.title(window->getHandle()), "Tessera \u2014 \u0436");
+    for (const char* title : {"\u00C9t\u00E9 \u20AC", "\u4E2D\u6587 \U0001F600", "Tessera"}) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(window->run([&] { window->setTitle(title); }));
+        // The desktop may read it a moment later than the window wrote it.
+        waitUntil([&] { return input.title(window->getHandle()) == title; }, 2s);
+        EXPECT_EQ(input.title(window->getHandle()), title);
+        EXPECT_EQ(window->getName(), title);
+    }
+}
+
 TEST_F(WindowTest, OpensOnItsOwnThreadWithTitleSizeAndMinimum)
 {
     auto window = make<RecordingWindow>(recorder);

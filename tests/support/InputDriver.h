@@ -33,6 +33,16 @@ public:
     // 'A' to 'Z', '0' to '9', VK_LSHIFT, VK_RCONTROL and the other virtual-key codes of keys that a
     // keyboard has.
     void key(int virtualKey, bool down);
+    // Types UTF-8 text character by character as a user's keyboard does it where no key has the character:
+    // `xdotool type` on X11 (it maps a spare key code to each symbol), Unicode key events (UTF-16 units,
+    // KEYEVENTF_UNICODE) on Windows, the injected characters on the headless screen.
+    void type(const std::string& utf8);
+
+    // Another program's use of the desktop's clipboard (xclip): the text it reads there (empty when it found
+    // none), and text it puts there (it keeps serving it until another program takes the clipboard). False
+    // when no such program runs reliably here (under Wine: see support/win32/Win32InputDriver.cpp).
+    bool readClipboardOutside(std::string& text);
+    bool writeClipboardOutside(const std::string& text);
 
     // Waits until the window is on the screen.
     bool waitViewable(platform::HWND window);

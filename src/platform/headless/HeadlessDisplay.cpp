@@ -3,6 +3,8 @@
 
 #include "../windowing/WindowingConnection.h"
 
+#include <platform/Utf8.h>
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -68,6 +70,58 @@ private:
 Connection& headlessOf(windowing::Connection& connection)
 {
     return static_cast<Connection&>(connection);
+}
+
+// The screen's keyboard is a US PC keyboard: the set-1 scan code (0x100 for an extended key) of each of its
+// keys; 0 for none.
+unsigned int scanCodeOf(int virtualKey)
+{
+    static constexpr char rows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        for (unsigned int i = 0; i < sizeof rows - 1; ++i)
+            if (rows[i] == virtualKey)
+                return 0x10 + i;
+    }
+    if (virtualKey >= '1' && virtualKey <= '9')
+        return 0x02 + unsigned(virtualKey - '1');
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F1 + 9)
+        return 0x3B + unsigned(virtualKey - VK_F1);
+    switch (virtualKey) {
+    case '0':
+        return 0x0B;
+    case VK_ESCAPE:
+        return 0x01;
+    case VK_BACK:
+        return 0x0E;
+    case VK_TAB:
+        return 0x0F;
+    case VK_RETURN:
+        return 0x1C;
+    case VK_LCONTROL:
+        return 0x1D;
+    case VK_LSHIFT:
+        return 0x2A;
+    case VK_RSHIFT:
+        return 0x36;
+    case VK_LMENU:
+        return 0x38;
+    case VK_SPACE:
+        return 0x39;
+    case VK_RCONTROL:
+        return 0x11D;
+    case VK_RMENU:
+        return 0x138;
+    case VK_UP:
+        return 0x148;
+    case VK_LEFT:
+        return 0x14B;
+    case VK_RIGHT:
+        return 0x14D;
+    case VK_DOWN:
+        return 0x150;
+    default:
+        return 0;
+    }
 }
 
 // The character a key gives with the Shift and Control keys as they are; -1 for none.
@@ -278,14 +332,18 @@ void handle(windowing::Connection& connection, const Event& event)
         return;
     using namespace windowing::input;
     switch (event.type) {
-    case Event::KEY:
+    case Event::KEY: {
+        std::u32string typed;
+        if (event.character >= 0)
+            typed += static_cast<char32_t>(event.character);
         if (event.down)
-            keyPressed(connection, *window, unsigned(event.code), unsigned(event.code), event.before, event.character);
+            keyPressed(connection, *window, unsigned(event.code), scanCodeOf(event.code), event.before, typed);
         else
-            keyReleased(connection, *window, unsigned(event.code), unsigned(event.code), event.before);
+            keyReleased(connection, *window, unsigned(event.code), scanCodeOf(event.code), event.before);
         break;
+    }
     case Event::CHARACTER:
-        characterTyped(connection, *window, event.character);
+        characterTyped(connection, *window, static_cast<char32_t>(event.character));
         break;
     case Event::BUTTON:
         buttonChanged(connection, *window, event.code, event.down, event.before, event.x, event.y);
@@ -415,6 +473,46 @@ bool isPointerInside(windowing::Connection&, WindowState& window)
     return entry && screen.contains(*entry, screen.pointer);
 }
 
+// The screen's clipboard: one for the process, as the desktop has one.
+struct Clipboard {
+    std::mutex lock;
+    bool holdsText = false;
+    std::string text;
+};
+
+Clipboard& clipboard()
+{
+    static Clipboard board;
+    return board;
+}
+
+bool setClipboardText(windowing::Connection&, WindowState&, const std::string& text)
+{
+    std::lock_guard guard(clipboard().lock);
+    clipboard().text = text;
+    clipboard().holdsText = true;
+    return true;
+}
+
+bool getClipboardText(windowing::Connection&, WindowState&, std::string& text, unsigned int)
+{
+    std::lock_guard guard(clipboard().lock);
+    text = clipboard().text;
+    return clipboard().holdsText;
+}
+
+// Letters and digits are labelled as they are on the US keyboard.
+std::string characterKeyName(windowing::Connection&, unsigned int scanCode)
+{
+    for (int key : {'A', '0'}) {
+        for (int last = key == 'A' ? 'Z' : '9'; key <= last; ++key) {
+            if (scanCodeOf(key) == scanCode)
+                return std::string(1, static_cast<char>(key));
+        }
+    }
+    return std::string();
+}
+
 void queryInput(windowing::Connection&, windowing::InputState& state)
 {
     Screen& screen = Screen::instance();
@@ -524,12 +622,18 @@ void key(int virtualKey, bool down)
     screen.startRepeater();
 }
 
-void character(unsigned char code)
+void character(char32_t code)
 {
     Screen& screen = Screen::instance();
     std::lock_guard guard(screen.lock);
     if (std::uintptr_t target = screen.keyTarget())
-        screen.send(Event{Event::CHARACTER, target, 0, 0, 0, code, true, screen.state()});
+        screen.send(Event{Event::CHARACTER, target, 0, 0, 0, static_cast<int>(code), true, screen.state()});
+}
+
+void text(std::string_view utf8)
+{
+    for (char32_t code : codePointsOfUtf8(utf8))
+        character(code);
 }
 
 void focus(HWND window)
@@ -638,9 +742,27 @@ const Backend& headlessBackend()
     using namespace headless;
     static const Backend table{
         "headless",
-        DisplayEntries{&connect, &drain, &flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
-                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
-                       &isSurfaceGone, &setIcons, &showCursor, &capturePointer, &monitors},
+        DisplayEntries{&connect,
+                       &drain,
+                       &flush,
+                       &screenSize,
+                       &createSurface,
+                       &destroySurface,
+                       &mapSurface,
+                       &configureSurface,
+                       &setTitle,
+                       &setSizeLimits,
+                       &askFullScreen,
+                       &isPointerInside,
+                       &queryInput,
+                       &characterKeyName,
+                       &setClipboardText,
+                       &getClipboardText,
+                       &isSurfaceGone,
+                       &setIcons,
+                       &showCursor,
+                       &capturePointer,
+                       &monitors},
         ContextEntries{&loadFormats, &applyFormat, &headless::createContext, &headless::createContextWith,
                        &headless::makeCurrent, &releaseCurrent, &headless::swapBuffers, &headless::setSwapInterval,
                        &headless::getSwapInterval, &destroyContext},

@@ -3,6 +3,7 @@
 #include <platform/Handles.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // The headless back end's screen: its windows live in memory, and its input comes from these calls, as the
@@ -24,8 +25,11 @@ void wheel(int notches);
 // press brings the character it stands for with the Shift keys held (letters, digits, space, Return, Tab,
 // Backspace, Escape).
 void key(int virtualKey, bool down);
-// A character no key stands for, in Latin-1, to the same window.
-void character(unsigned char code);
+// A character no key stands for, as a Unicode code point, to the same window; one that is no Unicode
+// scalar value (a surrogate half, beyond U+10FFFF) is dropped.
+void character(char32_t code);
+// Each code point of the UTF-8 text, as character() gives it; a malformed byte gives U+FFFD.
+void text(std::string_view utf8);
 
 // Gives the window's top-level window the keyboard focus (null: none), with WM_ACTIVATE.
 void focus(HWND window);

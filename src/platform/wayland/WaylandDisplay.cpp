@@ -609,6 +609,23 @@ bool isSurfaceGone(windowing::Connection&, WindowState&)
     return false;
 }
 
+// FIXME: the layout's key labels (xkb_keymap_key_get_syms) and the clipboard (wl_data_device) are not
+// offered yet: character keys have no label and the clipboard answers false.
+std::string characterKeyName(windowing::Connection&, unsigned int)
+{
+    return std::string();
+}
+
+bool setClipboardText(windowing::Connection&, WindowState&, const std::string&)
+{
+    return false;
+}
+
+bool getClipboardText(windowing::Connection&, WindowState&, std::string&, unsigned int)
+{
+    return false;
+}
+
 // FIXME: icons (xdg-toplevel-icon), cursors (wl_pointer.set_cursor) and pointer constraints are not
 // offered yet: the core keeps what was asked, the compositor shows its own.
 void setIcons(windowing::Connection&, WindowState&, const windowing::IconImage*, const windowing::IconImage*)
@@ -668,9 +685,11 @@ const Backend& waylandBackend()
     using namespace wayland;
     static const Backend table{
         "wayland",
-        DisplayEntries{&connect, &drain, &wayland::flush, &screenSize, &createSurface, &destroySurface, &mapSurface,
-                       &configureSurface, &setTitle, &setSizeLimits, &askFullScreen, &isPointerInside, &queryInput,
-                       &isSurfaceGone, &setIcons, &showCursor, &capturePointer, &monitors},
+        DisplayEntries{&connect,          &drain,           &wayland::flush,   &screenSize,       &createSurface,
+                       &destroySurface,   &mapSurface,      &configureSurface, &setTitle,         &setSizeLimits,
+                       &askFullScreen,    &isPointerInside, &queryInput,       &characterKeyName, &setClipboardText,
+                       &getClipboardText, &isSurfaceGone,   &setIcons,         &showCursor,       &capturePointer,
+                       &monitors},
         ContextEntries{&loadFormats, &applyFormat, &wayland::createContext, &wayland::createContextWith,
                        &wayland::makeCurrent, &releaseCurrent, &wayland::swapBuffers, &wayland::setSwapInterval,
                        &wayland::getSwapInterval, &destroyContext},

@@ -386,10 +386,15 @@ void handleInput(windowing::Connection& connection, const InputEvent& event)
     using namespace windowing::input;
     switch (event.type) {
     case InputEvent::KEY:
-        if (event.down)
-            keyPressed(connection, *window, unsigned(event.code), unsigned(event.code), event.before, event.character);
-        else
+        // FIXME: the key's set-1 scan code is not derived from the evdev code yet; the code stands in for it.
+        if (event.down) {
+            std::u32string typed;
+            if (event.character > 0)
+                typed.push_back(char32_t(event.character));
+            keyPressed(connection, *window, unsigned(event.code), unsigned(event.code), event.before, typed);
+        } else {
             keyReleased(connection, *window, unsigned(event.code), unsigned(event.code), event.before);
+        }
         break;
     case InputEvent::BUTTON:
         buttonChanged(connection, *window, event.code, event.down, event.before, event.x, event.y);

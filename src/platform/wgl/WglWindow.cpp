@@ -1,9 +1,12 @@
 #include "WglWindowState.h"
 
+#include "../runtime/KeyNames.h"
 #include "../win32/Win32MessageQueue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace tessera::platform {
@@ -95,6 +98,35 @@ LRESULT charMessage(WindowState& state, ::HWND window, WPARAM wParam, LPARAM lPa
     return state.procedure(portable(window), WM_CHAR, character, lParam);
 }
 
+// A key sent by scan code alone (KEYEVENTF_SCANCODE) may come with no virtual key: the layout's key for
+// that place is given instead, as VK_CONTROL for either Ctrl key, as the system's own messages carry it.
+LRESULT keyMessage(WindowState& state, ::HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 0) {
+        ::UINT scanCode = scanCodeOfKeyMessage(lParam);
+        ::UINT prefixed = (scanCode & 0xFF) | ((scanCode & 0x100) ? 0xE000 : 0);
+        ::UINT virtualKey = ::MapVirtualKeyW(prefixed, MAPVK_VSC_TO_VK_EX);
+        switch (virtualKey) {
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            virtualKey = VK_SHIFT;
+            break;
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            virtualKey = VK_CONTROL;
+            break;
+        case VK_LMENU:
+        case VK_RMENU:
+            virtualKey = VK_MENU;
+            break;
+        default:
+            break;
+        }
+        wParam = virtualKey;
+    }
+    return state.procedure(portable(window), message, wParam, lParam);
+}
+
 // The native procedure of every class of this back end: it forwards to the window's portable procedure.
 LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -115,6 +147,9 @@ LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPA
         return createMessage(*state, window, message, wParam, lParam);
     case WM_CHAR:
         return charMessage(*state, window, wParam, lParam);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return keyMessage(*state, window, message, wParam, lParam);
     // The system keeps a framed window wide enough for its caption buttons; a window here is as small as it
     // is asked to be, as on other back ends. Its portable procedure may still set limits of its own.
     case WM_GETMINMAXINFO:
@@ -309,6 +344,30 @@ std::int16_t getKeyState(int virtualKey)
 std::int16_t getAsyncKeyState(int virtualKey)
 {
     return static_cast<std::int16_t>(::GetAsyncKeyState(virtualKey));
+}
+
+int getKeyNameText(LPARAM lParam, char* text, int capacity)
+{
+    if (!text || capacity <= 0)
+        return 0;
+    text[0] = '\0';
+    std::string name;
+    if (const char* fixed = keyNameOfScanCode(scanCodeOfKeyMessage(lParam))) {
+        name = fixed;
+    } else {
+        wchar_t wide[64] = {};
+        // Only the scan code and the extended bit: "do not care" about left and right is left off.
+        if (::GetKeyNameTextW(static_cast<LONG>(lParam & (0x1FFL << 16)), wide, 64) <= 0)
+            return 0;
+        name = win32::narrow(wide);
+    }
+    std::size_t length = std::min(name.size(), static_cast<std::size_t>(capacity - 1));
+    // NOTE: a name cut short ends before the last whole character.
+    while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    name.copy(text, length);
+    text[length] = '\0';
+    return static_cast<int>(length);
 }
 
 } // namespace tessera::platform

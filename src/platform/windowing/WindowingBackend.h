@@ -76,6 +76,15 @@ struct DisplayEntries {
     bool (*isPointerInside)(Connection& connection, WindowState& window);
     // The keys (by the connection's key codes) and buttons held now, asked of the display server.
     void (*queryInput)(Connection& connection, InputState& state);
+    // The current layout's label of the key with the scan code (set 1, 0x100 for an extended key) when it
+    // types a character ("Q", "A"), in UTF-8; empty for the other keys, which keyNameOfScanCode names.
+    std::string (*characterKeyName)(Connection& connection, unsigned int scanCode);
+    // Makes the top-level window the owner of the clipboard, holding the UTF-8 text; false when the display
+    // refuses.
+    bool (*setClipboardText)(Connection& connection, WindowState& window, const std::string& text);
+    // The clipboard's text in UTF-8, asked through the top-level window; false when there is none or the
+    // owner did not answer within the time-out (milliseconds).
+    bool (*getClipboardText)(Connection& connection, WindowState& window, std::string& text, unsigned int timeout);
     // Whether the window's surface has gone from the display server (another client destroyed it) before
     // the notice has been drained. Asked after a GL error only, on the thread whose context draws to it.
     bool (*isSurfaceGone)(Connection& connection, WindowState& window);

@@ -1,7 +1,13 @@
 #include "WindowingInput.h"
 
+#include "WindowingBackend.h"
 #include "WindowingConnection.h"
 
+#include "../runtime/KeyNames.h"
+
+#include <algorithm>
+
+#include <platform/Utf8.h>
 #include <platform/Window.h>
 
 namespace tessera::platform::windowing {
@@ -10,7 +16,7 @@ namespace {
 
 LPARAM keyParameter(unsigned int scanCode, bool wasDown, bool released)
 {
-    LPARAM parameter = 1 | (static_cast<LPARAM>(scanCode & 0xFF) << 16);
+    LPARAM parameter = 1 | (static_cast<LPARAM>(scanCode & 0x1FF) << 16);
     if (wasDown || released)
         parameter |= KF_REPEAT_BIT;
     if (released)
@@ -106,7 +112,7 @@ bool KeyMap::isDown(const InputState& state, int virtualKey) const
 namespace input {
 
 void keyPressed(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
-                const PointerState& before, int character)
+                const PointerState& before, std::u32string_view characters)
 {
     connection.liveInput.pointer = before;
     bool wasDown = connection.liveInput.isKeyDown(keycode);
@@ -114,8 +120,10 @@ void keyPressed(Connection& connection, const WindowState& window, unsigned int 
     LPARAM parameter = keyParameter(scanCode, wasDown, false);
     if (int virtualKey = messageVirtualKey(connection.keyMap.virtualKey(keycode)))
         connection.postInput(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), parameter);
-    if (character >= 0 && character <= 0xFF)
-        connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), parameter);
+    for (char32_t character : characters) {
+        if (isUnicodeScalar(character))
+            connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), parameter);
+    }
 }
 
 void keyReleased(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
@@ -127,9 +135,9 @@ void keyReleased(Connection& connection, const WindowState& window, unsigned int
         connection.postInput(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), keyParameter(scanCode, true, true));
 }
 
-void characterTyped(Connection& connection, const WindowState& window, int character)
+void characterTyped(Connection& connection, const WindowState& window, char32_t character)
 {
-    if (character >= 0 && character <= 0xFF)
+    if (isUnicodeScalar(character))
         connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), 1);
 }
 
@@ -205,6 +213,26 @@ std::int16_t getKeyState(int virtualKey)
         return 0;
     const InputState& state = connection->handledInput;
     return keyStateWord(isDownIn(connection->keyMap, state, virtualKey), isToggledIn(state, virtualKey));
+}
+
+int getKeyNameText(LPARAM lParam, char* text, int capacity)
+{
+    if (!text || capacity <= 0)
+        return 0;
+    text[0] = '\0';
+    std::shared_ptr<Connection> connection = Connection::current();
+    if (!connection)
+        return 0;
+    unsigned int scanCode = scanCodeOfKeyMessage(lParam);
+    const char* fixed = keyNameOfScanCode(scanCode);
+    std::string name = fixed ? std::string(fixed) : connection->display().characterKeyName(*connection, scanCode);
+    std::size_t length = std::min(name.size(), static_cast<std::size_t>(capacity - 1));
+    // A name cut short ends before its last whole character.
+    while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    name.copy(text, length);
+    text[length] = '\0';
+    return static_cast<int>(length);
 }
 
 std::int16_t getAsyncKeyState(int virtualKey)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // Input in the core's terms: the key and button state the back ends keep, and the translation of their
 // input events into window messages (auto-repeat told from the key's state, key and mouse parameters
@@ -59,14 +60,17 @@ private:
 // the event stands for to the window; `before` is the pointer state before the event. Owner thread.
 namespace input {
 
-// `character`: the key's Latin-1 character, or -1 for none.
+// WM_CHAR carries one whole Unicode code point in wParam on every back end (the Win32 one joins the
+// system's UTF-16 halves before the window procedure sees them). `characters`: what the key typed, in
+// order; empty for none (a modifier, a dead key waiting for the next one).
+// `scanCode`: set 1 as a PC keyboard sends it, 0x100 for an extended key (bits 16-24 of the messages).
 void keyPressed(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
-                const PointerState& before, int character);
+                const PointerState& before, std::u32string_view characters);
 void keyReleased(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
                  const PointerState& before);
+// A character that no key event brought (committed by an input method, injected).
+void characterTyped(Connection& connection, const WindowState& window, char32_t character);
 // The display tells every key held, as when the window gains the focus.
-// A character that no key event brought (typed through an input method, injected).
-void characterTyped(Connection& connection, const WindowState& window, int character);
 void keysHeld(Connection& connection, const std::array<std::uint8_t, 32>& keys);
 // Button 1 is the left, 2 the middle and 3 the right button; x, y in the window's client coordinates.
 void buttonChanged(Connection& connection, const WindowState& window, int button, bool pressed,

@@ -1,4 +1,6 @@
 #include "../glx/GlxPixelFormat.h"
+#include "X11Clipboard.h"
+#include "X11InputMethod.h"
 #include "X11Window.h"
 
 namespace tessera::platform::windowing {
@@ -22,6 +24,9 @@ const Backend& x11Backend()
             &x11::askFullScreen,
             &x11::isPointerInside,
             &x11::queryInput,
+            &x11::characterKeyName,
+            &x11::setClipboardText,
+            &x11::getClipboardText,
             &x11::isSurfaceGone,
             &x11::setIcons,
             &x11::showCursor,

@@ -3,6 +3,7 @@
 #include "X11DisplayLoss.h"
 #include "X11ErrorTrap.h"
 #include "X11Events.h"
+#include "X11InputMethod.h"
 #include "X11Keyboard.h"
 
 #include <X11/XKBlib.h>
@@ -94,11 +95,15 @@ Connection::Connection(Display* display)
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
     loadKeyMap();
+    openInputMethod(*this);
     DisplayLoss::watch(display, &broken);
 }
 
 Connection::~Connection()
 {
+    // A killed connection cannot answer the method's farewell; closing the display frees it.
+    if (!broken)
+        closeInputMethod(*this);
     XCloseDisplay(xDisplay);
     DisplayLoss::unwatch(xDisplay, &broken);
 }
@@ -129,7 +134,10 @@ void Connection::drainEvents()
     while (isCurrent() && XPending(xDisplay)) {
         XEvent event;
         XNextEvent(xDisplay, &event);
-        translateEvent(*this, event);
+        // The input method takes the events it needs (a dead key's press, its own protocol's messages).
+        bool taken = XFilterEvent(&event, None);
+        if (!taken || event.type == KeyPress)
+            translateEvent(*this, event, taken);
     }
     if (broken && !carriedOn)
         carryOnWithoutServer();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../windowing/WindowingConnection.h"
+#include "X11ClipboardState.h"
 #include "X11Surface.h"
 
 #include <X11/Xlib.h>
@@ -46,6 +47,10 @@ public:
     Atom netWmIcon = 0;
     // The server's cursors made on this connection, by their images' serials; they go with the connection.
     std::unordered_map<std::uint64_t, Cursor> cursors;
+    // The input method the windows' input contexts are on; null when none opened.
+    XIM inputMethod = nullptr;
+    // What this connection's windows offer on the clipboard (see X11Clipboard.h).
+    ClipboardState clipboard;
 
 private:
     void carryOnWithoutServer();

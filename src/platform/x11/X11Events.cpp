@@ -1,7 +1,10 @@
 #include "X11Events.h"
 
+#include "X11Clipboard.h"
 #include "X11Connection.h"
 #include "X11Geometry.h"
+#include "X11InputMethod.h"
+#include "X11Keyboard.h"
 
 #include <X11/Xutil.h>
 
@@ -121,29 +124,33 @@ void onFocus(Connection& connection, const XFocusChangeEvent& event)
     WindowPointer window = connection.windowByXid(event.window);
     if (!window || !window->isTopLevel() || !changesActivation(event))
         return;
+    focusInputContext(*window, event.type == FocusIn);
     windowing::input::focusChanged(connection, *window, event.type == FocusIn);
 }
 
-// XLookupString answers Latin-1, the character set of WM_CHAR; -1 when the key gives no one character.
-int characterOf(XKeyEvent& event)
+void onKeyPress(Connection& connection, XKeyEvent& event, bool takenByInputMethod)
 {
-    char text[8];
-    KeySym keysym = 0;
-    int length = XLookupString(&event, text, sizeof text, &keysym, nullptr);
-    return length == 1 ? static_cast<unsigned char>(text[0]) : -1;
-}
-
-void onKeyPress(Connection& connection, XKeyEvent& event)
-{
-    if (WindowPointer window = connection.windowByXid(event.window))
-        windowing::input::keyPressed(connection, *window, event.keycode, event.keycode - 8, pointerState(event.state),
-                                     characterOf(event));
+    WindowPointer window = connection.windowByXid(event.window);
+    if (!window)
+        return;
+    // Key code 0: what the input method composed, sent back to the window as a key press of no key.
+    if (event.keycode == 0) {
+        if (!takenByInputMethod) {
+            for (char32_t character : charactersOf(window.get(), event))
+                windowing::input::characterTyped(connection, *window, character);
+        }
+        return;
+    }
+    std::u32string typed = takenByInputMethod ? std::u32string() : charactersOf(window.get(), event);
+    windowing::input::keyPressed(connection, *window, event.keycode, scanCodeOfKeycode(event.keycode),
+                                 pointerState(event.state), typed);
 }
 
 void onKeyRelease(Connection& connection, XKeyEvent& event)
 {
     if (WindowPointer window = connection.windowByXid(event.window))
-        windowing::input::keyReleased(connection, *window, event.keycode, event.keycode - 8, pointerState(event.state));
+        windowing::input::keyReleased(connection, *window, event.keycode, scanCodeOfKeycode(event.keycode),
+                                      pointerState(event.state));
 }
 
 void onKeymap(Connection& connection, const XKeymapEvent& event)
@@ -217,7 +224,7 @@ void onMapping(Connection& connection, XMappingEvent& event)
 
 } // namespace
 
-void translateEvent(Connection& connection, XEvent& event)
+void translateEvent(Connection& connection, XEvent& event, bool takenByInputMethod)
 {
     switch (event.type) {
     case Expose:
@@ -240,7 +247,7 @@ void translateEvent(Connection& connection, XEvent& event)
         onFocus(connection, event.xfocus);
         break;
     case KeyPress:
-        onKeyPress(connection, event.xkey);
+        onKeyPress(connection, event.xkey, takenByInputMethod);
         break;
     case KeyRelease:
         onKeyRelease(connection, event.xkey);
@@ -263,6 +270,15 @@ void translateEvent(Connection& connection, XEvent& event)
         break;
     case MappingNotify:
         onMapping(connection, event.xmapping);
+        break;
+    case SelectionRequest:
+        onSelectionRequest(connection, event.xselectionrequest);
+        break;
+    case SelectionClear:
+        onSelectionClear(connection, event.xselectionclear);
+        break;
+    case PropertyNotify:
+        onPropertyNotify(connection, event.xproperty);
         break;
     default:
         break;

@@ -7,6 +7,8 @@ namespace tessera::platform::x11 {
 class Connection;
 
 // Turns one X event into the window messages it stands for, queued on the connection's thread.
-void translateEvent(Connection& connection, XEvent& event);
+// `takenByInputMethod`: the input method filtered the event: a key press still counts as one, but types
+// nothing itself.
+void translateEvent(Connection& connection, XEvent& event, bool takenByInputMethod = false);
 
 } // namespace tessera::platform::x11

@@ -19,6 +19,8 @@ struct Surface : windowing::Surface {
     bool reparented = false;
     // Configure requests older than this serial are superseded by our own later request.
     unsigned long configureSerial = 0;
+    // A top-level window's input context (see X11InputMethod.h); null without one.
+    XIC inputContext = nullptr;
 };
 
 inline Surface& surfaceOf(const WindowState& window)

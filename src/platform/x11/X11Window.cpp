@@ -1,7 +1,11 @@
 #include "X11Window.h"
 
+#include "X11Clipboard.h"
 #include "X11ErrorTrap.h"
 #include "X11Geometry.h"
+#include "X11InputMethod.h"
+
+#include <platform/Utf8.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -53,11 +57,25 @@ std::string latin1ToUtf8(const std::string& text)
     return utf8;
 }
 
+// The Latin-1 form of UTF-8 text for WM_NAME, '?' for each character Latin-1 lacks.
+std::string utf8ToLatin1(const std::string& text)
+{
+    std::string latin1;
+    for (char32_t code : codePointsOfUtf8(text))
+        latin1 += code <= 0xFF ? static_cast<char>(code) : '?';
+    return latin1;
+}
+
+// Titles are UTF-8 (_NET_WM_NAME), with WM_NAME in Latin-1 for desktops that read only that; bytes that are
+// not UTF-8 are taken as Latin-1, as the titles of old programs are.
 void storeTitle(Connection& connection, const WindowState& window, const std::string& title)
 {
     Display* display = connection.display();
-    XStoreName(display, xidOf(window), title.c_str());
-    std::string utf8 = latin1ToUtf8(title);
+    bool isText = isUtf8(title);
+    std::string latin1 = isText ? utf8ToLatin1(title) : title;
+    std::string utf8 = isText ? title : latin1ToUtf8(title);
+    XChangeProperty(display, xidOf(window), XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
     XChangeProperty(display, xidOf(window), connection.netWmName, connection.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
@@ -110,8 +128,10 @@ bool createSurface(windowing::Connection& connection, WindowState& window)
     surface->visualId = XVisualIDFromVisual(visual);
     surface->depth = depth;
     window.surface = std::move(surface);
-    if (window.isTopLevel())
+    if (window.isTopLevel()) {
         setTopLevelProperties(x11, window);
+        attachInputContext(x11, window);
+    }
     return true;
 }
 
@@ -119,6 +139,8 @@ void destroySurface(windowing::Connection& connection, WindowState& window, bool
 {
     Connection& x11 = x11Of(connection);
     Surface& surface = surfaceOf(window);
+    detachInputContext(window);
+    forgetClipboardOwner(x11, surface.xid);
     // The server destroys the descendants with the window.
     if (onServer && !window.lost)
         XDestroyWindow(x11.display(), surface.xid);
@@ -242,6 +264,8 @@ bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
         XReparentWindow(display, xidOf(*child), xid, at.x, at.y);
     }
     ::Window previous = surface.xid;
+    // The clipboard goes with the X window it was set on; the new one owns nothing yet.
+    forgetClipboardOwner(connection, previous);
     surface.xid = xid;
     if (surface.colormap)
         XFreeColormap(display, surface.colormap);
@@ -250,6 +274,7 @@ bool recreateWithVisual(WindowState& window, Visual* visual, int depth)
     surface.depth = depth;
     if (window.isTopLevel()) {
         setTopLevelProperties(connection, window);
+        attachInputContext(connection, window);
         if (WindowPointer self = windowing::WindowRegistry::instance().find(window.id))
             windowing::updateSizeHints(self);
     }

@@ -76,3 +76,36 @@ std::uint32_t modifierWord()
 }
 
 } // namespace tessera::gui
+
+namespace tessera::gui {
+
+namespace {
+
+thread_local std::uint32_t routedScanCode = 0;
+
+} // namespace
+
+std::uint32_t keyScanCode()
+{
+    return routedScanCode;
+}
+
+std::string keyName(std::uint32_t scanCode)
+{
+    char text[64];
+    platform::LPARAM lParam = static_cast<platform::LPARAM>(scanCode & 0x1FF) << 16;
+    int length = platform::getKeyNameText(lParam, text, sizeof text);
+    return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+KeyMessageScope::KeyMessageScope(platform::LPARAM lParam) : previous(routedScanCode)
+{
+    routedScanCode = platform::scanCodeOfKeyMessage(lParam);
+}
+
+KeyMessageScope::~KeyMessageScope()
+{
+    routedScanCode = previous;
+}
+
+} // namespace tessera::gui

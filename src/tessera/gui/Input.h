@@ -3,6 +3,7 @@
 #include <platform/Messages.h>
 
 #include <cstdint>
+#include <string>
 
 // The words that describe mouse and keyboard input to windows, views and the interface root.
 namespace tessera::gui {
@@ -52,6 +53,28 @@ inline bool isAutoRepeat(platform::LPARAM keyFlags)
     return (keyFlags & platform::KF_REPEAT_BIT) != 0;
 }
 
+// During a keyDown, keyUp or keyTyped call on this thread: the scan code of the key message being handled
+// (set 1, 0x100 for an extended key, bits 16-24 of its lParam): it names the key's place on the keyboard,
+// whatever the layout puts there (0x10 is the key right of Tab; 0x11D the right Ctrl key). 0 outside.
+std::uint32_t keyScanCode();
+// The current keyboard layout's label for the key with the scan code, in UTF-8 ("Q"; "A" for 0x10 on a
+// French layout; "Enter", "Right Ctrl"); empty for a key the layout does not have. On a window's thread.
+std::string keyName(std::uint32_t scanCode);
+
+// Sets keyScanCode for the key message being routed, and puts back the one before after it.
+class KeyMessageScope {
+public:
+    // Takes the scan code from the key message's lParam.
+    explicit KeyMessageScope(platform::LPARAM lParam);
+    // Puts back the scan code of the key message outside this one.
+    ~KeyMessageScope();
+    KeyMessageScope(const KeyMessageScope&) = delete;
+    KeyMessageScope& operator=(const KeyMessageScope&) = delete;
+
+private:
+    std::uint32_t previous;
+};
+
 // The signed distance a wheel message carries, in the system's units (120 a notch).
 inline float wheelDistance(platform::WPARAM wParam)
 {
@@ -65,6 +88,9 @@ bool routeKey(Receiver& receiver, FocusView* focus, platform::UINT message, plat
               platform::LPARAM lParam)
 {
     const auto key = static_cast<int>(wParam);
+    if (message != platform::WM_KEYDOWN && message != platform::WM_KEYUP && message != platform::WM_CHAR)
+        return false;
+    KeyMessageScope scope(lParam);
     switch (message) {
     case platform::WM_KEYDOWN:
         if (!isAutoRepeat(lParam))

@@ -326,13 +326,19 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return onPaint(window);
     case WM_ERASEBKGND:
         return 1;
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
         // An auto-repeat calls nothing.
+        KeyMessageScope scope(lParam);
         return isAutoRepeat(lParam) ? -1 : answer(keyDown(static_cast<int>(wParam)));
-    case WM_KEYUP:
+    }
+    case WM_KEYUP: {
+        KeyMessageScope scope(lParam);
         return answer(keyUp(static_cast<int>(wParam)));
-    case WM_CHAR:
+    }
+    case WM_CHAR: {
+        KeyMessageScope scope(lParam);
         return answer(keyTyped(static_cast<int>(wParam), modifierWord()));
+    }
     case WM_MOUSEMOVE:
         return onMouseMove(window, wParam, lParam);
     case WM_LBUTTONDOWN:

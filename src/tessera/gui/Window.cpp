@@ -405,6 +405,22 @@ void Window::setTitle(const String& text)
         setWindowText(handleOfWindow, title.getText());
 }
 
+bool Window::setClipboardText(const String& text)
+{
+    platform::HWND handle = handleOfWindow;
+    return handle && platform::setClipboardText(handle, std::string(text.getText(), text.getLength()));
+}
+
+bool Window::getClipboardText(String& text, std::uint32_t timeout) const
+{
+    platform::HWND handle = handleOfWindow;
+    std::string found;
+    if (!handle || !platform::getClipboardText(handle, found, timeout))
+        return false;
+    text = found.c_str();
+    return true;
+}
+
 void Window::setSize(const Size& size)
 {
     frame.width = size.width;

@@ -110,6 +110,14 @@ public:
     // The index in getMonitors() of the monitor that holds most of the window; -1 when it is not open.
     // Looper thread.
     int getMonitor() const;
+    // Puts UTF-8 text on the desktop's clipboard. The window owns it from then on and its looper thread
+    // hands it to other programs while the window exists, until another program takes the clipboard over.
+    // False when the window is not created or the desktop refuses. Any thread.
+    bool setClipboardText(const String& text);
+    // The clipboard's text as UTF-8, waiting at most `timeout` milliseconds for its owner to answer; false,
+    // leaving the text as it was, when the window is not created, the clipboard holds no text or no answer
+    // came. Any thread.
+    bool getClipboardText(String& text, std::uint32_t timeout = 2000) const;
 
     // The view that receives keyboard input, or null.
     View* getFocusView() const { return focusView; }

@@ -8,6 +8,7 @@
 #include <tessera/application/Handler.h>
 #include <tessera/application/Message.h>
 #include <tessera/graphics3d/Context.h>
+#include <tessera/gui/Input.h>
 #include <tessera/gui/OpenGL.h>
 #include <tessera/gui/Window.h>
 #include <tessera/system/Ticker.h>
@@ -131,6 +132,7 @@ public:
     bool keyDown(int key) override
     {
         record(keyDowns, key);
+        record(scanCodes, static_cast<int>(gui::keyScanCode()));
         return true;
     }
     bool keyUp(int key) override
@@ -155,6 +157,7 @@ public:
         keyDowns.clear();
         keyUps.clear();
         typed.clear();
+        scanCodes.clear();
     }
     std::size_t count(const std::vector<int>& calls, int key)
     {
@@ -165,7 +168,7 @@ public:
     std::atomic<int> frames{0};
     std::atomic<int> framesInLoop{0};
     std::atomic<bool> renderedWithOwnContext{false};
-    std::vector<int> keyDowns, keyUps, typed;
+    std::vector<int> keyDowns, keyUps, typed, scanCodes;
 
 private:
     void record(std::vector<int>& calls, int key)
@@ -397,6 +400,35 @@ TEST_F(Win32Behaviour, CharacterOutsideTheBasicPlaneIsTypedOnce)
         // The units' key-ups come last: once both reached the view, every character message has too.
         waitUntil([&] { return view->count(view->keyUps, VK_PACKET) >= c.units.size(); }, 2s);
         EXPECT_EQ(view->copy(view->typed), std::vector<int>{c.character});
+    }
+}
+
+// Keys sent by scan code alone reach the view with that scan code and the virtual key the layout gives.
+TEST_F(Win32Behaviour, KeysSentByScanCodeKeepIt)
+{
+    Watchdog watchdog(120s);
+    struct Case {
+        ::WORD scanCode;
+        bool extended;
+        int virtualKey;
+    };
+    const Case cases[] = {
+        {0x10, false, 'Q'}, {0x1E, false, 'A'}, {0x1D, true, VK_CONTROL}, {0x48, true, VK_UP}, {0x1C, true, VK_RETURN},
+    };
+    focus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scanCode);
+        view->clear();
+        for (::DWORD up : {::DWORD{0}, ::DWORD{KEYEVENTF_KEYUP}}) {
+            ::INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = c.scanCode;
+            input.ki.dwFlags = KEYEVENTF_SCANCODE | up | (c.extended ? KEYEVENTF_EXTENDEDKEY : 0);
+            ASSERT_EQ(::SendInput(1, &input, sizeof input), 1u);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !view->copy(view->keyUps).empty(); })) << "no key arrived";
+        EXPECT_EQ(view->copy(view->keyDowns), std::vector<int>{c.virtualKey});
+        EXPECT_EQ(view->copy(view->scanCodes), std::vector<int>{c.scanCode | (c.extended ? 0x100 : 0)});
     }
 }
 

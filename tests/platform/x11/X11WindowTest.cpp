@@ -98,5 +98,35 @@ TEST_F(X11WindowTest, AChildWindowIsItsParentsChildOnTheServer)
     EXPECT_EQ(parent, x11::nativeWindow(window));
 }
 
+// Titles are UTF-8 in _NET_WM_NAME, with the Latin-1 WM_NAME for desktops that read only that; bytes
+// that are not UTF-8 are an old program's Latin-1.
+TEST_F(X11WindowTest, TitlesGoOutAsUtf8WithALatin1Fallback)
+{
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string utf8;
+        std::string latin1;
+    };
+    const Case cases[] = {
+        {"ASCII", "Tessera", "Tessera", "Tessera"},
+        {"beyond Latin-1", "Tessera \u2014 \u0436", "Tessera \u2014 \u0436", "Tessera ? ?"},
+        {"Latin-1 letters in UTF-8", "Caf\u00E9 \U0001F600", "Caf\u00E9 \U0001F600", "Caf\xE9 ?"},
+        {"bytes that are not UTF-8", "Caf\xE9", "Caf\u00E9", "Caf\xE9"},
+    };
+    ASSERT_NE(open(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(thread.call([&] { return setWindowText(window, c.title.c_str()); }));
+        // The window's connection flushed the change; the server may handle ours first.
+        waitUntil([&] { return x11Property(input, window, "_NET_WM_NAME", "UTF8_STRING") == c.utf8; }, 2s);
+        EXPECT_EQ(x11Property(input, window, "_NET_WM_NAME", "UTF8_STRING"), c.utf8);
+        EXPECT_EQ(x11Property(input, window, "WM_NAME", "STRING"), c.latin1);
+        char text[64] = {};
+        EXPECT_EQ(getWindowText(window, text, sizeof text), static_cast<int>(c.title.size()));
+        EXPECT_EQ(std::string(text), c.title) << "the window keeps the bytes it was given";
+    }
+}
+
 } // namespace
 } // namespace tessera::platform::test

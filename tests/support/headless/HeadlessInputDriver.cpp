@@ -46,6 +46,11 @@ bool waitViewable(HWND window)
     return waitUntil([&] { return platform::headless::isViewable(window); });
 }
 
+void type(const std::string& utf8)
+{
+    platform::headless::text(utf8);
+}
+
 bool focus(HWND window)
 {
     if (!waitViewable(window))

@@ -12,6 +12,7 @@ void movePointer(platform::HWND window, int x, int y);
 void button(unsigned button, bool down);
 void wheel(int notches);
 void key(int virtualKey, bool down);
+void type(const std::string& utf8);
 bool waitViewable(platform::HWND window);
 bool focus(platform::HWND window);
 void releaseFocus();

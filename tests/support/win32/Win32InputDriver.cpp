@@ -283,6 +283,38 @@ void InputDriver::key(int virtualKey, bool down)
     settle();
 }
 
+void InputDriver::type(const std::string& utf8)
+{
+    std::wstring units = platform::win32::widen(utf8.c_str());
+    std::vector<::INPUT> inputs;
+    for (wchar_t unit : units) {
+        for (::DWORD flags : {::DWORD{KEYEVENTF_UNICODE}, ::DWORD{KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}}) {
+            ::INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = static_cast<::WORD>(unit);
+            input.ki.dwFlags = flags;
+            inputs.push_back(input);
+        }
+    }
+    if (!inputs.empty())
+        EXPECT_EQ(::SendInput(static_cast<::UINT>(inputs.size()), inputs.data(), sizeof(::INPUT)), inputs.size());
+    settle();
+}
+
+// NOTE: Wine hands its clipboard to the X server, and xclip run from under Wine (a file for the text, as
+// Wine gives host programs no pipes) read ASCII and UTF-8 set here, but only now and then within seconds;
+// 1 MiB never came through and left Wine's clipboard taking nothing more from X, and text set by xclip
+// did not reach the program's clipboard in these runs. Another program's side is checked on X11 only.
+bool InputDriver::readClipboardOutside(std::string&)
+{
+    return false;
+}
+
+bool InputDriver::writeClipboardOutside(const std::string&)
+{
+    return false;
+}
+
 bool InputDriver::waitViewable(HWND window)
 {
     for (int i = 0; i < 400; ++i) {

@@ -18,8 +18,15 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace tessera::test {
 
@@ -39,6 +46,25 @@ InputDriver::Native& nativeOf(const InputDriver& driver)
 ::Display* x11Display(const InputDriver& driver)
 {
     return nativeOf(driver).display;
+}
+
+std::string x11Property(const InputDriver& driver, HWND window, const char* name, const char* type)
+{
+    ::Display* display = x11Display(driver);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, x11::nativeWindow(window), XInternAtom(display, name, False), 0, 1 << 20, False,
+                           XInternAtom(display, type, False), &actual, &format, &count, &left, &data) != Success)
+        return {};
+    std::string value;
+    if (data && format == 8)
+        value.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return value;
 }
 
 namespace {
@@ -173,6 +199,98 @@ void InputDriver::key(int virtualKey, bool down)
     XSync(native->display, False);
 }
 
+void InputDriver::type(const std::string& utf8)
+{
+    if (native->headless)
+        return headless::type(utf8);
+
+    std::vector<char*> arguments;
+    std::string program = "xdotool", command = "type", delay = "--delay", milliseconds = "20", end = "--";
+    std::string text = utf8;
+    for (std::string* argument : {&program, &command, &delay, &milliseconds, &end, &text})
+        arguments.push_back(argument->data());
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, "xdotool", nullptr, nullptr, arguments.data(), environ), 0) << "no xdotool";
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool type failed: " << status;
+}
+
+namespace {
+
+// Runs xclip with the arguments, feeding it the input; what it wrote (when `output` is given) and whether
+// it ran. Without `output` its standard output and error go nowhere: a copy of it that stays to
+// serve the clipboard keeps none of the test's streams open.
+bool runXclip(std::vector<std::string> arguments, const std::string& input, std::string* output)
+{
+    int toChild[2];
+    int fromChild[2];
+    // Close-on-exec: the child has only the ends it is given as its standard streams.
+    if (pipe2(toChild, O_CLOEXEC) != 0)
+        return false;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        close(toChild[0]);
+        close(toChild[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    if (output) {
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    arguments.insert(arguments.begin(), "xclip");
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    pid_t child = 0;
+    bool started = posix_spawnp(&child, "xclip", &actions, nullptr, pointers.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    // The input first (xclip reads it all before it serves), then what it writes until it closes it.
+    std::size_t written = 0;
+    while (started && written < input.size()) {
+        ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    close(toChild[1]);
+    char buffer[65536];
+    for (ssize_t n; started && (n = read(fromChild[0], buffer, sizeof buffer)) > 0;)
+        if (output)
+            output->append(buffer, static_cast<std::size_t>(n));
+    close(fromChild[0]);
+    int status = 0;
+    if (started)
+        waitpid(child, &status, 0);
+    return started;
+}
+
+} // namespace
+
+bool InputDriver::readClipboardOutside(std::string& text)
+{
+    if (native->headless)
+        return false;
+    text.clear();
+    return runXclip({"-o", "-selection", "clipboard"}, "", &text);
+}
+
+bool InputDriver::writeClipboardOutside(const std::string& text)
+{
+    if (native->headless)
+        return false;
+    // It leaves a copy of itself serving the text, which ends when another program takes the clipboard.
+    return runXclip({"-i", "-selection", "clipboard"}, text, nullptr);
+}
+
 bool InputDriver::waitViewable(HWND window)
 {
     if (native->headless)
@@ -251,12 +369,7 @@ std::string InputDriver::title(HWND window)
     if (native->headless)
         return headless::title(window);
 
-    char* name = nullptr;
-    if (!XFetchName(native->display, x11::nativeWindow(window), &name) || !name)
-        return {};
-    std::string result = name;
-    XFree(name);
-    return result;
+    return x11Property(*this, window, "_NET_WM_NAME", "UTF8_STRING");
 }
 
 InputDriver::SizeLimits InputDriver::sizeLimits(HWND window)
