@@ -166,10 +166,12 @@ BOOL setTextNow(const WindowPointer& window)
 
 } // namespace
 
+// Kept for the whole process: a back end's event thread (the Wayland reader) may still look a window up
+// while the static destructors run.
 WindowRegistry& WindowRegistry::instance()
 {
-    static WindowRegistry registry;
-    return registry;
+    static WindowRegistry* registry = new WindowRegistry;
+    return *registry;
 }
 
 WindowPointer WindowRegistry::add(std::shared_ptr<WindowState> window)
