@@ -3,6 +3,8 @@
 #include "../windowing/WindowingConnection.h"
 #include "../windowing/WindowingContext.h"
 
+#include <platform/egl/EglContextAttributes.h>
+
 #include <EGL/eglext.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
@@ -202,22 +204,7 @@ std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connectio
 {
     if (display() == EGL_NO_DISPLAY || !bindOpenGl())
         return nullptr;
-    std::vector<EGLint> attributes;
-    if (request.majorVersion > 0) {
-        attributes.insert(attributes.end(), {EGL_CONTEXT_MAJOR_VERSION, request.majorVersion, EGL_CONTEXT_MINOR_VERSION,
-                                             request.minorVersion});
-    }
-    if (request.profile != GlProfile::ANY) {
-        attributes.insert(attributes.end(),
-                          {EGL_CONTEXT_OPENGL_PROFILE_MASK, request.profile == GlProfile::CORE
-                                                                ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT
-                                                                : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT});
-    }
-    if (request.debug)
-        attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_DEBUG, EGL_TRUE});
-    if (request.forwardCompatible)
-        attributes.insert(attributes.end(), {EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE, EGL_TRUE});
-    attributes.push_back(EGL_NONE);
+    const std::vector<EGLint> attributes = egl::contextAttributes(request);
     EGLContext with = share ? static_cast<Context*>(share)->context : EGL_NO_CONTEXT;
     // A request EGL cannot meet is an answer, not a failure of the display: nothing is reported.
     EGLContext context =
