@@ -1,9 +1,8 @@
 // What only the X11 back end has of input: keyboard layouts the server switches, dead keys and the third
 // level through the server's own tools, and the X key codes under the scan codes.
-#include "support/InputDriver.h"
-#include "support/MessageLog.h"
+#include "../contract/InputFixture.h"
+
 #include "support/Watchdog.h"
-#include "support/WindowThread.h"
 #include "support/x11/X11Display.h"
 
 #include <platform/MessageQueue.h>
@@ -30,41 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace tessera::test;
-
-MessageLog inputLog;
-
-struct KeyStates {
-    bool shift;
-    bool leftShift;
-    bool control;
-    bool leftButton;
-};
-std::mutex keyStateLock;
-std::vector<KeyStates> keyStatesAtCharacters;
-
-LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    // Tests wait on the log: a character's key state is recorded before the character is logged.
-    if (message == WM_CHAR) {
-        std::lock_guard guard(keyStateLock);
-        keyStatesAtCharacters.push_back(KeyStates{getKeyState(VK_SHIFT) < 0, getKeyState(VK_LSHIFT) < 0,
-                                                  getKeyState(VK_CONTROL) < 0, getKeyState(VK_LBUTTON) < 0});
-    }
-    inputLog.add(Logged{window, message, wParam, lParam, currentThreadId(), {}, 0});
-    switch (message) {
-    case WM_MOUSEMOVE: {
-        TRACKMOUSEEVENT tracking{sizeof tracking, TME_LEAVE, window, 0};
-        trackMouseEvent(&tracking);
-        return 0;
-    }
-    case WM_CHAR:
-        return 0;
-    default:
-        return defWindowProc(window, message, wParam, lParam);
-    }
-}
-
-constexpr const char* className = "tessera::test::x11input";
 
 // Runs one of the X tools (setxkbmap, xdotool) on the test's display; whether it succeeded.
 bool runTool(std::vector<std::string> arguments)
@@ -97,57 +61,15 @@ public:
     bool set = false;
 };
 
-// A 400 x 300 window at the screen's origin (no window manager moves it) with a 100 x 100 child at
-// (50, 50), shown and focused.
-class X11InputTest : public ::testing::Test {
+// The input pair, on the X server only.
+class X11InputTest : public InputFixture {
 protected:
     void SetUp() override
     {
         if (!x11Display(input))
             GTEST_SKIP() << X11_ONLY;
-        static bool registered = [] {
-            WNDCLASSEXA windowClass{};
-            windowClass.cbSize = sizeof windowClass;
-            windowClass.lpfnWndProc = &inputProcedure;
-            windowClass.lpszClassName = className;
-            return registerClassEx(&windowClass) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        ASSERT_TRUE(input.connected());
-        input.movePointer(900, 700);
-        thread.call([this] {
-            window =
-                createWindowEx(0, className, "input", WS_CAPTION, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
-            child = createWindowEx(0, className, "child", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, window, nullptr,
-                                   nullptr, nullptr);
-            return showWindow(window, SW_SHOW);
-        });
-        ASSERT_TRUE(input.focus(window));
-        ASSERT_TRUE(input.waitViewable(child));
-        inputLog.clear();
-        std::lock_guard guard(keyStateLock);
-        keyStatesAtCharacters.clear();
+        InputFixture::SetUp();
     }
-
-    void TearDown() override
-    {
-        thread.call([this] { return destroyWindow(window); });
-    }
-
-    std::vector<Logged> messages(UINT first, UINT last) const
-    {
-        std::vector<Logged> found;
-        for (const Logged& entry : inputLog.snapshot()) {
-            if (entry.message >= first && entry.message <= last)
-                found.push_back(entry);
-        }
-        return found;
-    }
-
-    WindowThread thread;
-    InputDriver input;
-    HWND window = nullptr;
-    HWND child = nullptr;
 };
 
 // Dead keys and the third level (AltGr) give the composed character once, and no stray accent.
