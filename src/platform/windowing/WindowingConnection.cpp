@@ -135,11 +135,37 @@ void Connection::postInput(const WindowState& window, UINT message, WPARAM wPara
     postThreadMessage(ownerThread, posted);
 }
 
-// The back end is fixed for the process before its first connection, so one table serves them all.
+namespace {
+
+// The back end is fixed for the process before its first connection, so one table serves them all. Loaded
+// once: on a thread of its own when a back end prefetches it, else on the first thread that asks. A static
+// that waits for a load still running when the process ends.
+struct FormatTable {
+    std::once_flag begun;
+    std::shared_future<std::vector<Format>> formats;
+};
+
+FormatTable formatTable;
+
+} // namespace
+
+void Connection::prefetchFormats(const ContextEntries& entries)
+{
+    std::call_once(formatTable.begun,
+                   [&] { formatTable.formats = std::async(std::launch::async, entries.loadFormats).share(); });
+}
+
 const std::vector<Format>& Connection::formats()
 {
-    static const std::vector<Format> table = entries.context.loadFormats();
-    return table;
+    std::call_once(formatTable.begun, [&] {
+        formatTable.formats = std::async(std::launch::deferred, entries.context.loadFormats).share();
+    });
+    if (!preparedForContexts && isCurrent() &&
+        formatTable.formats.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+        preparedForContexts = true;
+        prepareForContexts();
+    }
+    return formatTable.formats.get();
 }
 
 BOOL Connection::runOnOwner(std::function<BOOL()> function)

@@ -6,9 +6,11 @@
 
 #include <platform/MessageQueue.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +63,13 @@ public:
 
     // The pixel formats of the display, loaded on first use, the same for every connection.
     const std::vector<Format>& formats();
+    // Starts loading the formats on a thread of its own, unless they are loaded or loading already: a back
+    // end whose loading may run beside its connection (its own display, the GL driver loading meanwhile)
+    // calls it as it connects, so the window's first context waits less. Any thread.
+    static void prefetchFormats(const ContextEntries& entries);
+    // Called once, on a thread that is about to wait for formats still loading elsewhere: what the
+    // connection can ready for its contexts meanwhile (its own side of the GL driver, say).
+    virtual void prepareForContexts() {}
 
     KeyMap keyMap;
     // Input state as events are read, and as of the input message being handled.
@@ -73,6 +82,7 @@ private:
         BOOL result = FALSE;
         bool finished = false;
     };
+    bool preparedForContexts = false;
     struct PostedInput {
         MSG message;
         InputState state;
