@@ -51,12 +51,23 @@ BuiltFont buildFont()
 }
 
 // The font building on its own thread, taken by the next Gui. A static, so that a build still running at the
-// end of the process is waited for.
-std::future<BuiltFont> preloaded;
+// end of the process is waited for; a font no Gui took (the view found no GL) is given back then.
+struct Preloaded {
+    std::future<BuiltFont> font;
+
+    ~Preloaded()
+    {
+        if (!font.valid())
+            return;
+        BuiltFont built = font.get();
+        if (built.font)
+            built.font->release();
+    }
+} preloaded;
 
 freetype::Font* loadFont()
 {
-    BuiltFont built = preloaded.valid() ? preloaded.get() : buildFont();
+    BuiltFont built = preloaded.font.valid() ? preloaded.font.get() : buildFont();
     // A factory that could not be made names nothing yet.
     if (built.failure && built.what.getLength() == 0)
         std::rethrow_exception(built.failure);
@@ -83,8 +94,8 @@ Gui::~Gui()
 
 void Gui::preloadFont()
 {
-    if (!preloaded.valid())
-        preloaded = std::async(std::launch::async, buildFont);
+    if (!preloaded.font.valid())
+        preloaded.font = std::async(std::launch::async, buildFont);
 }
 
 bool Gui::mouseMoved(const Point<float>& point, std::uint32_t mouseWord)
