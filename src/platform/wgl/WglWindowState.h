@@ -20,6 +20,9 @@ struct WindowState {
     ::WINDOWPLACEMENT savedPlacement{};
 };
 
+// Makes the process aware of each monitor's dpi, once, before its first window.
+void becomeDpiAware();
+
 // The state of a window of this back end; null for other windows.
 WindowState* findWindowState(::HWND window);
 

@@ -25,6 +25,9 @@ namespace tessera::gui {
 // create, getFormat() tells what GL and the pixel format gave. A request the display cannot meet makes
 // create answer false with getFailure() saying why; the view can then be created again with another one.
 //
+// Sizes: the frame and bounds are in the window's units, like every view's; the framebuffer, the viewport
+// set on create and resize and everything GL draws are in pixels (getFramebufferSize), scale times as many.
+//
 // Threads: as View; the OpenGL context is current on the looper thread only. Debug messages arrive there,
 // during the GL call that caused them.
 class OpenGL : public View {
@@ -99,6 +102,9 @@ public:
     // Why the last create failed; empty after a successful one.
     const String& getFailure() const { return failure; }
 
+    // The framebuffer's width and height in pixels: the render context's frame buffer after create, the
+    // view's pixel size before.
+    Size getFramebufferSize() const;
     // The render context of the view's GL context (its state caches), or null before create.
     graphics3d::Context* getRenderContext() const { return renderContext; }
     // The GL context, or null.
