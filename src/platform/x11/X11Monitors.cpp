@@ -219,15 +219,22 @@ void watchDisplayChanges(Connection& x11)
         XRRSelectInput(x11.display(), x11.root(),
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     }
-    // xrdb's changes of the resource database come as property changes of the root window; other clients'
-    // selections on it are their own.
+    // xrdb's changes of the resource database come as property changes of the root window, and a monitor
+    // set up by hand (RandR's own monitors) only as a configure of it; other clients' selections on it are
+    // their own.
     XWindowAttributes attributes{};
     XGetWindowAttributes(x11.display(), x11.root(), &attributes);
-    XSelectInput(x11.display(), x11.root(), attributes.your_event_mask | PropertyChangeMask);
+    XSelectInput(x11.display(), x11.root(), attributes.your_event_mask | PropertyChangeMask | StructureNotifyMask);
 }
 
 bool translateDisplayEvent(Connection& x11, XEvent& event)
 {
+    if (event.type == ConfigureNotify) {
+        if (event.xconfigure.window != x11.root())
+            return false;
+        windowing::displayChanged(x11);
+        return true;
+    }
     if (event.type == PropertyNotify) {
         if (event.xproperty.window != x11.root())
             return false;

@@ -1,0 +1,328 @@
+// Windows at a scale other than 1: their sizes in units, their system windows and framebuffers in pixels,
+// the scale-changed and monitors-changed messages. On X11 every case runs on an X server of its own, so
+// that the resource database and the monitors it changes reach no other test.
+#include "RecordingWindows.h"
+
+#include <tessera/gui/Monitor.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace tessera::gui::test {
+namespace {
+
+bool headless()
+{
+    const char* platform = std::getenv("TESSERA_PLATFORM");
+    return platform && std::string(platform) == "headless";
+}
+
+#ifndef _WIN32
+// An Xvfb of the test's own, larger than a window of 1200 x 1000 pixels, with a physical size of 96 dots
+// per inch; DISPLAY names it while it runs.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        const char* previous = std::getenv("DISPLAY");
+        before = previous ? previous : "";
+        for (int attempt = 0; attempt < 20 && name.empty(); ++attempt)
+            start(800 + (int(getpid()) + attempt * 7) % 200);
+        if (!name.empty())
+            setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~OwnXServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!before.empty())
+            setenv("DISPLAY", before.c_str(), 1);
+    }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    bool started() const { return !name.empty(); }
+
+private:
+    void start(int number)
+    {
+        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(lock.c_str(), F_OK) == 0)
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string display = ":" + std::to_string(number);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "2048x1536x24", "-dpi",
+                   "96", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string written;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            written += c;
+        close(fds[0]);
+        if (written == std::to_string(number)) {
+            name = ":" + written;
+            return;
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    pid_t pid = -1;
+    std::string name;
+    std::string before;
+};
+
+// The resource database's Xft.dpi, as a desktop's settings daemon sets it; 0 takes it out.
+bool setResourceDpi(int dpi)
+{
+    std::string command = dpi ? "echo 'Xft.dpi: " + std::to_string(dpi) + "' | xrdb -merge" : "xrdb -remove";
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+#endif
+
+// Records the scale and monitor messages as well.
+class ScaleWindow : public RecordingWindow {
+public:
+    using RecordingWindow::RecordingWindow;
+
+    bool scaleChanged(float scale, const Rectangle& suggested) override
+    {
+        recorder.add({"scaleChanged", suggested.x, suggested.y, suggested.width, suggested.height,
+                      std::uint32_t(scale * 100.0f)});
+        return RecordingWindow::scaleChanged(scale, suggested);
+    }
+    bool monitorsChanged() override
+    {
+        recorder.add({"monitorsChanged"});
+        return RecordingWindow::monitorsChanged();
+    }
+};
+
+class ScaleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (headless())
+            return;
+#ifndef _WIN32
+        server = std::make_unique<OwnXServer>();
+        ASSERT_TRUE(server->started()) << "Xvfb did not start";
+        input = std::make_unique<InputDriver>();
+#endif
+    }
+    void TearDown() override
+    {
+        input.reset();
+    }
+
+    // A window of 600 x 500 units with an OpenGL view that fills it, opened.
+    Pointer<ScaleWindow> openWindow(bool scaled = true)
+    {
+        auto window = make<ScaleWindow>(recorder);
+        view = make<RecordingOpenGL>(recorder, Rectangle{0, 0, 600, 500});
+        view->setResizeFlags(FOLLOW_LEFT | FOLLOW_RIGHT | FOLLOW_TOP | FOLLOW_BOTTOM);
+        EXPECT_TRUE(window->setScaled(scaled));
+        window->addView(view.get());
+        EXPECT_TRUE(window->open());
+        if (input) {
+            EXPECT_TRUE(input->waitViewable(window->getHandle()));
+        }
+        return window;
+    }
+
+    // The window's client size in pixels as the display has it.
+    std::pair<int, int> pixels(ScaleWindow& window)
+    {
+        if (!input) {
+            Size size = window.getPixelSize();
+            return {int(size.width), int(size.height)};
+        }
+        InputDriver::Geometry geometry = input->geometry(window.getHandle());
+        return {geometry.width, geometry.height};
+    }
+
+    Watchdog watchdog{120s};
+    Recorder recorder;
+#ifndef _WIN32
+    std::unique_ptr<OwnXServer> server;
+#endif
+    std::unique_ptr<InputDriver> input;
+    Pointer<RecordingOpenGL> view;
+};
+
+// What a window of 600 x 500 units is in pixels, and what its view's framebuffer is.
+void expectPixels(ScaleWindow& window, RecordingOpenGL& view, float scale, std::pair<int, int> shown, int width,
+                  int height)
+{
+    EXPECT_EQ(window.getScale(), scale);
+    EXPECT_EQ(shown, std::make_pair(width, height)) << "the system window";
+    Size framebuffer{};
+    Rectangle frame{};
+    window.run([&] {
+        framebuffer = view.getFramebufferSize();
+        frame = view.getFrame();
+    });
+    EXPECT_EQ(framebuffer.width, float(width));
+    EXPECT_EQ(framebuffer.height, float(height));
+    // The view keeps its frame in the window's units.
+    EXPECT_EQ(frame.width * window.getPixelsPerUnit(), float(width));
+    EXPECT_EQ(frame.height * window.getPixelsPerUnit(), float(height));
+}
+
+#ifndef _WIN32
+TEST_F(ScaleTest, AtXftDpi192AWindowOf600x500UnitsIs1200x1000PixelsAndSoIsItsFramebuffer)
+{
+    if (headless())
+        GTEST_SKIP() << "the resource database is the X server's";
+    struct Case {
+        int dpi;
+        bool scaled;
+        float scale;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {192, true, 2.0f, 1200, 1000},
+        {192, false, 2.0f, 600, 500}, // a program that wants pixels
+        {144, true, 1.5f, 900, 750},
+        {0, true, 1.0f, 600, 500}, // the server's physical size: 96 dots per inch
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE("Xft.dpi " + std::to_string(each.dpi) + (each.scaled ? ", scaled" : ", in pixels"));
+        ASSERT_TRUE(setResourceDpi(each.dpi));
+        recorder.clear();
+        auto window = openWindow(each.scaled);
+        expectPixels(*window, *view, each.scale, pixels(*window), each.width, each.height);
+        EXPECT_EQ(window->getFrame().width, each.scaled ? 600.0f : float(each.width));
+        EXPECT_EQ(window->getFrame().height, each.scaled ? 500.0f : float(each.height));
+        // GL draws on all of it.
+        view->invalidate();
+        EXPECT_TRUE(recorder.waitFor([&](const Event& event) {
+            return event.name == "render" && event.width == float(each.width) && event.height == float(each.height);
+        })) << "no frame with a viewport of "
+            << each.width << " x " << each.height;
+        std::vector<Monitor> monitors;
+        window->run([&] { monitors = getMonitors(); });
+        ASSERT_FALSE(monitors.empty());
+        EXPECT_EQ(monitors.front().scale, each.scale);
+        EXPECT_GE(monitors.front().refreshRate, 0.0f);
+        EXPECT_TRUE(window->close());
+        EXPECT_FALSE(recorder.count("scaleChanged") > 0) << "the window was made at its scale";
+    }
+    EXPECT_TRUE(setResourceDpi(0));
+}
+
+// The scale changes under an open window: it takes the rectangle suggested for the new scale, keeps its
+// size in units, and after twenty changes back and forth is the size it was.
+TEST_F(ScaleTest, ADpiChangeResizesTheWindowByTheSuggestedRectangleAndTwentyChangesLeaveItsSize)
+{
+    if (headless())
+        GTEST_SKIP() << "the resource database is the X server's";
+    ASSERT_TRUE(setResourceDpi(0));
+    auto window = openWindow();
+    ASSERT_EQ(pixels(*window), std::make_pair(600, 500));
+    for (int change = 1; change <= 20; ++change) {
+        SCOPED_TRACE("change " + std::to_string(change));
+        const bool twice = change % 2 == 1;
+        const int width = twice ? 1200 : 600;
+        const int height = twice ? 1000 : 500;
+        recorder.clear();
+        ASSERT_TRUE(setResourceDpi(twice ? 192 : 96));
+        ASSERT_TRUE(recorder.waitFor([](const Event& event) { return event.name == "scaleChanged"; }));
+        Event told = recorder.named("scaleChanged").front();
+        EXPECT_EQ(told.word, twice ? 200u : 100u);
+        EXPECT_EQ(told.width, float(width));
+        EXPECT_EQ(told.height, float(height));
+        EXPECT_TRUE(recorder.count("monitorsChanged") > 0) << "the monitors' scale changed with it";
+        EXPECT_TRUE(waitUntil([&] { return pixels(*window) == std::make_pair(width, height); }))
+            << pixels(*window).first << " x " << pixels(*window).second;
+        EXPECT_TRUE(waitUntil([&] {
+            Size framebuffer{};
+            window->run([&] { framebuffer = view->getFramebufferSize(); });
+            return framebuffer.width == float(width) && framebuffer.height == float(height);
+        }));
+        EXPECT_EQ(window->getFrame().width, 600.0f);
+        EXPECT_EQ(window->getFrame().height, 500.0f);
+    }
+    EXPECT_EQ(pixels(*window), std::make_pair(600, 500));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(setResourceDpi(0));
+}
+
+// A monitor set up by hand reaches the windows as a monitors-changed message, and the list has it, with
+// the scale its physical size gives (512 pixels over 68 mm: 191 dots per inch, a scale of 2).
+TEST_F(ScaleTest, AddingAMonitorTellsTheWindowsAndTheListHasItWithItsScale)
+{
+    if (headless())
+        GTEST_SKIP() << "monitors are set up by hand on an X server";
+    ASSERT_TRUE(setResourceDpi(0));
+    auto window = openWindow();
+    std::vector<Monitor> monitors;
+    window->run([&] { monitors = getMonitors(); });
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors.front().scale, 1.0f) << "2048 pixels over 542 mm";
+
+    recorder.clear();
+    ASSERT_EQ(std::system("xrandr --setmonitor tessera-extra 512/68x384/51+1024+0 none >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(recorder.waitFor([](const Event& event) { return event.name == "monitorsChanged"; }));
+    window->run([&] { monitors = getMonitors(); });
+    ASSERT_EQ(monitors.size(), 2u);
+    const Monitor& added = monitors[0].name == "tessera-extra" ? monitors[0] : monitors[1];
+    EXPECT_EQ(added.name, "tessera-extra");
+    EXPECT_EQ(added.frame.x, 1024.0f);
+    EXPECT_EQ(added.frame.y, 0.0f);
+    EXPECT_EQ(added.frame.width, 512.0f);
+    EXPECT_EQ(added.frame.height, 384.0f);
+    EXPECT_EQ(added.scale, 2.0f);
+
+    // The resource database's setting is the desktop's: it holds for every monitor.
+    ASSERT_TRUE(setResourceDpi(144));
+    EXPECT_TRUE(waitUntil([&] {
+        window->run([&] { monitors = getMonitors(); });
+        return monitors.size() == 2 && monitors[0].scale == 1.5f && monitors[1].scale == 1.5f;
+    }));
+
+    recorder.clear();
+    ASSERT_EQ(std::system("xrandr --delmonitor tessera-extra >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(recorder.waitFor([](const Event& event) { return event.name == "monitorsChanged"; }));
+    window->run([&] { monitors = getMonitors(); });
+    EXPECT_EQ(monitors.size(), 1u);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(setResourceDpi(0));
+}
+#endif
+
+// Headless windows have no monitor to scale them: the one screen they report is at a scale of 1.
+TEST_F(ScaleTest, HeadlessWindowsAreAtAScaleOfOne)
+{
+    if (!headless())
+        GTEST_SKIP() << "for the headless back end";
+    auto window = openWindow();
+    expectPixels(*window, *view, 1.0f, pixels(*window), 600, 500);
+    std::vector<Monitor> monitors;
+    window->run([&] { monitors = getMonitors(); });
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors.front().scale, 1.0f);
+    EXPECT_TRUE(window->close());
+}
+
+} // namespace
+} // namespace tessera::gui::test
