@@ -10,9 +10,7 @@
 #include <string>
 
 #ifndef _WIN32
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/x11/OwnXServer.h"
 #endif
 
 namespace tessera::gui::test {
@@ -25,70 +23,7 @@ bool headless()
 }
 
 #ifndef _WIN32
-// An Xvfb of the test's own, larger than a window of 1200 x 1000 pixels, with a physical size of 96 dots
-// per inch; DISPLAY names it while it runs.
-class OwnXServer {
-public:
-    OwnXServer()
-    {
-        const char* previous = std::getenv("DISPLAY");
-        before = previous ? previous : "";
-        for (int attempt = 0; attempt < 20 && name.empty(); ++attempt)
-            start(800 + (int(getpid()) + attempt * 7) % 200);
-        if (!name.empty())
-            setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~OwnXServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (!before.empty())
-            setenv("DISPLAY", before.c_str(), 1);
-    }
-    OwnXServer(const OwnXServer&) = delete;
-    OwnXServer& operator=(const OwnXServer&) = delete;
-
-    bool started() const { return !name.empty(); }
-
-private:
-    void start(int number)
-    {
-        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0)
-            return;
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::string display = ":" + std::to_string(number);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "2048x1536x24", "-dpi",
-                   "96", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string written;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            written += c;
-        close(fds[0]);
-        if (written == std::to_string(number)) {
-            name = ":" + written;
-            return;
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-
-    pid_t pid = -1;
-    std::string name;
-    std::string before;
-};
+using tessera::test::OwnXServer;
 
 // The resource database's Xft.dpi, as a desktop's settings daemon sets it; 0 takes it out.
 bool setResourceDpi(int dpi)
@@ -123,7 +58,7 @@ protected:
         if (headless())
             return;
 #ifndef _WIN32
-        server = std::make_unique<OwnXServer>();
+        server = std::make_unique<OwnXServer>("2048x1536x24");
         ASSERT_TRUE(server->started()) << "Xvfb did not start";
         input = std::make_unique<InputDriver>();
 #endif
