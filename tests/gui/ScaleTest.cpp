@@ -60,19 +60,20 @@ protected:
 #ifndef _WIN32
         server = std::make_unique<OwnXServer>("2048x1536x24");
         ASSERT_TRUE(server->started()) << "Xvfb did not start";
-        input = std::make_unique<InputDriver>();
 #endif
+        input = std::make_unique<InputDriver>();
     }
     void TearDown() override
     {
         input.reset();
     }
 
-    // A window of 600 x 500 units with an OpenGL view that fills it, opened.
-    Pointer<ScaleWindow> openWindow(bool scaled = true)
+    // A window of 600 x 500 units (or another size) with an OpenGL view that fills it, opened.
+    Pointer<ScaleWindow> openWindow(bool scaled = true, Size size = Size{600, 500})
     {
         auto window = make<ScaleWindow>(recorder);
-        view = make<RecordingOpenGL>(recorder, Rectangle{0, 0, 600, 500});
+        window->setSize(size);
+        view = make<RecordingOpenGL>(recorder, Rectangle{0, 0, size.width, size.height});
         view->setResizeFlags(FOLLOW_LEFT | FOLLOW_RIGHT | FOLLOW_TOP | FOLLOW_BOTTOM);
         EXPECT_TRUE(window->setScaled(scaled));
         window->addView(view.get());
@@ -103,7 +104,7 @@ protected:
     Pointer<RecordingOpenGL> view;
 };
 
-// What a window of 600 x 500 units is in pixels, and what its view's framebuffer is.
+// What a window is in pixels, and what its view's framebuffer is.
 void expectPixels(ScaleWindow& window, RecordingOpenGL& view, float scale, std::pair<int, int> shown, int width,
                   int height)
 {
@@ -242,6 +243,130 @@ TEST_F(ScaleTest, AddingAMonitorTellsTheWindowsAndTheListHasItWithItsScale)
     EXPECT_EQ(monitors.size(), 1u);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(setResourceDpi(0));
+}
+#endif
+
+#ifdef _WIN32
+// The desktop's dpi is read as a program starts: the cases run in a child process started once LogPixels
+// is 192, and the setting is put back afterwards. Window tests run one at a time, so no other test's
+// program starts meanwhile.
+using platform::RECT;
+using platform::UINT;
+
+constexpr const char* CHILD = "TESSERA_SCALE_CHILD";
+constexpr const char* DESKTOP_KEY = "\"HKCU\\Control Panel\\Desktop\"";
+
+bool inChild()
+{
+    return std::getenv(CHILD) != nullptr;
+}
+
+std::string runQuiet(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = _popen((command + " 2>nul").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        _pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(ScaleTest, UnderLogPixels192TheWindowIsScaledAndTakesTheSuggestedRectangles)
+{
+    if (inChild())
+        GTEST_SKIP() << "the child runs the cases";
+    std::string before = runQuiet(std::string("reg query ") + DESKTOP_KEY + " /v LogPixels");
+    bool had = before.find("LogPixels") != std::string::npos;
+    std::string previous;
+    if (had) {
+        std::size_t hex = before.find("0x");
+        previous = hex == std::string::npos ? "96" : std::to_string(std::stoul(before.substr(hex), nullptr, 16));
+    }
+    ASSERT_EQ(
+        std::system((std::string("reg add ") + DESKTOP_KEY + " /v LogPixels /t REG_DWORD /d 192 /f >nul").c_str()), 0);
+    _putenv_s(CHILD, "1");
+    int result = std::system("tessera-test-gui-scale.exe --gtest_filter=ScaleTest.Child*");
+    _putenv_s(CHILD, "");
+    if (had)
+        std::system(
+            (std::string("reg add ") + DESKTOP_KEY + " /v LogPixels /t REG_DWORD /d " + previous + " /f >nul").c_str());
+    else
+        std::system((std::string("reg delete ") + DESKTOP_KEY + " /v LogPixels /f >nul").c_str());
+    EXPECT_EQ(result, 0) << "the cases at LogPixels 192 failed (their output is above)";
+}
+
+RECT outerRectangle(ScaleWindow& window)
+{
+    RECT outer{};
+    window.run([&] { platform::getWindowRect(window.getHandle(), &outer); });
+    return outer;
+}
+
+bool sameRectangle(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The system keeps a window within the screen, which under the tests' Wine is 1024 x 768: these windows are
+// 400 x 300 units.
+constexpr Size WINE_SIZE{400, 300};
+
+TEST_F(ScaleTest, ChildAtLogPixels192AWindowOf400x300UnitsIs800x600Pixels)
+{
+    if (!inChild())
+        GTEST_SKIP() << "runs in the child of the LogPixels case";
+    auto window = openWindow(true, WINE_SIZE);
+    expectPixels(*window, *view, 2.0f, pixels(*window), 800, 600);
+    EXPECT_EQ(window->getFrame().width, 400.0f);
+    EXPECT_EQ(window->getFrame().height, 300.0f);
+    std::vector<Monitor> monitors;
+    window->run([&] { monitors = getMonitors(); });
+    ASSERT_FALSE(monitors.empty());
+    EXPECT_EQ(monitors.front().scale, 2.0f);
+    EXPECT_GE(monitors.front().refreshRate, 0.0f);
+    EXPECT_TRUE(window->close());
+
+    auto inPixels = openWindow(false, WINE_SIZE);
+    expectPixels(*inPixels, *view, 2.0f, pixels(*inPixels), 400, 300);
+    EXPECT_TRUE(inPixels->close());
+}
+
+// WM_DPICHANGED as the system sends it between monitors of 192 and 96 dots per inch: the window takes each
+// suggested rectangle as it is, and after twenty changes it is where and as large as it started.
+TEST_F(ScaleTest, ChildADpiChangeMovesTheWindowByTheSuggestedRectangleAndTwentyLeaveItsSize)
+{
+    if (!inChild())
+        GTEST_SKIP() << "runs in the child of the LogPixels case";
+    auto window = openWindow(true, WINE_SIZE);
+    const RECT start = outerRectangle(*window);
+    const int width = start.right - start.left;
+    const int height = start.bottom - start.top;
+    // At 96 the system suggests half the pixels, moved as onto the next monitor.
+    const RECT other{start.left + 700, start.top + 40, start.left + 700 + width / 2, start.top + 40 + height / 2};
+    for (int change = 1; change <= 20; ++change) {
+        SCOPED_TRACE("change " + std::to_string(change));
+        const bool toOther = change % 2 == 1;
+        RECT suggested = toOther ? other : start;
+        const UINT dpi = toOther ? 96 : 192;
+        recorder.clear();
+        window->run([&] {
+            platform::sendMessage(window->getHandle(), platform::WM_DPICHANGED, platform::MAKEWPARAM(dpi, dpi),
+                                  reinterpret_cast<platform::LPARAM>(&suggested));
+        });
+        EXPECT_TRUE(sameRectangle(outerRectangle(*window), toOther ? other : start));
+        EXPECT_EQ(window->getScale(), toOther ? 1.0f : 2.0f);
+        ASSERT_EQ(recorder.count("scaleChanged"), 1u);
+        Event told = recorder.named("scaleChanged").front();
+        EXPECT_EQ(told.x, float(suggested.left));
+        EXPECT_EQ(told.width, float(suggested.right - suggested.left));
+    }
+    EXPECT_TRUE(sameRectangle(outerRectangle(*window), start));
+    expectPixels(*window, *view, 2.0f, pixels(*window), 800, 600);
+    EXPECT_EQ(window->getFrame().width, 400.0f);
+    EXPECT_EQ(window->getFrame().height, 300.0f);
+    EXPECT_TRUE(window->close());
 }
 #endif
 
