@@ -216,9 +216,12 @@ LRESULT Window::onDpiChanged(WPARAM wParam, LPARAM lParam)
     // The new scale first: the WM_SIZE that follows reads the pixels in its units.
     scale = now;
     if (scaled && changed) {
-        setWindowPos(handleOfWindow, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        // The views keep their frames in units; their child windows take the new pixels.
+        // A full-screen window keeps covering its monitor.
+        if (!fullScreen)
+            setWindowPos(handleOfWindow, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Where the pixels stayed, the size in units changed; the views' child windows take the new pixels.
+        onSize(handleOfWindow);
         for (View* view : views)
             view->updateFrame();
     }

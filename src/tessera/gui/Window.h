@@ -131,6 +131,7 @@ public:
     // Whether sizes and points are in units of the scale (true, the default) or in pixels. Before open
     // only: false, changing nothing, while the window exists.
     bool setScaled(bool inUnits);
+    // Whether sizes and points are in units of the scale (setScaled).
     bool isScaled() const { return scaled; }
     // The client area's size in pixels.
     Size getPixelSize() const;
