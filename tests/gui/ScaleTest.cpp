@@ -12,14 +12,30 @@
 #ifndef _WIN32
 #include "support/x11/OwnXServer.h"
 #endif
+#ifdef TESSERA_SCALE_WAYLAND
+#include "support/wayland/Weston.h"
+
+#include <platform/Display.h>
+#endif
 
 namespace tessera::gui::test {
 namespace {
 
-bool headless()
+bool onPlatform(const char* name)
 {
     const char* platform = std::getenv("TESSERA_PLATFORM");
-    return platform && std::string(platform) == "headless";
+    return platform && std::string(platform) == name;
+}
+
+bool headless()
+{
+    return onPlatform("headless");
+}
+
+// On a weston of the test's own (the entry that sets TESSERA_PLATFORM=wayland).
+bool wayland()
+{
+    return onPlatform("wayland");
 }
 
 #ifndef _WIN32
@@ -56,6 +72,9 @@ protected:
     void SetUp() override
     {
         if (headless())
+            return;
+        // The Wayland case starts its compositor itself: the process keeps its first one.
+        if (wayland())
             return;
 #ifndef _WIN32
         server = std::make_unique<OwnXServer>("2048x1536x24");
@@ -126,7 +145,7 @@ void expectPixels(ScaleWindow& window, RecordingOpenGL& view, float scale, std::
 #ifndef _WIN32
 TEST_F(ScaleTest, AtXftDpi192AWindowOf600x500UnitsIs1200x1000PixelsAndSoIsItsFramebuffer)
 {
-    if (headless())
+    if (headless() || wayland())
         GTEST_SKIP() << "the resource database is the X server's";
     struct Case {
         int dpi;
@@ -170,7 +189,7 @@ TEST_F(ScaleTest, AtXftDpi192AWindowOf600x500UnitsIs1200x1000PixelsAndSoIsItsFra
 // size in units, and after twenty changes back and forth is the size it was.
 TEST_F(ScaleTest, ADpiChangeResizesTheWindowByTheSuggestedRectangleAndTwentyChangesLeaveItsSize)
 {
-    if (headless())
+    if (headless() || wayland())
         GTEST_SKIP() << "the resource database is the X server's";
     ASSERT_TRUE(setResourceDpi(0));
     auto window = openWindow();
@@ -207,7 +226,7 @@ TEST_F(ScaleTest, ADpiChangeResizesTheWindowByTheSuggestedRectangleAndTwentyChan
 // the scale its physical size gives (512 pixels over 68 mm: 191 dots per inch, a scale of 2).
 TEST_F(ScaleTest, AddingAMonitorTellsTheWindowsAndTheListHasItWithItsScale)
 {
-    if (headless())
+    if (headless() || wayland())
         GTEST_SKIP() << "monitors are set up by hand on an X server";
     ASSERT_TRUE(setResourceDpi(0));
     auto window = openWindow();
@@ -370,11 +389,26 @@ TEST_F(ScaleTest, ChildADpiChangeMovesTheWindowByTheSuggestedRectangleAndTwentyL
 }
 #endif
 
-// Headless windows have no monitor to scale them: the one screen they report is at a scale of 1.
-TEST_F(ScaleTest, HeadlessWindowsAreAtAScaleOfOne)
+// Headless windows have no monitor to scale them, and Wayland windows do not take the compositor's output
+// scale yet: the one screen each reports is at a scale of 1.
+TEST_F(ScaleTest, HeadlessAndWaylandWindowsAreAtAScaleOfOne)
 {
-    if (!headless())
-        GTEST_SKIP() << "for the headless back end";
+    if (!headless() && !wayland())
+        GTEST_SKIP() << "for the headless and Wayland back ends";
+#ifdef TESSERA_SCALE_WAYLAND
+    if (wayland()) {
+        if (std::string why = tessera::test::Weston::unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+        // It outlives the test: the back end keeps its connection to the compositor for the process.
+        static tessera::test::Weston* weston = new tessera::test::Weston;
+        ASSERT_TRUE(weston->started()) << weston->failure();
+        weston->exportToEnvironment();
+        platform::selectDisplay("wayland");
+    }
+#else
+    if (wayland())
+        GTEST_SKIP() << "the build has no Wayland back end";
+#endif
     auto window = openWindow();
     expectPixels(*window, *view, 1.0f, pixels(*window), 600, 500);
     std::vector<Monitor> monitors;
