@@ -383,6 +383,10 @@ TEST_F(ScaleTest, ChildADpiChangeMovesTheWindowByTheSuggestedRectangleAndTwentyL
     }
     EXPECT_TRUE(sameRectangle(outerRectangle(*window), start));
     expectPixels(*window, *view, 2.0f, pixels(*window), 800, 600);
+    // As the system tells a change of the monitors.
+    recorder.clear();
+    window->run([&] { platform::sendMessage(window->getHandle(), platform::WM_DISPLAYCHANGE, 32, 0); });
+    EXPECT_EQ(recorder.count("monitorsChanged"), 1u);
     EXPECT_EQ(window->getFrame().width, 400.0f);
     EXPECT_EQ(window->getFrame().height, 300.0f);
     EXPECT_TRUE(window->close());
