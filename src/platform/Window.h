@@ -251,7 +251,7 @@ double getMonitorRefreshRate(HMONITOR monitor);
 // The monitor's dots per inch as the desktop scales windows on it. X11: Xft.dpi of the resource database
 // when it is set; else the dpi of the monitor's physical size, rounded to a multiple of 48 (a half step of
 // scale) and never below 96, when that size is sane; else 96. Win32: the effective dpi of the monitor.
-// Headless: 96. Any thread.
+// Headless and Wayland: 96 (the compositor's output scale is not taken yet). Any thread.
 UINT getDpiForMonitor(HMONITOR monitor);
 // The dots per inch of the monitor the window is on, which its contents are to be drawn at; on X11 and
 // Win32 the window receives WM_DPICHANGED when it changes. 0 for a stale handle. Owner thread.
