@@ -103,7 +103,7 @@ public:
     // The glyph of a Unicode code point, rendered onto a page the first time it is asked for (a value
     // that is no code point gets U+FFFD's glyph). A code point the face lacks answers the replacement
     // glyph (index 0); a glyph that cannot be loaded or rendered answers the replacement glyph too, and
-    // an empty record (index kept) when that fails as well. Throws AtlasFullException when the glyph is
+    // an empty record of index 0 when that fails as well. Throws AtlasFullException when the glyph is
     // larger than the bound or a page, or every page the font may have is full.
     PageGlyph getPageGlyph(char32_t codePoint) const;
     // How much closer (negative) or farther the pen moves between two glyphs (face glyph indices) by the

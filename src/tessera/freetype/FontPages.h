@@ -28,8 +28,11 @@ class FontPages {
 public:
     // What a font of this pixel size may hold: the page side and the largest glyph, in pixels.
     struct Limits {
+        // The side of every page.
         std::int32_t pageSide = 0;
+        // The largest glyph cell (the glyph and one free pixel) across.
         std::int32_t maximumWidth = 0;
+        // The largest glyph cell down.
         std::int32_t maximumHeight = 0;
     };
 
@@ -45,11 +48,17 @@ public:
     FontPages(const FontPages&) = delete;
     FontPages& operator=(const FontPages&) = delete;
 
+    // Font::getPageGlyph.
     Font::PageGlyph glyph(char32_t code);
+    // Font::getKerning.
     float kerning(std::uint32_t left, std::uint32_t right);
+    // Font::getPageSide.
     std::int32_t getPageSide() const { return limits.pageSide; }
+    // Font::getPageCount.
     int getPageCount();
+    // Font::getPageVersion.
     std::uint32_t getPageVersion(int page);
+    // Font::readPage.
     std::uint32_t readPage(int page, const std::function<void(const graphics::Bitmap&)>& use);
     // How many pages the font may have: MAXIMUM_PAGES, fewer when that many would pass 256 MiB.
     int getPageBudget() const;
