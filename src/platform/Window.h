@@ -219,7 +219,8 @@ HWND getCapture();
 // - POINTER_CONFINED: the pointer stays inside the window's client area; motion and warps towards the
 //   outside stop at its edge.
 // - POINTER_LOCKED: the pointer stays where it is (moved inside the client area first, if it was outside),
-//   and the window receives the device's own motion as WM_INPUT, beyond the screen's edges too.
+//   and the window receives the device's own motion as WM_INPUT, beyond the screen's edges too; it takes
+//   the pointer's other messages as a window with the capture does.
 // Both end while the window's top-level window does not have the keyboard focus, and come back with it.
 constexpr UINT POINTER_FREE = 0;
 constexpr UINT POINTER_CONFINED = 1;

@@ -14,15 +14,17 @@
 namespace tessera::platform::x11 {
 
 // How a source device's raw motion reads (XInput 2): a delta, an absolute position on the device's
-// range, or for the server's test device either one.
+// range, or for the server's test device either one; and the last place on the screen its absolute
+// motion named (the pointer's, at first).
 struct RawDevice {
     enum class Kind { relative, absolute, test } kind = Kind::relative;
     double minimum[2]{0.0, 0.0};
     double maximum[2]{0.0, 0.0};
+    double place[2]{0.0, 0.0};
 };
 
 // The connection's pointer grab: the window with the capture, the window that holds the pointer and how,
-// and while it is locked the 1 x 1 window it is confined to and where the device would have taken it.
+// and while it is locked the 1 x 1 window it is confined to, with its place on the screen.
 struct PointerGrab {
     ::Window captured = 0;
     ::Window holder = 0;

@@ -43,8 +43,8 @@ void selectRawMotion(Connection& connection, bool selected)
     XISelectEvents(connection.display(), connection.root(), &events, 1);
 }
 
-// One grab for the capture and the hold together; the capture's window takes every event, a hold alone
-// lets them reach the window they happen in.
+// One grab for the capture and the hold together; the capture's window (or a locked one) takes every
+// event, a confinement alone lets them reach the window they happen in.
 bool regrab(Connection& connection)
 {
     PointerGrab& grab = connection.pointerGrab;
@@ -60,7 +60,9 @@ bool regrab(Connection& connection)
         confineTo = grab.pin;
     else if (grab.mode == POINTER_CONFINED)
         confineTo = grab.holder;
-    Bool ownerEvents = grab.captured ? False : True;
+    // NOTE: with owner events the server sends the grabbing client each raw event twice; a locked window
+    // takes the pointer's events as a capture does.
+    Bool ownerEvents = grab.captured || grab.mode == POINTER_LOCKED ? False : True;
     int status = XGrabPointer(display, grabWindow, ownerEvents, grabbedEvents, GrabModeAsync, GrabModeAsync, confineTo,
                               None, CurrentTime);
     return status == GrabSuccess;
@@ -109,7 +111,7 @@ RawDevice describeDevice(Display* display, int id)
     if (!info)
         return device;
     // NOTE: the server's test device (XTest) says its axes are relative but takes absolute moves too, and
-    // its raw events then carry the position asked for.
+    // its raw events then carry the place asked for.
     if (std::strstr(info[0].name, "XTEST"))
         device.kind = RawDevice::Kind::test;
     for (int i = 0; i < info[0].num_classes; ++i) {
@@ -127,20 +129,39 @@ RawDevice describeDevice(Display* display, int id)
     return device;
 }
 
-const RawDevice& deviceOf(Connection& connection, int id)
+RawDevice& deviceOf(Connection& connection, int id)
 {
-    auto& devices = connection.pointerGrab.devices;
-    auto found = devices.find(id);
-    if (found == devices.end())
-        found = devices.emplace(id, describeDevice(connection.display(), id)).first;
+    PointerGrab& grab = connection.pointerGrab;
+    auto found = grab.devices.find(id);
+    if (found == grab.devices.end()) {
+        RawDevice device = describeDevice(connection.display(), id);
+        device.place[0] = grab.x;
+        device.place[1] = grab.y;
+        found = grab.devices.emplace(id, device).first;
+    }
     return found->second;
 }
 
-// The motion of one raw event, as a delta; `position` is where the device has taken the pointer so far.
+// A test device's move names a place when the place lies near the last one it named, nearer than half
+// its size as a delta: moves of a drag go a few pixels at a time, from where the pointer is.
+bool namesPlace(const RawDevice& device, const bool present[2], const double value[2])
+{
+    double fromPlace = 0.0;
+    double asDelta = 0.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!present[axis])
+            continue;
+        double d = value[axis] - device.place[axis];
+        fromPlace += d * d;
+        asDelta += value[axis] * value[axis];
+    }
+    return 4.0 * fromPlace < asDelta;
+}
+
+// The motion of one raw event, as a delta in screen pixels (device units for a relative device).
 void rawMotion(Connection& connection, const XIRawEvent& event, double& dx, double& dy)
 {
-    PointerGrab& grab = connection.pointerGrab;
-    const RawDevice& device = deviceOf(connection, event.sourceid);
+    RawDevice& device = deviceOf(connection, event.sourceid);
     bool present[2]{false, false};
     double value[2]{0.0, 0.0};
     const double* raw = event.raw_values;
@@ -153,39 +174,31 @@ void rawMotion(Connection& connection, const XIRawEvent& event, double& dx, doub
             value[axis] = v;
         }
     }
-    double position[2]{grab.x, grab.y};
-    double next[2]{grab.x, grab.y};
+    double delta[2]{0.0, 0.0};
     if (device.kind == RawDevice::Kind::absolute) {
         const int extent[2]{DisplayWidth(connection.display(), connection.screen()),
                             DisplayHeight(connection.display(), connection.screen())};
         for (int axis = 0; axis < 2; ++axis) {
-            if (present[axis])
-                next[axis] = (value[axis] - device.minimum[axis]) / (device.maximum[axis] - device.minimum[axis]) *
-                             extent[axis];
+            if (!present[axis])
+                continue;
+            double place = (value[axis] - device.minimum[axis]) / (device.maximum[axis] - device.minimum[axis]) *
+                           extent[axis];
+            delta[axis] = place - device.place[axis];
+            device.place[axis] = place;
+        }
+    } else if (device.kind == RawDevice::Kind::test && namesPlace(device, present, value)) {
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!present[axis])
+                continue;
+            delta[axis] = value[axis] - device.place[axis];
+            device.place[axis] = value[axis];
         }
     } else {
-        // A test move names a place when it lies nearer the pointer's place than its size as a delta.
-        bool place = false;
-        if (device.kind == RawDevice::Kind::test) {
-            double asPlace = 0.0;
-            double asDelta = 0.0;
-            for (int axis = 0; axis < 2; ++axis) {
-                double v = present[axis] ? value[axis] : 0.0;
-                double d = present[axis] ? value[axis] - position[axis] : 0.0;
-                asPlace += d * d;
-                asDelta += v * v;
-            }
-            place = asPlace < asDelta;
-        }
-        for (int axis = 0; axis < 2; ++axis) {
-            if (present[axis])
-                next[axis] = place ? value[axis] : position[axis] + value[axis];
-        }
+        for (int axis = 0; axis < 2; ++axis)
+            delta[axis] = present[axis] ? value[axis] : 0.0;
     }
-    dx = next[0] - position[0];
-    dy = next[1] - position[1];
-    grab.x = next[0];
-    grab.y = next[1];
+    dx = delta[0];
+    dy = delta[1];
 }
 
 bool lock(Connection& connection, WindowState& window)

@@ -233,6 +233,30 @@ void InputDriver::movePointer(HWND window, int x, int y)
     movePointer(point.x, point.y);
 }
 
+void InputDriver::movePointerBy(int dx, int dy)
+{
+    sendMouse(MOUSEEVENTF_MOVE, dx, dy);
+    settle();
+}
+
+void InputDriver::warpPointer(int x, int y)
+{
+    ::SetCursorPos(x, y);
+    settle();
+}
+
+std::pair<int, int> InputDriver::pointerPosition()
+{
+    ::POINT point{};
+    ::GetCursorPos(&point);
+    return {point.x, point.y};
+}
+
+std::string InputDriver::pointerHoldUnavailable() const
+{
+    return {};
+}
+
 void InputDriver::button(unsigned button, bool down)
 {
     static constexpr ::DWORD flags[3][2] = {{MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN},
