@@ -37,6 +37,9 @@ public:
     std::pair<int, int> pointerPosition();
     // Why the windows here cannot confine or lock the pointer; empty where they can.
     std::string pointerHoldUnavailable() const;
+    // Why moves to places (movePointer) do not reach a locked window as the way from one place to the
+    // next here; empty where they do.
+    std::string lockedPlacesUnavailable() const;
     // Button 1 is the left, 2 the middle and 3 the right button.
     void button(unsigned button, bool down);
     // Turns the wheel by whole notches: positive away from the user, negative towards.

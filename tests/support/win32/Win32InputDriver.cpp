@@ -192,6 +192,9 @@ InputDriver::Native& nativeOf(const InputDriver& driver)
 
 InputDriver::InputDriver() : native(std::make_unique<Native>())
 {
+    // A relative move goes as far as it says: the desktop's pointer acceleration is off for this session.
+    int noAcceleration[3]{0, 0, 0};
+    ::SystemParametersInfoW(SPI_SETMOUSE, 0, noAcceleration, 0);
     native->repeater = std::thread([this] { native->repeat(); });
 }
 
@@ -255,6 +258,13 @@ std::pair<int, int> InputDriver::pointerPosition()
 std::string InputDriver::pointerHoldUnavailable() const
 {
     return {};
+}
+
+std::string InputDriver::lockedPlacesUnavailable() const
+{
+    // NOTE: Wine hands raw input a move of SendInput to a place (MOUSEEVENTF_ABSOLUTE) as the way from
+    // the clipped pointer, not from the place before, as relative motion.
+    return "Wine reports absolute SendInput moves to raw input as motion from the clipped pointer";
 }
 
 void InputDriver::button(unsigned button, bool down)

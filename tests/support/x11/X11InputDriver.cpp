@@ -201,6 +201,11 @@ std::string InputDriver::pointerHoldUnavailable() const
     return {};
 }
 
+std::string InputDriver::lockedPlacesUnavailable() const
+{
+    return pointerHoldUnavailable();
+}
+
 void InputDriver::button(unsigned button, bool down)
 {
     if (native->headless)
