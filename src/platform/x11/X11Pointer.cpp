@@ -181,8 +181,8 @@ void rawMotion(Connection& connection, const XIRawEvent& event, double& dx, doub
         for (int axis = 0; axis < 2; ++axis) {
             if (!present[axis])
                 continue;
-            double place = (value[axis] - device.minimum[axis]) / (device.maximum[axis] - device.minimum[axis]) *
-                           extent[axis];
+            double place =
+                (value[axis] - device.minimum[axis]) / (device.maximum[axis] - device.minimum[axis]) * extent[axis];
             delta[axis] = place - device.place[axis];
             device.place[axis] = place;
         }

@@ -18,7 +18,9 @@ class PointerHold {
 public:
     // Asks the platform to hold the window's pointer so; false, leaving it free, when the display cannot.
     bool set(platform::HWND window, PointerMode mode);
+    // The mode set last (FREE when the display could not hold it).
     PointerMode get() const { return mode; }
+    // Whether the pointer is locked: motion then comes as distances.
     bool isLocked() const { return mode == PointerMode::LOCKED; }
     // The pointer was reported at a point of the window (a move or a button): while locked, the distance
     // from the point reported before; (0, 0) when it did not move or the pointer is not locked.

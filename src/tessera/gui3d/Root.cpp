@@ -43,6 +43,9 @@ Root::~Root()
     for (View* view : views)
         detachView(*view);
     setThread(nullptr);
+    // The window stays with the view: a pointer the root held is let go.
+    if (pointerHold.get() != gui::PointerMode::FREE)
+        pointerHold.set(window, gui::PointerMode::FREE);
     if (previousProcedure)
         setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProcedure));
 }

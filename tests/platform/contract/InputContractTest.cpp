@@ -194,6 +194,10 @@ protected:
             std::this_thread::sleep_for(200ms);
         return set;
     }
+    UINT mode()
+    {
+        return thread.call([this] { return getPointerMode(window); });
+    }
 };
 
 // Where the display cannot hold the pointer, both modes answer FALSE and leave it free.
@@ -203,7 +207,7 @@ TEST_F(PointerModeTest, WithoutAPointerToHoldBothModesAnswerFalse)
         GTEST_SKIP() << "this display holds the pointer";
     EXPECT_FALSE(setMode(POINTER_CONFINED));
     EXPECT_FALSE(setMode(POINTER_LOCKED));
-    EXPECT_EQ(getPointerMode(window), POINTER_FREE);
+    EXPECT_EQ(mode(), POINTER_FREE);
     EXPECT_TRUE(setMode(POINTER_FREE));
 }
 
@@ -215,12 +219,13 @@ TEST_F(PointerModeTest, AConfinedPointerStopsAtTheWindowsEdge)
     const ScreenArea area = clientArea(window);
     input.movePointer(window, 200, 150);
     ASSERT_TRUE(setMode(POINTER_CONFINED));
-    EXPECT_EQ(getPointerMode(window), POINTER_CONFINED);
+    EXPECT_EQ(mode(), POINTER_CONFINED);
     const std::pair<int, int> corner{area.x + area.width - 1, area.y + area.height - 1};
     // A program's warp and the device's motion alike.
     input.warpPointer(area.x + area.width + 300, area.y + area.height + 200);
-    EXPECT_TRUE(pointerSettlesAt(input, corner)) << "a warp outside: the pointer is at " << input.pointerPosition().first
-                                                 << ", " << input.pointerPosition().second;
+    EXPECT_TRUE(pointerSettlesAt(input, corner))
+        << "a warp outside: the pointer is at " << input.pointerPosition().first << ", "
+        << input.pointerPosition().second;
     input.movePointer(window, 200, 150);
     input.movePointer(area.x + area.width + 50, area.y + 100);
     EXPECT_TRUE(pointerSettlesAt(input, {corner.first, area.y + 100}))
@@ -276,12 +281,16 @@ TEST_F(PointerModeTest, ALockEndsWithTheFocusAndComesBackWithIt)
     input.movePointer(window, 200, 150);
     ASSERT_TRUE(setMode(POINTER_LOCKED));
     const std::pair<int, int> place = input.pointerPosition();
+    // The activation of the fixture's own focusing may still be on its way.
+    std::this_thread::sleep_for(200ms);
+    inputLog.clear();
     input.releaseFocus();
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_ACTIVATE && LOWORD(e.wParam) == 0; }));
     input.movePointerBy(10, 5);
     EXPECT_TRUE(pointerSettlesAt(input, {place.first + 10, place.second + 5})) << "the focus went, the pointer moves";
-    EXPECT_EQ(getPointerMode(window), POINTER_LOCKED) << "the mode stays";
+    EXPECT_EQ(mode(), POINTER_LOCKED) << "the mode stays";
 
+    inputLog.clear();
     ASSERT_TRUE(input.focus(window));
     ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_ACTIVATE && LOWORD(e.wParam) != 0; }));
     const std::pair<int, int> again = input.pointerPosition();
