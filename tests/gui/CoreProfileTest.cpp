@@ -238,12 +238,12 @@ TEST_F(CoreProfileTest, AnIndexedTexturedMeshDrawsWithACoreProgram)
         RenderContext& context = *shown.view->getRenderContext();
         ASSERT_TRUE(context.isCoreProfile());
         auto texture = Pointer<Texture2D>::adopt(quadrantTexture());
-        auto shader = Pointer<ProgrammableShader>::adopt(
-            program(texturedVertex, "#version 330 core\n"
-                                    "in vec2 uv;\n"
-                                    "uniform sampler2D picture;\n"
-                                    "out vec4 colour;\n"
-                                    "void main() { colour = texture(picture, uv); }\n"));
+        auto shader = Pointer<ProgrammableShader>::adopt(program(texturedVertex,
+                                                                 "#version 330 core\n"
+                                                                 "in vec2 uv;\n"
+                                                                 "uniform sampler2D picture;\n"
+                                                                 "out vec4 colour;\n"
+                                                                 "void main() { colour = texture(picture, uv); }\n"));
         EXPECT_EQ(shader->getArrayMask(), BINDING_POSITION | bindingOfTextureUnit(0));
         auto appearance = Pointer<Appearance>::adopt(new Appearance());
         appearance->setShader(shader.get());
@@ -292,8 +292,8 @@ TEST_F(CoreProfileTest, AVertexMeshFeedsNormalizedColoursToItsProgram)
             float x, y;
             unsigned char rgba[4];
         };
-        const Vertex corners[] = {{-1, -1, {255, 128, 0, 255}}, {3, -1, {255, 128, 0, 255}},
-                                  {-1, 3, {255, 128, 0, 255}}};
+        const Vertex corners[] = {
+            {-1, -1, {255, 128, 0, 255}}, {3, -1, {255, 128, 0, 255}}, {-1, 3, {255, 128, 0, 255}}};
         VertexFormat format;
         format.add(TYPE_FLOAT2, BINDING_POSITION);
         format.add(TYPE_UBYTE4, BINDING_COLOUR);
@@ -301,13 +301,13 @@ TEST_F(CoreProfileTest, AVertexMeshFeedsNormalizedColoursToItsProgram)
         auto vertices = Pointer<VertexBuffer>::adopt(VertexBuffer::create(format, 3, USAGE_DYNAMIC));
         ASSERT_NE(vertices.get(), nullptr);
         vertices->write(0, corners, 3);
-        auto coloured = Pointer<ProgrammableShader>::adopt(program(
-            "#version 330 core\n"
-            "layout(location = 0) in vec2 position;\n"
-            "layout(location = 2) in vec4 colour;\n"
-            "out vec4 shade;\n"
-            "void main() { gl_Position = vec4(position, 0.0, 1.0); shade = colour; }\n",
-            "#version 330 core\nin vec4 shade;\nout vec4 colour;\nvoid main() { colour = shade; }\n"));
+        auto coloured = Pointer<ProgrammableShader>::adopt(
+            program("#version 330 core\n"
+                    "layout(location = 0) in vec2 position;\n"
+                    "layout(location = 2) in vec4 colour;\n"
+                    "out vec4 shade;\n"
+                    "void main() { gl_Position = vec4(position, 0.0, 1.0); shade = colour; }\n",
+                    "#version 330 core\nin vec4 shade;\nout vec4 colour;\nvoid main() { colour = shade; }\n"));
         EXPECT_EQ(coloured->getArrayMask(), BINDING_POSITION | BINDING_COLOUR);
         auto appearance = Pointer<Appearance>::adopt(new Appearance());
         appearance->setShader(coloured.get());
@@ -388,10 +388,10 @@ TEST_F(CoreProfileTest, CubeAlphaAndGeneratedTexturesWorkInACoreContext)
         const unsigned char alpha[4] = {0, 64, 128, 255};
         auto alphaImage = Pointer<graphics::Bitmap>::adopt(bitmap(graphics::ALPHA8, 2, 2, alpha, 4));
         auto alphaTexture = Pointer<Texture2D>::adopt(Texture2D::create(alphaImage, 1));
-        auto alphaShader = Pointer<ProgrammableShader>::adopt(
-            program(texturedVertex, "#version 330 core\nin vec2 uv;\nuniform sampler2D t;\nout vec4 colour;\n"
-                                    "void main() { vec4 c = texture(t, uv); colour = vec4(c.a, c.r + c.g + c.b, 0.0, 1.0); "
-                                    "}\n"));
+        auto alphaShader = Pointer<ProgrammableShader>::adopt(program(
+            texturedVertex, "#version 330 core\nin vec2 uv;\nuniform sampler2D t;\nout vec4 colour;\n"
+                            "void main() { vec4 c = texture(t, uv); colour = vec4(c.a, c.r + c.g + c.b, 0.0, 1.0); "
+                            "}\n"));
         auto alphaLook = Pointer<Appearance>::adopt(new Appearance());
         alphaLook->setShader(alphaShader.get());
         alphaLook->setTexture(0, alphaTexture.get());

@@ -28,6 +28,9 @@ void pointerFocusChanged(::HWND topLevel, bool active);
 void pointerWindowGone(::HWND window);
 bool rawMotion(::HWND window, LPARAM lParam, WPARAM& keys, LPARAM& distance);
 
+// Makes the process aware of each monitor's dpi, once, before its first window.
+void becomeDpiAware();
+
 // The state of a window of this back end; null for other windows.
 WindowState* findWindowState(::HWND window);
 

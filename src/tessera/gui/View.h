@@ -87,8 +87,9 @@ public:
     // Recomputes the window transform from the local transform, the frame and the parent view.
     virtual bool updateTransform();
     // The pointer moved by a distance while it is locked (setPointerMode): x grows to the right, y
-    // downwards, in the device's units (a pixel of motion for a common mouse, without the desktop's
-    // acceleration); mouse is the mouse word. It takes mouseMoved's place until the pointer is free.
+    // downwards, in the view's units as mouseMoved's points are (the device's motion as the pixels it moves
+    // a pointer, without the desktop's acceleration, over the window's pixels per unit); mouse is the mouse
+    // word. It takes mouseMoved's place until the pointer is free.
     // Kept after the operations above so that their order stays.
     virtual bool mouseMovedBy(const Point& distance, std::uint32_t mouse);
 
@@ -105,6 +106,10 @@ public:
 
     // The window the view was added to, or null.
     Window* getWindow() const { return window; }
+    // Pixels per unit of its frame and points: its window's (Window::getPixelsPerUnit), 1 without one.
+    float getPixelsPerUnit() const;
+    // The bounds as the window transform maps them, in whole pixels of the child window.
+    Size getPixelSize() const;
     // The parent view, or null for a view placed directly in a window.
     View* getParentView() const { return parentView; }
     // The (child window, device context) pair handed to draw.
