@@ -195,6 +195,7 @@
 #undef WM_ERASEBKGND
 #undef WM_GETICON
 #undef WM_GETMINMAXINFO
+#undef WM_INPUT
 #undef WM_KEYDOWN
 #undef WM_KEYUP
 #undef WM_LBUTTONDBLCLK
