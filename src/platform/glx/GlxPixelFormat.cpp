@@ -143,13 +143,6 @@ std::vector<windowing::Format> loadFormats()
     return formats;
 }
 
-void prepareDisplay(Display* display, int screen)
-{
-    x11::DisplayLoss::Guard guard(display);
-    x11::ErrorTrap trap(display);
-    glXQueryServerString(display, screen, GLX_EXTENSIONS);
-}
-
 Visual* visualOf(const x11::Connection& connection, const Config& config)
 {
     XVisualInfo info{};

@@ -32,10 +32,6 @@ GLXContext createContextOf(const x11::Connection& connection, const Config& conf
 // The connection's handle of the format's config, or null; the library keeps what it hands out.
 GLXFBConfig fbConfigOf(const x11::Connection& connection, const Config& config);
 
-// Sets up the GL driver's side of a display connection, which its first context would otherwise do, without
-// handing out configs (which the library would record for the connection).
-void prepareDisplay(Display* display, int screen);
-
 // The context entries of the X11 back end (see windowing/WindowingBackend.h).
 std::vector<windowing::Format> loadFormats();
 bool applyFormat(windowing::Connection& connection, windowing::WindowState& window, const windowing::Format& format);

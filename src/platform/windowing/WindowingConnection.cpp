@@ -160,11 +160,9 @@ const std::vector<Format>& Connection::formats()
     std::call_once(formatTable.begun, [&] {
         formatTable.formats = std::async(std::launch::deferred, entries.context.loadFormats).share();
     });
-    if (!preparedForContexts && isCurrent() &&
-        formatTable.formats.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
-        preparedForContexts = true;
-        prepareForContexts();
-    }
+    // NOTE: the window's own connection does not set up its side of the GL driver while the formats load:
+    // the driver setting up two displays at once was seen to lose memory (LeakSanitizer, in its own path
+    // lookup), so the connections take their turns as before and only the window's making overlaps.
     return formatTable.formats.get();
 }
 

@@ -6,7 +6,6 @@
 
 #include <platform/MessageQueue.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -63,13 +62,10 @@ public:
 
     // The pixel formats of the display, loaded on first use, the same for every connection.
     const std::vector<Format>& formats();
-    // Starts loading the formats on a thread of its own, unless they are loaded or loading already: a back
-    // end whose loading may run beside its connection (its own display, the GL driver loading meanwhile)
-    // calls it as it connects, so the window's first context waits less. Any thread.
+    // Starts loading the formats on a thread of its own, unless they are loaded or loading already, for a
+    // back end that lists them on a display of its own (prefetchPixelFormats): the GL driver loads there
+    // while a window is made. Any thread.
     static void prefetchFormats(const ContextEntries& entries);
-    // Called once, on a thread that is about to wait for formats still loading elsewhere: what the
-    // connection can ready for its contexts meanwhile (its own side of the GL driver, say).
-    virtual void prepareForContexts() {}
 
     KeyMap keyMap;
     // Input state as events are read, and as of the input message being handled.
@@ -82,7 +78,6 @@ private:
         BOOL result = FALSE;
         bool finished = false;
     };
-    bool preparedForContexts = false;
     struct PostedInput {
         MSG message;
         InputState state;

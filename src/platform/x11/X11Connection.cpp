@@ -1,7 +1,5 @@
 #include "X11Connection.h"
 
-#include "../glx/GlxPixelFormat.h"
-
 #include "X11DisplayLoss.h"
 #include "X11ErrorTrap.h"
 #include "X11Events.h"
@@ -110,11 +108,6 @@ Connection::~Connection()
         closeInputMethod(*this);
     XCloseDisplay(xDisplay);
     DisplayLoss::unwatch(xDisplay, &broken);
-}
-
-void Connection::prepareForContexts()
-{
-    glx::prepareDisplay(xDisplay, xScreen);
 }
 
 void Connection::loadKeyMap()

@@ -53,8 +53,6 @@ public:
     explicit Connection(Display* display);
     ~Connection() override;
 
-    void prepareForContexts() override;
-
     Display* display() const { return xDisplay; }
     int screen() const { return xScreen; }
     ::Window root() const { return rootWindow; }

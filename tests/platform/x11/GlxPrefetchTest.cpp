@@ -1,5 +1,5 @@
-// Pixel formats listed ahead, on a thread of their own, while the window's own connection readies the GL
-// driver and makes the window. A process of its own, so that nothing has listed the formats before.
+// Pixel formats listed ahead, on a thread of their own, while the window is made. A process of its own, so that nothing
+// has listed the formats before.
 
 // gtest before the X headers, whose None is a macro.
 #include <gtest/gtest.h>
