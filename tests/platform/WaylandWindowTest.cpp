@@ -220,6 +220,63 @@ TEST_F(WaylandWindowTest, AViewAndItsWindowRenderAndAHiddenWindowSwapsWithoutWai
     EXPECT_TRUE(swapsReturn);
 }
 
+// Swaps wait for the compositor's frames by default: a run of them spans at least as many of its frames
+// (it shows 60 a second). A view the compositor does not show (its window is hidden) gets no frames: its
+// swaps wait a bounded time and go on, whatever interval the program asked for.
+TEST_F(WaylandWindowTest, SwapsArePacedByTheCompositorsFramesAndAViewItDoesNotShowStillSwaps)
+{
+    window = thread.call([] {
+        return createWindowEx(0, className, "paced", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, 0, 0, 200,
+                              150, nullptr, nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    child = thread.call([this] {
+        return createWindowEx(0, className, "unshown view", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, window, nullptr,
+                              nullptr, nullptr);
+    });
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(
+        windowLog.waitFor([&](const Logged& entry) { return entry.window == window && entry.message == WM_PAINT; }));
+
+    // Frames drawn on the window's thread; the interval asked first unless negative.
+    auto swapRun = [&](HWND target, int interval, int frames, int& intervalAfter) {
+        return thread.call([&] {
+            HDC dc = getDC(target);
+            if (!setGlPixelFormat(dc, glRequest()))
+                return -1.0;
+            HGLRC context = createContext(dc);
+            if (!context || !makeCurrent(dc, context))
+                return -1.0;
+            if (interval >= 0 && !setSwapInterval(interval))
+                return -1.0;
+            intervalAfter = getSwapInterval();
+            bool all = true;
+            // The first swap waits for no earlier frame.
+            glClear(GL_COLOR_BUFFER_BIT);
+            all = swapBuffers(dc) && all;
+            auto start = std::chrono::steady_clock::now();
+            for (int frame = 1; frame < frames; ++frame) {
+                glClear(GL_COLOR_BUFFER_BIT);
+                all = swapBuffers(dc) && all;
+            }
+            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            makeCurrent(nullptr, nullptr);
+            deleteContext(context);
+            return all ? took.count() : -1.0;
+        });
+    };
+
+    int interval = -1;
+    double took = swapRun(window, -1, 13, interval);
+    ASSERT_GE(took, 0) << "every swap succeeds";
+    EXPECT_EQ(interval, 1) << "swaps are paced unless the program asks otherwise";
+    EXPECT_GE(took, 12 * 1000.0 / 60 * 0.8) << "twelve paced swaps take twelve of the compositor's frames";
+
+    thread.call([this] { return showWindow(window, SW_HIDE); });
+    EXPECT_GE(swapRun(child, 1, 5, interval), 0) << "the unshown view's swaps come back";
+    EXPECT_EQ(interval, 1);
+}
+
 // A compositor that goes away ends the process as a lost display does, naming its socket.
 TEST(WaylandLossTest, ALostCompositorIsFatalAndNamesTheSocket)
 {

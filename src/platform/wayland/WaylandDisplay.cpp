@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,9 @@ struct Process {
     wl_output* output = nullptr;
     std::atomic<int> outputWidth{0};
     std::atomic<int> outputHeight{0};
+    // Every output's scale, as the reader's thread learns it; the windows' threads read it.
+    std::mutex outputLock;
+    std::vector<std::pair<wl_output*, int>> scales;
 
     std::mutex wakeLock;
     std::vector<int> wakes;
@@ -62,9 +66,9 @@ const xdg_wm_base_listener shellListener{&ping};
 void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t)
 {
 }
-void outputMode(void*, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
+void outputMode(void*, wl_output* output, uint32_t flags, int32_t width, int32_t height, int32_t)
 {
-    if (flags & WL_OUTPUT_MODE_CURRENT) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) && output == process->output) {
         process->outputWidth = width;
         process->outputHeight = height;
     }
@@ -72,8 +76,23 @@ void outputMode(void*, wl_output*, uint32_t flags, int32_t width, int32_t height
 void outputDone(void*, wl_output*)
 {
 }
-void outputScale(void*, wl_output*, int32_t)
+void outputScale(void*, wl_output* output, int32_t factor)
 {
+    std::lock_guard guard(process->outputLock);
+    for (auto& [each, scale] : process->scales) {
+        if (each == output)
+            scale = std::max(1, int(factor));
+    }
+}
+
+int scaleOfOutput(wl_output* output)
+{
+    std::lock_guard guard(process->outputLock);
+    for (const auto& [each, scale] : process->scales) {
+        if (each == output)
+            return scale;
+    }
+    return 1;
 }
 void outputText(void*, wl_output*, const char*)
 {
@@ -97,9 +116,15 @@ void global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         process->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     else if (std::strcmp(interface, wl_seat_interface.name) == 0)
         bindSeat(registry, name, version);
-    else if (std::strcmp(interface, wl_output_interface.name) == 0 && !process->output) {
-        process->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        wl_output_add_listener(process->output, &outputListener, nullptr);
+    else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        {
+            std::lock_guard guard(process->outputLock);
+            process->scales.emplace_back(output, 1);
+        }
+        if (!process->output)
+            process->output = output;
+        wl_output_add_listener(output, &outputListener, nullptr);
     }
 }
 void globalRemoved(void*, wl_registry*, uint32_t)
@@ -332,8 +357,9 @@ void showPlain(Connection& connection, WindowState& window)
     }
     if (!surface.plain)
         return;
+    wl_surface_set_buffer_scale(surface.surface, surface.scale);
     wl_surface_attach(surface.surface, surface.plain, 0, 0);
-    wl_surface_damage(surface.surface, 0, 0, width, height);
+    wl_surface_damage_buffer(surface.surface, 0, 0, width, height);
     wl_surface_commit(surface.surface);
 }
 
@@ -382,8 +408,8 @@ void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
     surface.configured = true;
     // No size: the window's own, which it may have left for a placed one.
     bool sized = surface.pendingWidth > 0 && surface.pendingHeight > 0;
-    int width = sized ? surface.pendingWidth : surface.ownWidth;
-    int height = sized ? surface.pendingHeight : surface.ownHeight;
+    int width = sized ? toPixels(surface, surface.pendingWidth) : surface.ownWidth;
+    int height = sized ? toPixels(surface, surface.pendingHeight) : surface.ownHeight;
     if (sized && !surface.pendingPlaced) {
         surface.ownWidth = width;
         surface.ownHeight = height;
@@ -402,6 +428,95 @@ void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
 }
 
 const xdg_surface_listener shellSurfaceListener{&shellConfigure};
+
+// The scale the surface's buffers use: the largest among its outputs', where the window's size is a whole
+// number of surface units at it (the compositor refuses a buffer that is not), else the largest that is.
+int bufferScaleOf(const Surface& surface, const windowing::Geometry& geometry)
+{
+    int wanted = 1;
+    for (wl_output* output : surface.outputs)
+        wanted = std::max(wanted, scaleOfOutput(output));
+    for (int scale = wanted; scale > 1; --scale) {
+        if (geometry.width % scale == 0 && geometry.height % scale == 0)
+            return scale;
+    }
+    return 1;
+}
+
+// A view's position is in its parent's surface units.
+void placeSubsurface(Surface& surface, const windowing::Geometry& geometry)
+{
+    int scale = 1;
+    WindowPointer self = ownWindow(surface.id);
+    if (WindowPointer parent = self ? self->parent.lock() : nullptr; parent && parent->surface)
+        scale = surfaceOf(*parent).scale;
+    wl_subsurface_set_position(surface.subsurface, geometry.x / scale, geometry.y / scale);
+    wl_surface_commit(surface.parentSurface);
+}
+
+// The tracking sizes in surface units: the smallest rounded up, the largest down.
+void applyLimits(Surface& surface)
+{
+    const MINMAXINFO& limits = surface.limits;
+    auto up = [&](long pixels) { return (std::max(0, int(pixels)) + surface.scale - 1) / surface.scale; };
+    xdg_toplevel_set_min_size(surface.toplevel, up(limits.ptMinTrackSize.x), up(limits.ptMinTrackSize.y));
+    xdg_toplevel_set_max_size(surface.toplevel, toUnits(surface, std::max(0, int(limits.ptMaxTrackSize.x))),
+                              toUnits(surface, std::max(0, int(limits.ptMaxTrackSize.y))));
+}
+
+// A new scale keeps the window's pixels: its surface units change, and with them where a view lies in
+// its parent and the limits the desktop keeps.
+void rescale(WindowState& window)
+{
+    Surface& surface = surfaceOf(window);
+    windowing::Geometry geometry = window.currentGeometry();
+    int scale = bufferScaleOf(surface, geometry);
+    if (scale == surface.scale)
+        return;
+    surface.scale = scale;
+    wl_surface_set_buffer_scale(surface.surface, scale);
+    if (surface.toplevel)
+        applyLimits(surface);
+    for (const WindowPointer& child : window.children) {
+        if (child->surface && surfaceOf(*child).subsurface)
+            placeSubsurface(surfaceOf(*child), child->currentGeometry());
+    }
+    if (std::shared_ptr<windowing::Connection> connection = window.connection.lock())
+        showPlain(waylandOf(*connection), window);
+    windowing::addInvalidArea(window, nullptr, true);
+}
+
+void surfaceEnter(void* data, wl_surface*, wl_output* output)
+{
+    WindowPointer window = ownWindow(reinterpret_cast<std::uintptr_t>(data));
+    if (!window || !window->surface)
+        return;
+    Surface& surface = surfaceOf(*window);
+    if (std::find(surface.outputs.begin(), surface.outputs.end(), output) == surface.outputs.end())
+        surface.outputs.push_back(output);
+    rescale(*window);
+}
+
+void surfaceLeave(void* data, wl_surface*, wl_output* output)
+{
+    WindowPointer window = ownWindow(reinterpret_cast<std::uintptr_t>(data));
+    if (!window || !window->surface)
+        return;
+    std::erase(surfaceOf(*window).outputs, output);
+    rescale(*window);
+}
+
+const wl_surface_listener surfaceListener{&surfaceEnter, &surfaceLeave};
+
+void frameDone(void* data, wl_callback* callback, uint32_t)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    if (surface.frame == callback)
+        surface.frame = nullptr;
+    wl_callback_destroy(callback);
+}
+
+const wl_callback_listener frameListener{&frameDone};
 
 // The display entries.
 
@@ -466,8 +581,8 @@ bool createSurface(windowing::Connection& base, WindowState& window)
     surface->surface = wl_compositor_create_surface(connection.compositor);
     if (!surface->surface)
         return false;
-    // The seat's events name surfaces: the window's id is what they are told by.
-    wl_surface_set_user_data(surface->surface, reinterpret_cast<void*>(window.id));
+    // The seat's and the surface's events name surfaces: the window's id is what they are told by.
+    wl_surface_add_listener(surface->surface, &surfaceListener, reinterpret_cast<void*>(window.id));
     if (window.isTopLevel()) {
         surface->shell = xdg_wm_base_get_xdg_surface(connection.shell, surface->surface);
         xdg_surface_add_listener(surface->shell, &shellSurfaceListener, surface.get());
@@ -484,7 +599,8 @@ bool createSurface(windowing::Connection& base, WindowState& window)
             wl_subcompositor_get_subsurface(connection.subcompositor, surface->surface, surface->parentSurface);
         // A view renders at its own pace, not at its parent's commits.
         wl_subsurface_set_desync(surface->subsurface);
-        wl_subsurface_set_position(surface->subsurface, geometry.x, geometry.y);
+        const int scale = surfaceOf(*parent).scale;
+        wl_subsurface_set_position(surface->subsurface, geometry.x / scale, geometry.y / scale);
     }
     // The first commit, with no buffer, asks the desktop for the first configure.
     wl_surface_commit(surface->surface);
@@ -500,6 +616,9 @@ void destroySurface(windowing::Connection&, WindowState& window, bool)
     Surface& surface = surfaceOf(window);
     destroyGlSurface(window);
     dropPlain(surface);
+    if (surface.frame)
+        wl_callback_destroy(surface.frame);
+    surface.frame = nullptr;
     if (surface.subsurface)
         wl_subsurface_destroy(surface.subsurface);
     if (surface.toplevel)
@@ -542,13 +661,14 @@ void configureSurface(windowing::Connection& base, WindowState& window, const wi
 {
     Connection& connection = waylandOf(base);
     Surface& surface = surfaceOf(window);
-    if (surface.subsurface && !to.samePosition(from)) {
-        wl_subsurface_set_position(surface.subsurface, to.x, to.y);
-        wl_surface_commit(surface.parentSurface);
-    }
+    if (surface.subsurface && !to.samePosition(from))
+        placeSubsurface(surface, to);
     if (!to.sameSize(from)) {
         surface.ownWidth = to.width;
         surface.ownHeight = to.height;
+        // A size that is no whole number of surface units at the scale takes a smaller one.
+        if (bufferScaleOf(surface, to) != surface.scale)
+            rescale(window);
         resizeGlSurface(window);
         showPlain(connection, window);
     }
@@ -570,10 +690,7 @@ void setSizeLimits(windowing::Connection&, WindowState& window, const MINMAXINFO
     surface.limits = limits;
     if (!surface.toplevel)
         return;
-    xdg_toplevel_set_min_size(surface.toplevel, std::max(0, int(limits.ptMinTrackSize.x)),
-                              std::max(0, int(limits.ptMinTrackSize.y)));
-    xdg_toplevel_set_max_size(surface.toplevel, std::max(0, int(limits.ptMaxTrackSize.x)),
-                              std::max(0, int(limits.ptMaxTrackSize.y)));
+    applyLimits(surface);
     wl_surface_commit(surface.surface);
     flushNow();
 }
@@ -662,6 +779,49 @@ void deliverInput(const InputEvent& event)
         return;
     if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
         static_cast<Connection&>(*connection).push(event);
+}
+
+void requestFrame(windowing::Connection&, Surface& surface)
+{
+    if (surface.frame)
+        wl_callback_destroy(surface.frame);
+    surface.frame = wl_surface_frame(surface.surface);
+    wl_callback_add_listener(surface.frame, &frameListener, &surface);
+}
+
+bool waitForFrame(windowing::Connection& base, Surface& surface, int milliseconds)
+{
+    Connection& connection = waylandOf(base);
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool woken = false;
+    for (;;) {
+        if (wl_display_dispatch_queue_pending(process->display, connection.queue) < 0)
+            lost();
+        if (!surface.frame)
+            break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        flushNow();
+        pollfd watched{connection.wake, POLLIN, 0};
+        if (poll(&watched, 1, int(left.count()) + 1) > 0) {
+            std::uint64_t count = 0;
+            if (read(connection.wake, &count, sizeof count) > 0)
+                woken = true;
+        }
+    }
+    // The wakes taken here were also for the thread's loop (input waiting to be turned into messages).
+    if (woken) {
+        const std::uint64_t one = 1;
+        if (write(connection.wake, &one, sizeof one) < 0) {
+            // Full: a wake is pending already.
+        }
+    }
+    if (!surface.frame)
+        return true;
+    wl_callback_destroy(surface.frame);
+    surface.frame = nullptr;
+    return false;
 }
 
 wl_display* processDisplay()

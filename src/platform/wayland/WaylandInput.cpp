@@ -1,6 +1,7 @@
 #include "WaylandInput.h"
 
 #include "WaylandKeyboard.h"
+#include "WaylandSurface.h"
 
 #include "../windowing/WindowingConnection.h"
 
@@ -381,9 +382,14 @@ std::uintptr_t pointerWindow()
 void handleInput(windowing::Connection& connection, const InputEvent& event)
 {
     windowing::WindowPointer window = windowing::findOwnWindow(reinterpret_cast<HWND>(event.window));
-    if (!window || window->connection.lock().get() != &connection)
+    if (!window || window->connection.lock().get() != &connection || !window->surface)
         return;
     using namespace windowing::input;
+    // The seat tells surface units; the window counts pixels.
+    const int scale = surfaceOf(*window).scale;
+    InputEvent scaled = event;
+    scaled.x *= scale;
+    scaled.y *= scale;
     switch (event.type) {
     case InputEvent::KEY:
         // FIXME: the key's set-1 scan code is not derived from the evdev code yet; the code stands in for it.
@@ -397,15 +403,15 @@ void handleInput(windowing::Connection& connection, const InputEvent& event)
         }
         break;
     case InputEvent::BUTTON:
-        buttonChanged(connection, *window, event.code, event.down, event.before, event.x, event.y);
+        buttonChanged(connection, *window, event.code, event.down, event.before, scaled.x, scaled.y);
         break;
     case InputEvent::WHEEL: {
         POINT origin = windowing::clientOrigin(*window);
-        wheelTurned(connection, *window, event.code, event.before, POINT{origin.x + event.x, origin.y + event.y});
+        wheelTurned(connection, *window, event.code, event.before, POINT{origin.x + scaled.x, origin.y + scaled.y});
         break;
     }
     case InputEvent::MOTION:
-        pointerMoved(connection, *window, event.before, event.x, event.y);
+        pointerMoved(connection, *window, event.before, scaled.x, scaled.y);
         break;
     case InputEvent::LEAVE:
         pointerLeft(connection, *window, event.before);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,7 +67,7 @@ std::string Weston::unavailable()
     return "";
 }
 
-Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-weston"))
+Weston::Weston(Backend backend, int scale) : folder(std::make_unique<TempFolder>("tessera-weston"))
 {
     static std::atomic<int> count{0};
     name = "tessera-" + std::to_string(getpid()) + "-" + std::to_string(count++);
@@ -84,6 +85,7 @@ Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-w
     std::string height = "--height=" + std::to_string(x11 ? x11OutputHeight : outputHeight);
     std::string runtime = folder->path();
     std::string logOption = "--log=" + log;
+    std::string scaleOption = "--scale=" + std::to_string(scale);
     processId = fork();
     if (processId == 0) {
         // It ends with the thread that started it, whatever ends that.
@@ -92,7 +94,8 @@ Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-w
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("WAYLAND_SOCKET");
         execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), width.c_str(),
-              height.c_str(), "--idle-time=0", logOption.c_str(), static_cast<char*>(nullptr));
+              height.c_str(), scaleOption.c_str(), "--idle-time=0", "--debug", logOption.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     if (processId < 0) {
@@ -137,6 +140,29 @@ void Weston::exportToEnvironment() const
 {
     setenv("XDG_RUNTIME_DIR", folder->path().c_str(), 1);
     setenv("WAYLAND_DISPLAY", name.c_str(), 1);
+}
+
+bool Weston::findWindow(const std::string& title, Extent& extent) const
+{
+    // The debug protocol (--debug) streams the scene graph once to a client that asks.
+    std::string command = "XDG_RUNTIME_DIR='" + folder->path() + "' WAYLAND_DISPLAY='" + name +
+                          "' timeout 10 weston-debug scene-graph 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    std::string graph;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        graph.append(buffer, got);
+    pclose(pipe);
+    std::size_t at = graph.find("top-level window '" + title + "'");
+    if (at == std::string::npos)
+        return false;
+    at = graph.find("position:", at);
+    if (at == std::string::npos)
+        return false;
+    return std::sscanf(graph.c_str() + at, "position: (%d, %d) -> (%d, %d)", &extent.left, &extent.top, &extent.right,
+                       &extent.bottom) == 4;
 }
 
 void Weston::kill()

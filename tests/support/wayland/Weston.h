@@ -23,8 +23,9 @@ public:
     // Why a compositor cannot be started here (weston is not installed), or empty.
     static std::string unavailable();
 
-    // Starts it and waits (bounded) until its socket answers; `started()` says whether it did.
-    explicit Weston(Backend backend = Backend::headless);
+    // Starts it and waits (bounded) until its socket answers; `started()` says whether it did. The headless
+    // back end's output has the integer scale given (its mode stays outputWidth x outputHeight pixels).
+    explicit Weston(Backend backend = Backend::headless, int scale = 1);
     // Ends it, if it still runs.
     ~Weston();
     Weston(const Weston&) = delete;
@@ -38,6 +39,16 @@ public:
 
     // Sets WAYLAND_DISPLAY and XDG_RUNTIME_DIR so that this process and its children reach it.
     void exportToEnvironment() const;
+    // Where the compositor shows the top-level window of the title, in its global coordinates (surface
+    // units), as its scene graph tells (weston-debug); false when it shows none of that title.
+    struct Extent {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    bool findWindow(const std::string& title, Extent& extent) const;
+
     // Ends the compositor now, as a crash would (SIGKILL), and waits for it.
     void kill();
 
