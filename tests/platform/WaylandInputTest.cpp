@@ -151,6 +151,44 @@ TEST_F(WaylandInputTest, ButtonsAndTheWheelReachTheWindowUnderThePointer)
     }
 }
 
+// A key's messages carry its set-1 scan code (the extended bit for keys a PC keyboard sends with E0), and
+// its name is the layout's label.
+TEST_F(WaylandInputTest, KeysCarrySetOneScanCodesAndTheLayoutsNames)
+{
+    struct Case {
+        KeySym symbol;
+        WPARAM virtualKey;
+        unsigned int scanCode;
+        const char* name;
+    };
+    const Case cases[] = {
+        {XK_q, 'Q', 0x10, "Q"},
+        {XK_Escape, VK_ESCAPE, 0x01, "Esc"},
+        {XK_Control_R, VK_CONTROL, 0x11D, "Right Ctrl"},
+        {XK_Left, VK_LEFT, 0x14B, "Left"},
+    };
+    button(1, true);
+    button(1, false);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        inputLog.clear();
+        key(each.symbol, true);
+        key(each.symbol, false);
+        LPARAM told = 0;
+        ASSERT_TRUE(waitFor(WM_KEYUP, [&](const Logged& entry) {
+            told = entry.lParam;
+            return entry.wParam == each.virtualKey;
+        }));
+        EXPECT_EQ((unsigned(told) >> 16) & 0x1FF, each.scanCode);
+        std::string name = thread.call([told] {
+            char text[64] = {};
+            getKeyNameText(told, text, sizeof text);
+            return std::string(text);
+        });
+        EXPECT_EQ(name, each.name);
+    }
+}
+
 // Keys come as virtual keys with their characters; a key held repeats on the client, with the repeat bit.
 TEST_F(WaylandInputTest, KeysCarryVirtualKeysAndCharactersAndAHeldKeyRepeats)
 {

@@ -149,6 +149,65 @@ TEST_F(WaylandWindowTest, AWindowHiddenAndShownAgainIsConfiguredAgain)
     EXPECT_TRUE(sizedTo(window, Weston::outputWidth, Weston::outputHeight));
 }
 
+// Wayland tells a client no global positions: a top-level window's position is the program's own (what it
+// set, what WM_MOVE, getWindowRect and clientToScreen tell), and setting it moves nothing on the desktop.
+TEST_F(WaylandWindowTest, AWindowsPositionIsTheProgramsOwnAndMovesNothingOnTheDesktop)
+{
+    window = thread.call([] {
+        return createWindowEx(0, className, "placed", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, 50, 60, 240,
+                              180, nullptr, nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(windowLog.waitFor(WM_PAINT));
+    Weston::Extent shown;
+    ASSERT_TRUE(waitUntil([&] { return compositor()->findWindow("placed", shown); }, 10s));
+
+    windowLog.clear();
+    ASSERT_TRUE(
+        thread.call([this] { return setWindowPos(window, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }));
+    EXPECT_TRUE(windowLog.waitFor([&](const Logged& entry) {
+        return entry.window == window && entry.message == WM_MOVE && entry.lParam == MAKELPARAM(200, 100);
+    }));
+    RECT bounds{};
+    ASSERT_TRUE(getWindowRect(window, &bounds));
+    EXPECT_EQ(bounds.left, 200);
+    EXPECT_EQ(bounds.top, 100);
+    POINT origin{0, 0};
+    ASSERT_TRUE(clientToScreen(window, &origin));
+    EXPECT_EQ(origin.x, 200);
+    EXPECT_EQ(origin.y, 100);
+
+    thread.call([this] { return updateWindow(window); });
+    Weston::Extent after;
+    ASSERT_TRUE(compositor()->findWindow("placed", after));
+    EXPECT_EQ(after.left, shown.left) << "the desktop keeps the window where it placed it";
+    EXPECT_EQ(after.top, shown.top);
+}
+
+// Full screen on a monitor is the desktop's full screen (xdg_toplevel.set_fullscreen): the compositor
+// chooses the output, and the window is sized to it wherever its own position lies.
+TEST_F(WaylandWindowTest, FullScreenOnAMonitorIsTheDesktopsOnItsOutput)
+{
+    window = thread.call([] {
+        return createWindowEx(0, className, "monitor", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, 5000, 5000,
+                              240, 180, nullptr, nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(windowLog.waitFor(WM_PAINT));
+    windowLog.clear();
+    ASSERT_TRUE(
+        thread.call([this] { return setFullScreenOn(window, monitorFromWindow(window, MONITOR_DEFAULTTONEAREST)); }));
+    EXPECT_TRUE(sizedTo(window, Weston::outputWidth, Weston::outputHeight));
+    Weston::Extent shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return compositor()->findWindow("monitor", shown) && shown.left == 0 && shown.top == 0 &&
+                   shown.right == Weston::outputWidth && shown.bottom == Weston::outputHeight;
+        },
+        10s))
+        << "the compositor shows it over its output";
+}
+
 struct GlParts {
     HGLRC context = nullptr;
 };

@@ -726,13 +726,12 @@ bool isSurfaceGone(windowing::Connection&, WindowState&)
     return false;
 }
 
-// FIXME: the layout's key labels (xkb_keymap_key_get_syms) and the clipboard (wl_data_device) are not
-// offered yet: character keys have no label and the clipboard answers false.
-std::string characterKeyName(windowing::Connection&, unsigned int)
+std::string characterKeyName(windowing::Connection&, unsigned int scanCode)
 {
-    return std::string();
+    return keyLabel(windowing::evdevKeycodeOfScanCode(scanCode));
 }
 
+// FIXME: the clipboard (wl_data_device) is not offered yet: it answers false.
 bool setClipboardText(windowing::Connection&, WindowState&, const std::string&)
 {
     return false;

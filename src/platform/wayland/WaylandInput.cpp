@@ -5,6 +5,8 @@
 
 #include "../windowing/WindowingConnection.h"
 
+#include <platform/Utf8.h>
+
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -77,13 +79,13 @@ struct Seat {
         return state;
     }
 
-    // The key's character with the modifiers as they are, in Latin-1; -1 for none.
+    // The key's character with the modifiers as they are, a whole code point; -1 for none.
     int characterOf(unsigned int keycode) const
     {
         if (!state)
             return -1;
         uint32_t code = xkb_state_key_get_utf32(state, keycode);
-        return code > 0 && code < 256 ? int(code) : -1;
+        return code > 0 && code <= 0x10FFFF ? int(code) : -1;
     }
 
     void sendKey(unsigned int keycode, bool down)
@@ -372,6 +374,28 @@ void fillKeyMap(windowing::KeyMap& map)
         map.set(keycode, s.virtualKeys[keycode]);
 }
 
+std::string keyLabel(unsigned int keycode)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    if (!s.keymap || !keycode)
+        return std::string();
+    const xkb_keysym_t* symbols = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(s.keymap, keycode, 0, 0, &symbols) <= 0)
+        return std::string();
+    // Keys are labelled with their capital letter.
+    xkb_keysym_t upper = xkb_keysym_to_upper(symbols[0]);
+    std::string name;
+    if (uint32_t code = xkb_keysym_to_utf32(upper); code >= 0x20 && code != 0x7F)
+        appendUtf8(name, char32_t(code));
+    else {
+        char symbol[64];
+        if (xkb_keysym_get_name(symbols[0], symbol, sizeof symbol) > 0)
+            name = symbol;
+    }
+    return name;
+}
+
 std::uintptr_t pointerWindow()
 {
     Seat& s = seat();
@@ -392,14 +416,15 @@ void handleInput(windowing::Connection& connection, const InputEvent& event)
     scaled.y *= scale;
     switch (event.type) {
     case InputEvent::KEY:
-        // FIXME: the key's set-1 scan code is not derived from the evdev code yet; the code stands in for it.
         if (event.down) {
             std::u32string typed;
             if (event.character > 0)
                 typed.push_back(char32_t(event.character));
-            keyPressed(connection, *window, unsigned(event.code), unsigned(event.code), event.before, typed);
+            keyPressed(connection, *window, unsigned(event.code),
+                       windowing::scanCodeOfEvdevKeycode(unsigned(event.code)), event.before, typed);
         } else {
-            keyReleased(connection, *window, unsigned(event.code), unsigned(event.code), event.before);
+            keyReleased(connection, *window, unsigned(event.code),
+                        windowing::scanCodeOfEvdevKeycode(unsigned(event.code)), event.before);
         }
         break;
     case InputEvent::BUTTON:

@@ -3,6 +3,7 @@
 #include "../windowing/WindowingInput.h"
 
 #include <cstdint>
+#include <string>
 
 struct wl_registry;
 
@@ -30,6 +31,9 @@ void handleInput(windowing::Connection& connection, const InputEvent& event);
 // The key codes of the seat's keyboard by virtual key; the generation counts the keyboard's mappings.
 std::uint64_t keyMapGeneration();
 void fillKeyMap(windowing::KeyMap& map);
+// The label of the key (an evdev key code) in the keyboard's layout: its capital character in UTF-8 where
+// it types one, else its symbol's name; empty for none. Any thread.
+std::string keyLabel(unsigned int keycode);
 // The window the pointer is in, or 0.
 std::uintptr_t pointerWindow();
 
