@@ -1,4 +1,5 @@
 #include "WaylandInput.h"
+#include "WaylandNative.h"
 #include "WaylandSurface.h"
 
 #include "../windowing/WindowingConnection.h"
@@ -821,6 +822,22 @@ bool waitForFrame(windowing::Connection& base, Surface& surface, int millisecond
     wl_callback_destroy(surface.frame);
     surface.frame = nullptr;
     return false;
+}
+
+unsigned int surfaceId(HWND handle)
+{
+    WindowPointer window = windowing::findWindow(handle);
+    if (!window || !window->surface)
+        return 0;
+    wl_surface* surface = surfaceOf(*window).surface;
+    return surface ? wl_proxy_get_id(reinterpret_cast<wl_proxy*>(surface)) : 0;
+}
+
+HWND parentWindow(HWND handle)
+{
+    WindowPointer window = windowing::findWindow(handle);
+    WindowPointer parent = window ? window->parent.lock() : nullptr;
+    return parent ? parent->handle() : nullptr;
 }
 
 wl_display* processDisplay()

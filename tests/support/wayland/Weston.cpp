@@ -23,6 +23,9 @@ namespace tessera::test {
 
 namespace {
 
+// The compositor the process's windows went to.
+std::atomic<Weston*> exported{nullptr};
+
 std::string findWeston()
 {
     const char* path = std::getenv("PATH");
@@ -121,6 +124,8 @@ Weston::Weston(Backend backend, int scale) : folder(std::make_unique<TempFolder>
 
 Weston::~Weston()
 {
+    Weston* self = this;
+    exported.compare_exchange_strong(self, nullptr);
     if (processId > 0) {
         ::kill(processId, SIGTERM);
         bool ended = waitUntil(
@@ -140,22 +145,27 @@ void Weston::exportToEnvironment() const
 {
     setenv("XDG_RUNTIME_DIR", folder->path().c_str(), 1);
     setenv("WAYLAND_DISPLAY", name.c_str(), 1);
+    exported = const_cast<Weston*>(this);
 }
 
-bool Weston::findWindow(const std::string& title, Extent& extent) const
+std::string Weston::sceneGraph() const
 {
     // The debug protocol (--debug) streams the scene graph once to a client that asks.
     std::string command = "XDG_RUNTIME_DIR='" + folder->path() + "' WAYLAND_DISPLAY='" + name +
                           "' timeout 10 weston-debug scene-graph 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
-        return false;
+        return {};
     std::string graph;
     char buffer[4096];
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         graph.append(buffer, got);
     pclose(pipe);
-    std::size_t at = graph.find("top-level window '" + title + "'");
+    return graph;
+}
+
+bool Weston::extentAfter(const std::string& graph, std::size_t at, Extent& extent)
+{
     if (at == std::string::npos)
         return false;
     at = graph.find("position:", at);
@@ -163,6 +173,24 @@ bool Weston::findWindow(const std::string& title, Extent& extent) const
         return false;
     return std::sscanf(graph.c_str() + at, "position: (%d, %d) -> (%d, %d)", &extent.left, &extent.top, &extent.right,
                        &extent.bottom) == 4;
+}
+
+bool Weston::findWindow(const std::string& title, Extent& extent) const
+{
+    std::string graph = sceneGraph();
+    return extentAfter(graph, graph.find("top-level window '" + title + "'"), extent);
+}
+
+bool Weston::findSurface(unsigned int id, Extent& extent) const
+{
+    std::string graph = sceneGraph();
+    std::string view = "PID " + std::to_string(getpid()) + ", surface ID " + std::to_string(id) + ",";
+    return extentAfter(graph, graph.find(view), extent);
+}
+
+Weston* Weston::current()
+{
+    return exported;
 }
 
 void Weston::kill()

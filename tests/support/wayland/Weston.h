@@ -48,11 +48,18 @@ public:
         int bottom = 0;
     };
     bool findWindow(const std::string& title, Extent& extent) const;
+    // The same for a surface of this process by its protocol id (a view's subsurface too).
+    bool findSurface(unsigned int id, Extent& extent) const;
+    // The compositor the process's windows went to (the last one exported), or null.
+    static Weston* current();
 
     // Ends the compositor now, as a crash would (SIGKILL), and waits for it.
     void kill();
 
 private:
+    std::string sceneGraph() const;
+    static bool extentAfter(const std::string& graph, std::size_t at, Extent& extent);
+
     std::unique_ptr<TempFolder> folder;
     std::string name;
     std::string why;
