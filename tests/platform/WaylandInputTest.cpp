@@ -1,4 +1,5 @@
 #include "support/MessageLog.h"
+#include "support/TempFolder.h"
 #include "support/Watchdog.h"
 #include "support/WindowThread.h"
 #include "support/wayland/Weston.h"
@@ -13,7 +14,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -149,6 +155,71 @@ TEST_F(WaylandInputTest, ButtonsAndTheWheelReachTheWindowUnderThePointer)
             return static_cast<std::int16_t>(HIWORD(entry.wParam)) == delta;
         }));
     }
+}
+
+// The window's decorations are drawn by the window where the compositor draws none (libdecor's title bar):
+// the debug line tells where, and a click on the close button gives the window's close request.
+TEST_F(WaylandInputTest, TheDecorationsCloseButtonGivesTheCloseRequest)
+{
+    ASSERT_TRUE(thread.call([this] { return destroyWindow(window); }));
+    window = nullptr;
+    // What the back end says of the decoration goes to standard error: a file for the while.
+    TempFolder folder("tessera-decoration");
+    const std::string said = folder.path("stderr");
+    std::fflush(stderr);
+    int saved = dup(2);
+    int file = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    setenv("TESSERA_DEBUG_DECORATION", "1", 1);
+    window = thread.call([] {
+        return createWindowEx(0, className, "decorated", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    Weston::Extent client;
+    bool shown = waitUntil([&] { return compositor()->findWindow("decorated", client); }, 10s);
+    std::string text;
+    waitUntil(
+        [&] {
+            std::ifstream in(said);
+            std::getline(in, text);
+            return !text.empty();
+        },
+        10s);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    unsetenv("TESSERA_DEBUG_DECORATION");
+    ASSERT_TRUE(shown);
+
+    int bar[4] = {};
+    int closeButton[4] = {};
+    int area[4] = {};
+    ASSERT_EQ(std::sscanf(text.c_str(),
+                          "Decoration of \"decorated\": title bar %d,%d %dx%d, close button %d,%d %dx%d, client area "
+                          "%d,%d %dx%d",
+                          &bar[0], &bar[1], &bar[2], &bar[3], &closeButton[0], &closeButton[1], &closeButton[2],
+                          &closeButton[3], &area[0], &area[1], &area[2], &area[3]),
+              12)
+        << text;
+    EXPECT_EQ(area[2], 300);
+    EXPECT_EQ(area[3], 200);
+    EXPECT_GT(bar[3], 0) << "a title bar above the client area";
+    EXPECT_EQ(area[1], bar[1] + bar[3]);
+    EXPECT_LE(closeButton[0] + closeButton[2], bar[0] + bar[2]) << "the close button lies in the title bar";
+
+    // The window's top-left corner on the screen, from where the compositor shows its client area.
+    const int left = client.left - area[0];
+    const int top = client.top - area[1];
+    movePointer(Weston::x11OutputWidth + 100, Weston::x11OutputHeight + 100);
+    std::this_thread::sleep_for(100ms);
+    movePointer(left + closeButton[0] + closeButton[2] / 2, top + closeButton[1] + closeButton[3] / 2);
+    std::this_thread::sleep_for(100ms);
+    button(1, true);
+    button(1, false);
+    EXPECT_TRUE(waitFor(WM_CLOSE, [](const Logged&) { return true; }));
 }
 
 // A key's messages carry its set-1 scan code (the extended bit for keys a PC keyboard sends with E0), and

@@ -294,8 +294,9 @@ TEST_F(WaylandWindowTest, SwapsArePacedByTheCompositorsFramesAndAViewItDoesNotSh
                               nullptr, nullptr);
     });
     ASSERT_NE(child, nullptr);
-    ASSERT_TRUE(
-        windowLog.waitFor([&](const Logged& entry) { return entry.window == window && entry.message == WM_PAINT; }));
+    // Configured: swaps before it draw but show nothing.
+    Weston::Extent shown;
+    ASSERT_TRUE(waitUntil([&] { return compositor()->findWindow("paced", shown); }, 10s));
 
     // Frames drawn on the window's thread; the interval asked first unless negative.
     auto swapRun = [&](HWND target, int interval, int frames, int& intervalAfter) {

@@ -8,6 +8,7 @@
 
 #include "xdg-shell-client-protocol.h"
 
+#include <libdecor.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
@@ -25,10 +26,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
 namespace tessera::platform::wayland {
+
+const char* const surfaceTag = "tessera";
 
 namespace {
 
@@ -54,9 +59,51 @@ struct Process {
 
     std::mutex wakeLock;
     std::vector<int> wakes;
+
+    // libdecor's context, null where it cannot start. Its objects are on the default queue, which the
+    // reader dispatches: every libdecor call is made on the reader's thread.
+    libdecor* decor = nullptr;
+    std::thread::id reader;
+    int readerWake = -1;
+    std::mutex taskLock;
+    std::deque<std::function<void()>> tasks;
 };
 
 Process* process = nullptr;
+
+// Runs the task on the reader's thread and waits for it.
+void onReader(const std::function<void()>& task)
+{
+    if (std::this_thread::get_id() == process->reader) {
+        task();
+        return;
+    }
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    {
+        std::lock_guard guard(process->taskLock);
+        process->tasks.push_back([&] {
+            task();
+            done.set_value();
+        });
+    }
+    const std::uint64_t one = 1;
+    if (write(process->readerWake, &one, sizeof one) < 0) {
+        // Full: the reader has a wake pending already.
+    }
+    finished.wait();
+}
+
+void runTasks()
+{
+    std::deque<std::function<void()>> taken;
+    {
+        std::lock_guard guard(process->taskLock);
+        taken.swap(process->tasks);
+    }
+    for (const std::function<void()>& task : taken)
+        task();
+}
 
 void ping(void*, xdg_wm_base* shell, uint32_t serial)
 {
@@ -181,18 +228,30 @@ void readEvents()
             wl_display_cancel_read(display);
             lost();
         }
-        pollfd watched{wl_display_get_fd(display), POLLIN, 0};
-        int ready = poll(&watched, 1, 100);
-        if (ready > 0) {
+        pollfd watched[2] = {{wl_display_get_fd(display), POLLIN, 0}, {process->readerWake, POLLIN, 0}};
+        int ready = poll(watched, 2, 100);
+        if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR | POLLHUP))) {
             if (wl_display_read_events(display) < 0)
                 lost();
         } else {
             wl_display_cancel_read(display);
         }
+        if (watched[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            if (read(process->readerWake, &count, sizeof count) < 0) {
+                // Taken by the last round already.
+            }
+        }
         if (wl_display_dispatch_pending(display) < 0)
             lost();
+        runTasks();
         wakeAll();
     }
+}
+
+void decorError(libdecor*, libdecor_error, const char* message)
+{
+    std::fprintf(stderr, "Wayland decorations: %s\n", message);
 }
 
 Process* open()
@@ -220,7 +279,31 @@ Process* open()
         process = nullptr;
         return nullptr;
     }
-    std::thread(&readEvents).detach();
+    process->readerWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Before the reader starts: it reads the globals again with round trips of its own.
+    static libdecor_interface decorInterface = [] {
+        libdecor_interface calls{};
+        calls.error = &decorError;
+        return calls;
+    }();
+    process->decor = libdecor_new(display, &decorInterface);
+    // Its start ends with the answers to its own requests: a frame asked for before would have no
+    // toplevel yet.
+    if (process->decor && (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)) {
+        reportOnce("Lost the Wayland display \"" + socket + "\" while it started.\n");
+        libdecor_unref(process->decor);
+        wl_display_disconnect(display);
+        delete process;
+        process = nullptr;
+        return nullptr;
+    }
+    std::promise<void> started;
+    std::thread([&started] {
+        process->reader = std::this_thread::get_id();
+        started.set_value();
+        readEvents();
+    }).detach();
+    started.get_future().wait();
     return process;
 }
 
@@ -345,7 +428,7 @@ void dropPlain(Surface& surface)
 void showPlain(Connection& connection, WindowState& window)
 {
     Surface& surface = surfaceOf(window);
-    if (surface.eglWindow || !surface.shown || (surface.toplevel && !surface.configured))
+    if (surface.eglWindow || !surface.shown || (isTopLevel(surface) && !surface.configured))
         return;
     windowing::Geometry geometry = window.currentGeometry();
     int width = std::max(1, geometry.width);
@@ -399,22 +482,29 @@ void toplevelCapabilities(void*, xdg_toplevel*, wl_array*)
 const xdg_toplevel_listener toplevelListener{&toplevelConfigure, &toplevelClose, &toplevelBounds,
                                              &toplevelCapabilities};
 
-void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
+void keepOwnSize(Surface& surface, int width, int height)
 {
-    Surface& surface = *static_cast<Surface*>(data);
-    xdg_surface_ack_configure(shell, serial);
-    WindowPointer window = ownWindow(surface.id);
-    if (!window)
-        return;
+    surface.ownWidth = width;
+    surface.ownHeight = height;
+    surface.ownUnitsWidth = toUnits(surface, width);
+    surface.ownUnitsHeight = toUnits(surface, height);
+}
+
+void printDecoration(WindowState& window);
+
+// The desktop configured the window: the size it asks for (surface units; none: the window's own, which
+// it may have left for a placed one), `placed` when that is the desktop's (full screen, maximised).
+void applyConfigure(const WindowPointer& window, int unitsWidth, int unitsHeight, bool placed)
+{
+    Surface& surface = surfaceOf(*window);
     surface.configured = true;
-    // No size: the window's own, which it may have left for a placed one.
-    bool sized = surface.pendingWidth > 0 && surface.pendingHeight > 0;
-    int width = sized ? toPixels(surface, surface.pendingWidth) : surface.ownWidth;
-    int height = sized ? toPixels(surface, surface.pendingHeight) : surface.ownHeight;
-    if (sized && !surface.pendingPlaced) {
-        surface.ownWidth = width;
-        surface.ownHeight = height;
-    }
+    bool sized = unitsWidth > 0 && unitsHeight > 0;
+    int width = sized ? toPixels(surface, unitsWidth) : surface.ownWidth;
+    int height = sized ? toPixels(surface, unitsHeight) : surface.ownHeight;
+    if (sized && !placed)
+        keepOwnSize(surface, width, height);
+    surface.placedWidth = sized && placed ? unitsWidth : 0;
+    surface.placedHeight = sized && placed ? unitsHeight : 0;
     windowing::Geometry geometry = window->currentGeometry();
     if (width != geometry.width || height != geometry.height) {
         geometry.width = width;
@@ -426,9 +516,128 @@ void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
         showPlain(waylandOf(*connection), *window);
     // A GL window shows its next frame: it is asked for one.
     windowing::addInvalidArea(*window, nullptr, true);
+    if (surface.decorated)
+        printDecoration(*window);
+}
+
+void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    xdg_surface_ack_configure(shell, serial);
+    if (WindowPointer window = ownWindow(surface.id))
+        applyConfigure(window, surface.pendingWidth, surface.pendingHeight, surface.pendingPlaced);
 }
 
 const xdg_surface_listener shellSurfaceListener{&shellConfigure};
+
+// libdecor's frame, on the reader's thread: the configure is answered at once (its configuration lives
+// only as long as the call), then handed to the window's thread as the xdg_surface's is.
+void decorConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    int width = 0;
+    int height = 0;
+    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height))
+        width = height = 0;
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    libdecor_configuration_get_window_state(configuration, &state);
+    bool placed = state & (LIBDECOR_WINDOW_STATE_FULLSCREEN | LIBDECOR_WINDOW_STATE_MAXIMIZED);
+    bool sized = width > 0 && height > 0;
+    libdecor_state* content = libdecor_state_new(std::max(1, sized ? width : surface.ownUnitsWidth.load()),
+                                                 std::max(1, sized ? height : surface.ownUnitsHeight.load()));
+    libdecor_frame_commit(frame, content, configuration);
+    libdecor_state_free(content);
+    InputEvent event;
+    event.type = InputEvent::CONFIGURE;
+    event.window = surface.id;
+    event.x = width;
+    event.y = height;
+    event.down = placed;
+    deliverInput(event);
+}
+
+void decorClose(libdecor_frame*, void* data)
+{
+    InputEvent event;
+    event.type = InputEvent::CLOSE;
+    event.window = static_cast<Surface*>(data)->id;
+    deliverInput(event);
+}
+
+// The decorations changed: the window's surface commits them (they are synchronised subsurfaces).
+void decorCommit(libdecor_frame*, void* data)
+{
+    InputEvent event;
+    event.type = InputEvent::COMMIT;
+    event.window = static_cast<Surface*>(data)->id;
+    deliverInput(event);
+}
+
+void decorDismissPopup(libdecor_frame*, const char*, void*)
+{
+}
+
+libdecor_frame_interface decorFrameInterface = [] {
+    libdecor_frame_interface calls{};
+    calls.configure = &decorConfigure;
+    calls.close = &decorClose;
+    calls.commit = &decorCommit;
+    calls.dismiss_popup = &decorDismissPopup;
+    return calls;
+}();
+
+// Where the decorations drawn here put the title bar and its close button, for a test outside the
+// program: window coordinates (the frame's top-left corner is 0, 0; the client area lies below the title
+// bar), in the window's pixels. libdecor's cairo frame is a title bar above the client area, as wide, its
+// buttons 32 surface units wide at its right end, the close button last.
+void printDecoration(WindowState& window)
+{
+    const char* setting = std::getenv("TESSERA_DEBUG_DECORATION");
+    if (!setting || std::strcmp(setting, "1") != 0)
+        return;
+    Surface& surface = surfaceOf(window);
+    int left = 0;
+    int top = 0;
+    onReader([&] { libdecor_frame_translate_coordinate(surface.decorated, 0, 0, &left, &top); });
+    windowing::Geometry geometry = window.currentGeometry();
+    const std::string title = window.currentTitle();
+    if (left == 0 && top == 0) {
+        std::fprintf(stderr, "Decoration of \"%s\": the compositor's (none drawn by the window)\n", title.c_str());
+        return;
+    }
+    constexpr int buttonWidth = 32;
+    const int barWidth = geometry.width + toPixels(surface, 2 * left);
+    const int barHeight = toPixels(surface, top);
+    const int button = toPixels(surface, buttonWidth);
+    std::fprintf(stderr,
+                 "Decoration of \"%s\": title bar %d,%d %dx%d, close button %d,%d %dx%d, client area %d,%d %dx%d\n",
+                 title.c_str(), 0, 0, barWidth, barHeight, barWidth - button, 0, button, barHeight,
+                 toPixels(surface, left), barHeight, geometry.width, geometry.height);
+    std::fflush(stderr);
+}
+
+void handleSurfaceEvent(const InputEvent& event)
+{
+    WindowPointer window = ownWindow(event.window);
+    if (!window || !window->surface)
+        return;
+    Surface& surface = surfaceOf(*window);
+    switch (event.type) {
+    case InputEvent::CONFIGURE:
+        applyConfigure(window, event.x, event.y, event.down);
+        break;
+    case InputEvent::CLOSE:
+        if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
+            connection->post(*window, WM_CLOSE, 0, 0);
+        break;
+    case InputEvent::COMMIT:
+        if (surface.surface)
+            wl_surface_commit(surface.surface);
+        break;
+    default:
+        break;
+    }
+}
 
 // The scale the surface's buffers use: the largest among its outputs', where the window's size is a whole
 // number of surface units at it (the compositor refuses a buffer that is not), else the largest that is.
@@ -460,9 +669,19 @@ void applyLimits(Surface& surface)
 {
     const MINMAXINFO& limits = surface.limits;
     auto up = [&](long pixels) { return (std::max(0, int(pixels)) + surface.scale - 1) / surface.scale; };
+    auto down = [&](long pixels) { return toUnits(surface, std::max(0, int(pixels))); };
+    if (surface.decorated) {
+        // Of the client area: libdecor adds its decorations' size.
+        onReader([&] {
+            libdecor_frame_set_min_content_size(surface.decorated, up(limits.ptMinTrackSize.x),
+                                                up(limits.ptMinTrackSize.y));
+            libdecor_frame_set_max_content_size(surface.decorated, down(limits.ptMaxTrackSize.x),
+                                                down(limits.ptMaxTrackSize.y));
+        });
+        return;
+    }
     xdg_toplevel_set_min_size(surface.toplevel, up(limits.ptMinTrackSize.x), up(limits.ptMinTrackSize.y));
-    xdg_toplevel_set_max_size(surface.toplevel, toUnits(surface, std::max(0, int(limits.ptMaxTrackSize.x))),
-                              toUnits(surface, std::max(0, int(limits.ptMaxTrackSize.y))));
+    xdg_toplevel_set_max_size(surface.toplevel, down(limits.ptMaxTrackSize.x), down(limits.ptMaxTrackSize.y));
 }
 
 // A new scale keeps the window's pixels: its surface units change, and with them where a view lies in
@@ -471,12 +690,30 @@ void rescale(WindowState& window)
 {
     Surface& surface = surfaceOf(window);
     windowing::Geometry geometry = window.currentGeometry();
+    // The desktop's size stays its surface units: the window gets the pixels they hold now.
+    const bool placed = surface.placedWidth > 0;
+    if (placed) {
+        geometry.width = surface.placedWidth;
+        geometry.height = surface.placedHeight;
+    }
     int scale = bufferScaleOf(surface, geometry);
+    if (placed) {
+        scale = 1;
+        for (wl_output* output : surface.outputs)
+            scale = std::max(scale, scaleOfOutput(output));
+    }
     if (scale == surface.scale)
         return;
     surface.scale = scale;
     wl_surface_set_buffer_scale(surface.surface, scale);
-    if (surface.toplevel)
+    if (placed) {
+        geometry.width *= scale;
+        geometry.height *= scale;
+        if (WindowPointer self = ownWindow(window.id))
+            windowing::surfaceConfigured(self, geometry);
+        resizeGlSurface(window);
+    }
+    if (isTopLevel(surface))
         applyLimits(surface);
     for (const WindowPointer& child : window.children) {
         if (child->surface && surfaceOf(*child).subsurface)
@@ -547,8 +784,12 @@ void drain(windowing::Connection& base)
         connection.keyMapSeen = generation;
         fillKeyMap(connection.keyMap);
     }
-    for (const InputEvent& event : connection.takeInput())
-        handleInput(connection, event);
+    for (const InputEvent& event : connection.takeInput()) {
+        if (event.type == InputEvent::CONFIGURE || event.type == InputEvent::CLOSE || event.type == InputEvent::COMMIT)
+            handleSurfaceEvent(event);
+        else
+            handleInput(connection, event);
+    }
     flushNow();
 }
 
@@ -577,13 +818,31 @@ bool createSurface(windowing::Connection& base, WindowState& window)
     auto surface = std::make_unique<Surface>();
     surface->id = window.id;
     windowing::Geometry geometry = window.currentGeometry();
-    surface->ownWidth = geometry.width;
-    surface->ownHeight = geometry.height;
+    keepOwnSize(*surface, geometry.width, geometry.height);
     surface->surface = wl_compositor_create_surface(connection.compositor);
     if (!surface->surface)
         return false;
+    wl_proxy_set_tag(reinterpret_cast<wl_proxy*>(surface->surface), &surfaceTag);
     // The seat's and the surface's events name surfaces: the window's id is what they are told by.
     wl_surface_add_listener(surface->surface, &surfaceListener, reinterpret_cast<void*>(window.id));
+    if (window.isTopLevel() && process->decor) {
+        // libdecor makes the surface a toplevel, decorated, and gives it the first commit.
+        Surface* raw = surface.get();
+        const std::string title = window.currentTitle();
+        onReader([&] {
+            raw->decorated = libdecor_decorate(process->decor, raw->surface, &decorFrameInterface, raw);
+            if (!raw->decorated)
+                return;
+            libdecor_frame_set_app_id(raw->decorated, "tessera");
+            libdecor_frame_set_title(raw->decorated, title.c_str());
+            libdecor_frame_map(raw->decorated);
+        });
+        if (!surface->decorated)
+            return false;
+        window.surface = std::move(surface);
+        flushNow();
+        return true;
+    }
     if (window.isTopLevel()) {
         surface->shell = xdg_wm_base_get_xdg_surface(connection.shell, surface->surface);
         xdg_surface_add_listener(surface->shell, &shellSurfaceListener, surface.get());
@@ -622,6 +881,9 @@ void destroySurface(windowing::Connection&, WindowState& window, bool)
     surface.frame = nullptr;
     if (surface.subsurface)
         wl_subsurface_destroy(surface.subsurface);
+    if (surface.decorated)
+        onReader([&] { libdecor_frame_unref(surface.decorated); });
+    surface.decorated = nullptr;
     if (surface.toplevel)
         xdg_toplevel_destroy(surface.toplevel);
     if (surface.shell)
@@ -649,7 +911,7 @@ void mapSurface(windowing::Connection& base, WindowState& window, bool shown)
         // A surface with no buffer is not shown; a top-level one starts over with a configure.
         wl_surface_attach(surface.surface, nullptr, 0, 0);
         wl_surface_commit(surface.surface);
-        if (surface.toplevel) {
+        if (isTopLevel(surface)) {
             surface.configured = false;
             wl_surface_commit(surface.surface);
         }
@@ -665,8 +927,7 @@ void configureSurface(windowing::Connection& base, WindowState& window, const wi
     if (surface.subsurface && !to.samePosition(from))
         placeSubsurface(surface, to);
     if (!to.sameSize(from)) {
-        surface.ownWidth = to.width;
-        surface.ownHeight = to.height;
+        keepOwnSize(surface, to.width, to.height);
         // A size that is no whole number of surface units at the scale takes a smaller one.
         if (bufferScaleOf(surface, to) != surface.scale)
             rescale(window);
@@ -679,17 +940,18 @@ void configureSurface(windowing::Connection& base, WindowState& window, const wi
 void setTitle(windowing::Connection&, WindowState& window, const std::string& title)
 {
     Surface& surface = surfaceOf(window);
-    if (surface.toplevel) {
+    if (surface.decorated)
+        onReader([&] { libdecor_frame_set_title(surface.decorated, title.c_str()); });
+    else if (surface.toplevel)
         xdg_toplevel_set_title(surface.toplevel, title.c_str());
-        flushNow();
-    }
+    flushNow();
 }
 
 void setSizeLimits(windowing::Connection&, WindowState& window, const MINMAXINFO& limits)
 {
     Surface& surface = surfaceOf(window);
     surface.limits = limits;
-    if (!surface.toplevel)
+    if (!isTopLevel(surface))
         return;
     applyLimits(surface);
     wl_surface_commit(surface.surface);
@@ -701,12 +963,21 @@ void setSizeLimits(windowing::Connection&, WindowState& window, const MINMAXINFO
 bool askFullScreen(windowing::Connection&, WindowState& window, bool fullScreen)
 {
     Surface& surface = surfaceOf(window);
-    if (!surface.toplevel)
+    if (surface.decorated) {
+        onReader([&] {
+            if (fullScreen)
+                libdecor_frame_set_fullscreen(surface.decorated, nullptr);
+            else
+                libdecor_frame_unset_fullscreen(surface.decorated);
+        });
+    } else if (surface.toplevel) {
+        if (fullScreen)
+            xdg_toplevel_set_fullscreen(surface.toplevel, nullptr);
+        else
+            xdg_toplevel_unset_fullscreen(surface.toplevel);
+    } else {
         return false;
-    if (fullScreen)
-        xdg_toplevel_set_fullscreen(surface.toplevel, nullptr);
-    else
-        xdg_toplevel_unset_fullscreen(surface.toplevel);
+    }
     wl_surface_commit(surface.surface);
     flushNow();
     return true;

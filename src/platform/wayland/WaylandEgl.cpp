@@ -258,7 +258,7 @@ bool swapBuffers(windowing::Connection& connection, windowing::WindowState& wind
         return false;
     // A hidden surface takes no buffer, nor does a top-level one before the desktop has configured it: the
     // frame is drawn but not shown.
-    if (!surface.shown || (surface.toplevel && !surface.configured))
+    if (!surface.shown || (isTopLevel(surface) && !surface.configured))
         return true;
     // Paced: the thread waits until the compositor has shown the last frame, so that frames asked for in
     // the meantime (the ticker's invalidations) become one paint; bounded, for the compositor shows an

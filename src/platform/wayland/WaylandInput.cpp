@@ -130,9 +130,12 @@ Seat& seat()
     return *instance;
 }
 
+// The window of a surface of this back end's; 0 for libdecor's and for none.
 std::uintptr_t windowOf(wl_surface* surface)
 {
-    return surface ? reinterpret_cast<std::uintptr_t>(wl_surface_get_user_data(surface)) : 0;
+    if (!surface || wl_proxy_get_tag(reinterpret_cast<wl_proxy*>(surface)) != &surfaceTag)
+        return 0;
+    return reinterpret_cast<std::uintptr_t>(wl_surface_get_user_data(surface));
 }
 
 void sendPointer(Seat& s, InputEvent::Type type, int code, bool down, const PointerState& before)
@@ -444,6 +447,8 @@ void handleInput(windowing::Connection& connection, const InputEvent& event)
     case InputEvent::FOCUS:
         if (window->isTopLevel())
             focusChanged(connection, *window, event.down);
+        break;
+    default:
         break;
     }
 }

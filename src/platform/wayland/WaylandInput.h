@@ -11,7 +11,9 @@ namespace tessera::platform::wayland {
 
 // What the seat's devices did, addressed to one window, as its thread is to turn it into messages.
 struct InputEvent {
-    enum Type { KEY, BUTTON, WHEEL, MOTION, LEAVE, FOCUS } type = MOTION;
+    // CONFIGURE, CLOSE and COMMIT come from libdecor's frame (WaylandDisplay.cpp): the size asked for in x, y
+    // (surface units), `down` when it is the desktop's.
+    enum Type { KEY, BUTTON, WHEEL, MOTION, LEAVE, FOCUS, CONFIGURE, CLOSE, COMMIT } type = MOTION;
     std::uintptr_t window = 0;
     int x = 0;
     int y = 0;

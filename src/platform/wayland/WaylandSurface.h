@@ -16,6 +16,7 @@ struct wl_compositor;
 struct wl_display;
 struct wl_egl_window;
 struct wl_output;
+struct libdecor_frame;
 struct wl_subsurface;
 struct wl_surface;
 struct xdg_surface;
@@ -33,6 +34,9 @@ namespace tessera::platform::wayland {
 struct Surface : windowing::Surface {
     std::uintptr_t id = 0;
     wl_surface* surface = nullptr;
+    // A top-level window's roles: libdecor's frame (its xdg_toplevel, with decorations drawn here where the
+    // compositor draws none), or the xdg_toplevel of its own where there is no libdecor.
+    libdecor_frame* decorated = nullptr;
     xdg_surface* shell = nullptr;
     xdg_toplevel* toplevel = nullptr;
     wl_subsurface* subsurface = nullptr;
@@ -49,6 +53,12 @@ struct Surface : windowing::Surface {
     // own or the user's, restored when the desktop leaves the size to the window again.
     int ownWidth = 0;
     int ownHeight = 0;
+    // The size the desktop gave, in surface units, while it places the window; 0 while it does not.
+    int placedWidth = 0;
+    int placedHeight = 0;
+    // The window's own size in surface units, for libdecor's configure on the reader's thread.
+    std::atomic<int> ownUnitsWidth{0};
+    std::atomic<int> ownUnitsHeight{0};
 
     wl_buffer* plain = nullptr;
     int plainWidth = 0;
@@ -74,6 +84,13 @@ struct Surface : windowing::Surface {
 inline Surface& surfaceOf(const windowing::WindowState& window)
 {
     return static_cast<Surface&>(*window.surface);
+}
+
+// What this back end's surfaces are tagged with: the seat's events also name libdecor's.
+extern const char* const surfaceTag;
+inline bool isTopLevel(const Surface& surface)
+{
+    return surface.toplevel || surface.decorated;
 }
 
 // How long a swap waits for the compositor to show the previous frame before it shows the next anyway.
