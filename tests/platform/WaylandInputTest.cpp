@@ -222,6 +222,31 @@ TEST_F(WaylandInputTest, TheDecorationsCloseButtonGivesTheCloseRequest)
     EXPECT_TRUE(waitFor(WM_CLOSE, [](const Logged&) { return true; }));
 }
 
+// The compositor gives the keyboard to the surface clicked, a view's too: the focus and the keys are the
+// view's window's, as on the other back ends.
+TEST_F(WaylandInputTest, KeysAfterAClickOnAViewGoToItsWindow)
+{
+    HWND view = thread.call([this] {
+        return createWindowEx(0, className, "view", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, window, nullptr, nullptr,
+                              nullptr);
+    });
+    ASSERT_NE(view, nullptr);
+    movePointer(100, 100);
+    ASSERT_TRUE(
+        inputLog.waitFor([&](const Logged& entry) { return entry.window == view && entry.message == WM_MOUSEMOVE; }));
+    button(1, true);
+    button(1, false);
+    ASSERT_TRUE(
+        inputLog.waitFor([&](const Logged& entry) { return entry.window == view && entry.message == WM_LBUTTONUP; }));
+    inputLog.clear();
+    key(XK_a, true);
+    key(XK_a, false);
+    EXPECT_TRUE(waitFor(WM_KEYUP, [](const Logged& entry) { return entry.wParam == 'A'; }));
+    for (const Logged& entry : inputLog.snapshot())
+        EXPECT_FALSE(entry.window == view && (entry.message == WM_KEYDOWN || entry.message == WM_KEYUP));
+    thread.call([view] { return destroyWindow(view); });
+}
+
 // A key's messages carry its set-1 scan code (the extended bit for keys a PC keyboard sends with E0), and
 // its name is the layout's label.
 TEST_F(WaylandInputTest, KeysCarrySetOneScanCodesAndTheLayoutsNames)

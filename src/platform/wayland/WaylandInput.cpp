@@ -411,6 +411,12 @@ void handleInput(windowing::Connection& connection, const InputEvent& event)
     windowing::WindowPointer window = windowing::findOwnWindow(reinterpret_cast<HWND>(event.window));
     if (!window || window->connection.lock().get() != &connection || !window->surface)
         return;
+    // The compositor may give the keyboard to a view's subsurface (the one clicked): the focus and the keys
+    // are its window's, as on the other back ends.
+    if ((event.type == InputEvent::KEY || event.type == InputEvent::FOCUS) && !window->isTopLevel())
+        window = windowing::topLevelOf(window);
+    if (!window)
+        return;
     using namespace windowing::input;
     // The seat tells surface units; the window counts pixels.
     const int scale = surfaceOf(*window).scale;
@@ -445,8 +451,7 @@ void handleInput(windowing::Connection& connection, const InputEvent& event)
         pointerLeft(connection, *window, event.before);
         break;
     case InputEvent::FOCUS:
-        if (window->isTopLevel())
-            focusChanged(connection, *window, event.down);
+        focusChanged(connection, *window, event.down);
         break;
     default:
         break;

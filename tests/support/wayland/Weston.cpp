@@ -70,7 +70,8 @@ std::string Weston::unavailable()
     return "";
 }
 
-Weston::Weston(Backend backend, int scale) : folder(std::make_unique<TempFolder>("tessera-weston"))
+Weston::Weston(Backend backend, int scale, int width, int height)
+    : folder(std::make_unique<TempFolder>("tessera-weston"))
 {
     static std::atomic<int> count{0};
     name = "tessera-" + std::to_string(getpid()) + "-" + std::to_string(count++);
@@ -84,8 +85,8 @@ Weston::Weston(Backend backend, int scale) : folder(std::make_unique<TempFolder>
     std::string socketOption = "--socket=" + name;
     const bool x11 = backend == Backend::x11;
     std::string backendOption = x11 ? "--backend=x11-backend.so" : "--backend=headless-backend.so";
-    std::string width = "--width=" + std::to_string(x11 ? x11OutputWidth : outputWidth);
-    std::string height = "--height=" + std::to_string(x11 ? x11OutputHeight : outputHeight);
+    std::string widthOption = "--width=" + std::to_string(width ? width : x11 ? x11OutputWidth : outputWidth);
+    std::string heightOption = "--height=" + std::to_string(height ? height : x11 ? x11OutputHeight : outputHeight);
     std::string runtime = folder->path();
     std::string logOption = "--log=" + log;
     std::string scaleOption = "--scale=" + std::to_string(scale);
@@ -96,8 +97,8 @@ Weston::Weston(Backend backend, int scale) : folder(std::make_unique<TempFolder>
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("WAYLAND_SOCKET");
-        execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), width.c_str(),
-              height.c_str(), scaleOption.c_str(), "--idle-time=0", "--debug", logOption.c_str(),
+        execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), widthOption.c_str(),
+              heightOption.c_str(), scaleOption.c_str(), "--idle-time=0", "--debug", logOption.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }

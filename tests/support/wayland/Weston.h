@@ -25,7 +25,8 @@ public:
 
     // Starts it and waits (bounded) until its socket answers; `started()` says whether it did. The headless
     // back end's output has the integer scale given (its mode stays outputWidth x outputHeight pixels).
-    explicit Weston(Backend backend = Backend::headless, int scale = 1);
+    // The X11 back end's output is x11OutputWidth x x11OutputHeight unless a size is given.
+    explicit Weston(Backend backend = Backend::headless, int scale = 1, int width = 0, int height = 0);
     // Ends it, if it still runs.
     ~Weston();
     Weston(const Weston&) = delete;
