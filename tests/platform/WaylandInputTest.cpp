@@ -22,6 +22,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tessera::platform::test {
 namespace {
@@ -245,6 +246,35 @@ TEST_F(WaylandInputTest, KeysAfterAClickOnAViewGoToItsWindow)
     for (const Logged& entry : inputLog.snapshot())
         EXPECT_FALSE(entry.window == view && (entry.message == WM_KEYDOWN || entry.message == WM_KEYUP));
     thread.call([view] { return destroyWindow(view); });
+}
+
+// The cursor a window sets is the one the compositor shows at the pointer: the program's picture with its
+// hot spot at the pointer, a theme's shape, or none.
+TEST_F(WaylandInputTest, TheCompositorShowsTheWindowsCursor)
+{
+    std::vector<std::uint32_t> pixels(16 * 16, 0xFF00FF00u);
+    HCURSOR picture = createCursorFromPixels(16, 16, pixels.data(), 3, 5);
+    ASSERT_NE(picture, nullptr);
+    Weston::Extent shown;
+    auto showing = [&](HCURSOR cursor, int width, int height, int left, int top) {
+        thread.call([cursor] {
+            setCursor(cursor);
+            return TRUE;
+        });
+        return waitUntil(
+            [&] {
+                if (!compositor()->findCursor(shown))
+                    return width == 0;
+                return shown.right - shown.left == width && shown.bottom - shown.top == height &&
+                       (left < 0 || (shown.left == left && shown.top == top));
+            },
+            10s);
+    };
+    EXPECT_TRUE(showing(picture, 16, 16, 100 - 3, 120 - 5)) << compositor()->sceneGraph();
+    EXPECT_TRUE(showing(nullptr, 0, 0, -1, -1)) << "hidden";
+    HCURSOR hand = loadCursor(nullptr, IDC_HAND);
+    ASSERT_TRUE(showing(hand, 24, 24, -1, -1) || showing(hand, 32, 32, -1, -1)) << compositor()->sceneGraph();
+    destroyCursor(picture);
 }
 
 // A key's messages carry its set-1 scan code (the extended bit for keys a PC keyboard sends with E0), and

@@ -873,6 +873,7 @@ void destroySurface(windowing::Connection&, WindowState& window, bool)
 {
     if (!window.surface)
         return;
+    forgetWindow(window.id);
     Surface& surface = surfaceOf(window);
     destroyGlSurface(window);
     dropPlain(surface);
@@ -1014,14 +1015,16 @@ bool getClipboardText(windowing::Connection&, WindowState&, std::string&, unsign
     return false;
 }
 
-// FIXME: icons (xdg-toplevel-icon), cursors (wl_pointer.set_cursor) and pointer constraints are not
-// offered yet: the core keeps what was asked, the compositor shows its own.
+// NOTE: xdg-shell has no window icons (the desktop takes the icon its application id names): the core
+// keeps what was asked, and the compositor shows its own.
 void setIcons(windowing::Connection&, WindowState&, const windowing::IconImage*, const windowing::IconImage*)
 {
 }
 
-void showCursor(windowing::Connection&, WindowState&, const windowing::IconImage&)
+void showCursor(windowing::Connection&, WindowState& window, const windowing::IconImage& cursor)
 {
+    wayland::showCursor(window.id, cursor);
+    flushNow();
 }
 
 // A held button already keeps the pointer's events with the surface it was pressed on.
@@ -1093,6 +1096,16 @@ bool waitForFrame(windowing::Connection& base, Surface& surface, int millisecond
     wl_callback_destroy(surface.frame);
     surface.frame = nullptr;
     return false;
+}
+
+wl_compositor* processCompositor()
+{
+    return process->compositor;
+}
+
+wl_shm* processShm()
+{
+    return process->shm;
 }
 
 unsigned int surfaceId(HWND handle)

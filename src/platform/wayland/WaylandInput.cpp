@@ -7,9 +7,13 @@
 
 #include <platform/Utf8.h>
 
+#include <platform/Window.h>
+
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace tessera::platform::wayland {
@@ -43,6 +48,13 @@ struct Seat {
     wl_keyboard* keyboard = nullptr;
 
     std::uintptr_t pointerWindow = 0;
+    std::uint32_t enterSerial = 0;
+    // The cursor each window asked for (none: the arrow), shown on a surface of the seat's own.
+    std::unordered_map<std::uintptr_t, windowing::IconPointer> cursors;
+    wl_surface* cursorSurface = nullptr;
+    wl_cursor_theme* theme = nullptr;
+    // Buffers of the program's own cursor pictures, by their images' serials.
+    std::unordered_map<std::uint64_t, wl_buffer*> pictures;
     int x = 0;
     int y = 0;
     WPARAM buttons = 0;
@@ -130,6 +142,111 @@ Seat& seat()
     return *instance;
 }
 
+struct StockShape {
+    int id;
+    // As cursor themes name the shape.
+    const char* name;
+};
+
+constexpr StockShape stockShapes[] = {
+    {IDC_ARROW, "left_ptr"},
+    {IDC_IBEAM, "xterm"},
+    {IDC_WAIT, "watch"},
+    {IDC_CROSS, "crosshair"},
+    {IDC_SIZENWSE, "bottom_right_corner"},
+    {IDC_SIZENESW, "bottom_left_corner"},
+    {IDC_SIZEWE, "sb_h_double_arrow"},
+    {IDC_SIZENS, "sb_v_double_arrow"},
+    {IDC_SIZEALL, "fleur"},
+    {IDC_NO, "crossed_circle"},
+    {IDC_HAND, "hand2"},
+};
+
+// A picture's buffer: premultiplied ARGB, as the compositor takes it.
+wl_buffer* pictureBuffer(const windowing::IconImage& image)
+{
+    const int stride = image.width * 4;
+    const std::size_t size = std::size_t(stride) * std::size_t(image.height);
+    if (!size || image.pixels.size() < std::size_t(image.width) * std::size_t(image.height))
+        return nullptr;
+    int file = memfd_create("tessera-cursor", MFD_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    if (ftruncate(file, off_t(size)) != 0) {
+        close(file);
+        return nullptr;
+    }
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    if (mapped == MAP_FAILED) {
+        close(file);
+        return nullptr;
+    }
+    auto* pixels = static_cast<std::uint32_t*>(mapped);
+    for (std::size_t i = 0; i < std::size_t(image.width) * std::size_t(image.height); ++i) {
+        std::uint32_t pixel = image.pixels[i];
+        std::uint32_t alpha = pixel >> 24;
+        auto scale = [alpha](std::uint32_t channel) { return (channel * alpha + 127) / 255; };
+        pixels[i] =
+            alpha << 24 | scale((pixel >> 16) & 0xFF) << 16 | scale((pixel >> 8) & 0xFF) << 8 | scale(pixel & 0xFF);
+    }
+    munmap(mapped, size);
+    wl_shm_pool* pool = wl_shm_create_pool(processShm(), file, int32_t(size));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, image.width, image.height, stride, WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    close(file);
+    return buffer;
+}
+
+// Shows the cursor of the window the pointer is in. Under the seat's lock.
+void applyCursor(Seat& s)
+{
+    if (!s.pointer || !s.pointerWindow)
+        return;
+    auto found = s.cursors.find(s.pointerWindow);
+    const windowing::IconImage* image = found != s.cursors.end() ? found->second.get() : nullptr;
+    if (image && image->hidden) {
+        wl_pointer_set_cursor(s.pointer, s.enterSerial, nullptr, 0, 0);
+        return;
+    }
+    wl_buffer* buffer = nullptr;
+    int hotX = 0;
+    int hotY = 0;
+    if (image && !image->stock) {
+        auto& kept = s.pictures[image->serial];
+        if (!kept)
+            kept = pictureBuffer(*image);
+        buffer = kept;
+        hotX = image->hotX;
+        hotY = image->hotY;
+    } else {
+        const int stock = image ? image->stock : IDC_ARROW;
+        if (!s.theme)
+            s.theme = wl_cursor_theme_load(nullptr, 24, processShm());
+        wl_cursor* cursor = nullptr;
+        for (const StockShape& shape : stockShapes) {
+            if (shape.id == stock && s.theme)
+                cursor = wl_cursor_theme_get_cursor(s.theme, shape.name);
+        }
+        // A theme without the shape shows its arrow.
+        if (!cursor && s.theme)
+            cursor = wl_cursor_theme_get_cursor(s.theme, "left_ptr");
+        if (cursor && cursor->image_count > 0) {
+            wl_cursor_image* picture = cursor->images[0];
+            buffer = wl_cursor_image_get_buffer(picture);
+            hotX = int(picture->hotspot_x);
+            hotY = int(picture->hotspot_y);
+        }
+    }
+    if (!buffer)
+        return;
+    if (!s.cursorSurface)
+        s.cursorSurface = wl_compositor_create_surface(processCompositor());
+    wl_surface_attach(s.cursorSurface, buffer, 0, 0);
+    wl_surface_damage(s.cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(s.cursorSurface);
+    wl_pointer_set_cursor(s.pointer, s.enterSerial, s.cursorSurface, hotX, hotY);
+}
+
 // The window of a surface of this back end's; 0 for libdecor's and for none.
 std::uintptr_t windowOf(wl_surface* surface)
 {
@@ -153,11 +270,13 @@ void sendPointer(Seat& s, InputEvent::Type type, int code, bool down, const Poin
     deliverInput(event);
 }
 
-void pointerEnter(void*, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+void pointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
 {
     Seat& s = seat();
     std::lock_guard guard(s.lock);
     s.pointerWindow = windowOf(surface);
+    s.enterSerial = serial;
+    applyCursor(s);
     s.x = wl_fixed_to_int(x);
     s.y = wl_fixed_to_int(y);
     sendPointer(s, InputEvent::MOTION, 0, false, s.now());
@@ -375,6 +494,22 @@ void fillKeyMap(windowing::KeyMap& map)
     map.clear();
     for (unsigned int keycode = 0; keycode < 256; ++keycode)
         map.set(keycode, s.virtualKeys[keycode]);
+}
+
+void showCursor(std::uintptr_t window, const windowing::IconImage& cursor)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.cursors[window] = std::make_shared<windowing::IconImage>(cursor);
+    if (s.pointerWindow == window)
+        applyCursor(s);
+}
+
+void forgetWindow(std::uintptr_t window)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.cursors.erase(window);
 }
 
 std::string keyLabel(unsigned int keycode)

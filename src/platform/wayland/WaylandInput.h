@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+struct wl_compositor;
 struct wl_registry;
+struct wl_shm;
 
 namespace tessera::platform::wayland {
 
@@ -36,6 +38,13 @@ void fillKeyMap(windowing::KeyMap& map);
 // The label of the key (an evdev key code) in the keyboard's layout: its capital character in UTF-8 where
 // it types one, else its symbol's name; empty for none. Any thread.
 std::string keyLabel(unsigned int keycode);
+// The cursor shown while the pointer is in the window (a theme's shape, the program's picture or none),
+// and the window's going. Any thread.
+void showCursor(std::uintptr_t window, const windowing::IconImage& cursor);
+void forgetWindow(std::uintptr_t window);
+// The globals the seat draws its cursors with (WaylandDisplay.cpp).
+wl_compositor* processCompositor();
+wl_shm* processShm();
 // The window the pointer is in, or 0.
 std::uintptr_t pointerWindow();
 

@@ -189,6 +189,18 @@ bool Weston::findSurface(unsigned int id, Extent& extent) const
     return extentAfter(graph, graph.find(view), extent);
 }
 
+bool Weston::findCursor(Extent& extent) const
+{
+    std::string graph = sceneGraph();
+    std::string pid = "PID " + std::to_string(getpid()) + ",";
+    for (std::size_t at = graph.find("View "); at != std::string::npos; at = graph.find("View ", at + 1)) {
+        std::string header = graph.substr(at, graph.find('\n', at) - at);
+        if (header.find("cursor") != std::string::npos && header.find(pid) != std::string::npos)
+            return extentAfter(graph, at, extent);
+    }
+    return false;
+}
+
 Weston* Weston::current()
 {
     return exported;

@@ -51,6 +51,10 @@ public:
     bool findWindow(const std::string& title, Extent& extent) const;
     // The same for a surface of this process by its protocol id (a view's subsurface too).
     bool findSurface(unsigned int id, Extent& extent) const;
+    // The same for the cursor surface this process shows at the pointer; false while it shows none.
+    bool findCursor(Extent& extent) const;
+    // The compositor's scene graph as weston-debug prints it.
+    std::string sceneGraph() const;
     // The compositor the process's windows went to (the last one exported), or null.
     static Weston* current();
 
@@ -58,7 +62,6 @@ public:
     void kill();
 
 private:
-    std::string sceneGraph() const;
     static bool extentAfter(const std::string& graph, std::size_t at, Extent& extent);
 
     std::unique_ptr<TempFolder> folder;
