@@ -277,6 +277,52 @@ TEST_F(WaylandInputTest, TheCompositorShowsTheWindowsCursor)
     destroyCursor(picture);
 }
 
+// The output of a command run with the compositor as its display, and whether it ended with 0.
+bool run(const std::string& command, std::string& output)
+{
+    FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return false;
+    char buffer[4096];
+    output.clear();
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    return pclose(pipe) == 0;
+}
+
+// The clipboard's text goes both ways between the window and another client of the compositor (wl-copy
+// and wl-paste): whole UTF-8 text.
+TEST_F(WaylandInputTest, ClipboardTextGoesToAndComesFromAnotherClient)
+{
+    std::string ignored;
+    if (!run("sh -c 'command -v wl-paste'", ignored))
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    // The keyboard's, the window may take the clipboard.
+    button(1, true);
+    button(1, false);
+    ASSERT_TRUE(waitFor(WM_LBUTTONUP, [](const Logged&) { return true; }));
+    const std::string ours = "Grüße ✓ from the window";
+    ASSERT_TRUE(thread.call([&] { return setClipboardText(window, ours); }));
+    std::string back;
+    EXPECT_TRUE(thread.call([&] { return getClipboardText(window, back); }));
+    EXPECT_EQ(back, ours);
+    std::string pasted;
+    EXPECT_TRUE(waitUntil([&] { return run("wl-paste --no-newline", pasted) && pasted == ours; }, 10s)) << pasted;
+
+    const std::string theirs = "from outside → in";
+    ASSERT_TRUE(run("wl-copy '" + theirs + "'", ignored));
+    // The compositor offers the selection to the client with the keyboard: the window takes it back.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            button(1, true);
+            button(1, false);
+            std::string got;
+            return thread.call([&] { return getClipboardText(window, got, 1000); }) && got == theirs;
+        },
+        10s));
+    run("wl-copy --clear", ignored);
+}
+
 // A key's messages carry its set-1 scan code (the extended bit for keys a PC keyboard sends with E0), and
 // its name is the layout's label.
 TEST_F(WaylandInputTest, KeysCarrySetOneScanCodesAndTheLayoutsNames)

@@ -164,6 +164,8 @@ void global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         process->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     else if (std::strcmp(interface, wl_seat_interface.name) == 0)
         bindSeat(registry, name, version);
+    else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0)
+        bindDataDeviceManager(registry, name, version);
     else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
         {
@@ -1004,15 +1006,16 @@ std::string characterKeyName(windowing::Connection&, unsigned int scanCode)
     return keyLabel(windowing::evdevKeycodeOfScanCode(scanCode));
 }
 
-// FIXME: the clipboard (wl_data_device) is not offered yet: it answers false.
-bool setClipboardText(windowing::Connection&, WindowState&, const std::string&)
+bool setClipboardText(windowing::Connection&, WindowState&, const std::string& text)
 {
-    return false;
+    bool taken = setClipboard(text);
+    flushNow();
+    return taken;
 }
 
-bool getClipboardText(windowing::Connection&, WindowState&, std::string&, unsigned int)
+bool getClipboardText(windowing::Connection&, WindowState&, std::string& text, unsigned int timeout)
 {
-    return false;
+    return readClipboard(text, timeout, &flushNow);
 }
 
 // NOTE: xdg-shell has no window icons (the desktop takes the icon its application id names): the core

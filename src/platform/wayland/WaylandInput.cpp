@@ -23,9 +23,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <poll.h>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tessera::platform::wayland {
 
@@ -61,6 +64,17 @@ struct Seat {
     double wheel = 0;
 
     std::uintptr_t keyboardWindow = 0;
+    // The serial of the seat's last input event for this client: the clipboard is taken with it.
+    std::uint32_t inputSerial = 0;
+
+    // The clipboard: the data device, the text this program offers (while its source is the selection)
+    // and the offer of the selection another client made, with its types.
+    wl_data_device_manager* dataManager = nullptr;
+    wl_data_device* dataDevice = nullptr;
+    wl_data_source* source = nullptr;
+    std::string offered;
+    std::unordered_map<wl_data_offer*, std::vector<std::string>> offerTypes;
+    wl_data_offer* selection = nullptr;
     xkb_context* context = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* state = nullptr;
@@ -299,7 +313,7 @@ void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y)
     sendPointer(s, InputEvent::MOTION, 0, false, s.now());
 }
 
-void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state)
+void pointerButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state)
 {
     int number = button == leftButton ? 1 : button == middleButton ? 2 : button == rightButton ? 3 : 0;
     if (!number)
@@ -307,6 +321,7 @@ void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint
     static constexpr WPARAM held[] = {0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
     Seat& s = seat();
     std::lock_guard guard(s.lock);
+    s.inputSerial = serial;
     PointerState before = s.now();
     bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
     s.buttons = down ? s.buttons | held[number] : s.buttons & ~held[number];
@@ -386,10 +401,11 @@ void keyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
     ++s.generation;
 }
 
-void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*)
+void keyboardEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*)
 {
     Seat& s = seat();
     std::lock_guard guard(s.lock);
+    s.inputSerial = serial;
     s.keyboardWindow = windowOf(surface);
     InputEvent event;
     event.type = InputEvent::FOCUS;
@@ -411,10 +427,11 @@ void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*)
     s.keyboardWindow = 0;
 }
 
-void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
+void keyboardKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state)
 {
     Seat& s = seat();
     std::lock_guard guard(s.lock);
+    s.inputSerial = serial;
     unsigned int keycode = key + 8;
     bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
     s.sendKey(keycode, down);
@@ -449,6 +466,114 @@ void keyboardRepeatInfo(void*, wl_keyboard*, int32_t rate, int32_t delay)
 const wl_keyboard_listener keyboardListener{&keyboardKeymap, &keyboardEnter,     &keyboardLeave,
                                             &keyboardKey,    &keyboardModifiers, &keyboardRepeatInfo};
 
+// The text types a clipboard's text goes by, the most telling first.
+constexpr const char* textTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT", "STRING"};
+
+void offerType(void*, wl_data_offer* offer, const char* type)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.offerTypes[offer].push_back(type);
+}
+void offerActions(void*, wl_data_offer*, uint32_t)
+{
+}
+const wl_data_offer_listener offerListener{&offerType, &offerActions, &offerActions};
+
+void dropOffer(Seat& s, wl_data_offer* offer)
+{
+    if (!offer)
+        return;
+    s.offerTypes.erase(offer);
+    wl_data_offer_destroy(offer);
+}
+
+void deviceOffer(void*, wl_data_device*, wl_data_offer* offer)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    s.offerTypes[offer];
+    wl_data_offer_add_listener(offer, &offerListener, nullptr);
+}
+// Dragged data is not taken: its offers go as they come.
+void deviceEnter(void*, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t, wl_data_offer* offer)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    dropOffer(s, offer);
+}
+void deviceLeave(void*, wl_data_device*)
+{
+}
+void deviceMotion(void*, wl_data_device*, uint32_t, wl_fixed_t, wl_fixed_t)
+{
+}
+void deviceDrop(void*, wl_data_device*)
+{
+}
+void deviceSelection(void*, wl_data_device*, wl_data_offer* offer)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    if (s.selection != offer)
+        dropOffer(s, s.selection);
+    s.selection = offer;
+}
+const wl_data_device_listener deviceListener{&deviceOffer,  &deviceEnter, &deviceLeave,
+                                             &deviceMotion, &deviceDrop,  &deviceSelection};
+
+void sourceTarget(void*, wl_data_source*, const char*)
+{
+}
+// Written on a thread of its own: a reader that takes its time holds up no one else.
+void sourceSend(void*, wl_data_source*, const char*, int32_t fd)
+{
+    Seat& s = seat();
+    std::string text;
+    {
+        std::lock_guard guard(s.lock);
+        text = s.offered;
+    }
+    std::thread([fd, text] {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            ssize_t written = write(fd, text.data() + at, text.size() - at);
+            if (written <= 0)
+                break;
+            at += std::size_t(written);
+        }
+        close(fd);
+    }).detach();
+}
+void sourceCancelled(void*, wl_data_source* source)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    if (s.source == source)
+        s.source = nullptr;
+    wl_data_source_destroy(source);
+}
+void sourceDndDropPerformed(void*, wl_data_source*)
+{
+}
+void sourceDndFinished(void*, wl_data_source*)
+{
+}
+void sourceAction(void*, wl_data_source*, uint32_t)
+{
+}
+const wl_data_source_listener sourceListener{&sourceTarget,           &sourceSend,        &sourceCancelled,
+                                             &sourceDndDropPerformed, &sourceDndFinished, &sourceAction};
+
+// Once both the seat and the manager are known. Under the seat's lock.
+void makeDataDevice(Seat& s)
+{
+    if (s.dataDevice || !s.seat || !s.dataManager)
+        return;
+    s.dataDevice = wl_data_device_manager_get_data_device(s.dataManager, s.seat);
+    wl_data_device_add_listener(s.dataDevice, &deviceListener, nullptr);
+}
+
 void capabilities(void*, wl_seat* device, uint32_t capabilities)
 {
     Seat& s = seat();
@@ -478,6 +603,87 @@ void bindSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version)
         return;
     s.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
     wl_seat_add_listener(s.seat, &seatListener, nullptr);
+    std::lock_guard guard(s.lock);
+    makeDataDevice(s);
+}
+
+void bindDataDeviceManager(wl_registry* registry, std::uint32_t name, std::uint32_t version)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    if (s.dataManager)
+        return;
+    s.dataManager = static_cast<wl_data_device_manager*>(
+        wl_registry_bind(registry, name, &wl_data_device_manager_interface, std::min(version, 3u)));
+    makeDataDevice(s);
+}
+
+bool setClipboard(const std::string& text)
+{
+    Seat& s = seat();
+    std::lock_guard guard(s.lock);
+    if (!s.dataDevice)
+        return false;
+    wl_data_source* source = wl_data_device_manager_create_data_source(s.dataManager);
+    if (!source)
+        return false;
+    for (const char* type : textTypes)
+        wl_data_source_offer(source, type);
+    wl_data_source_add_listener(source, &sourceListener, nullptr);
+    if (s.source)
+        wl_data_source_destroy(s.source);
+    s.source = source;
+    s.offered = text;
+    wl_data_device_set_selection(s.dataDevice, source, s.inputSerial);
+    return true;
+}
+
+bool readClipboard(std::string& text, unsigned int timeout, void (*flush)())
+{
+    Seat& s = seat();
+    int pipes[2] = {-1, -1};
+    {
+        std::lock_guard guard(s.lock);
+        // This program's own text needs no trip through the compositor.
+        if (s.source) {
+            text = s.offered;
+            return true;
+        }
+        if (!s.selection)
+            return false;
+        const std::vector<std::string>& types = s.offerTypes[s.selection];
+        const char* chosen = nullptr;
+        for (const char* type : textTypes) {
+            if (!chosen && std::find(types.begin(), types.end(), type) != types.end())
+                chosen = type;
+        }
+        if (!chosen || pipe2(pipes, O_CLOEXEC) != 0)
+            return false;
+        wl_data_offer_receive(s.selection, chosen, pipes[1]);
+    }
+    close(pipes[1]);
+    flush();
+    std::string got;
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    bool ended = false;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        pollfd watched{pipes[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&watched, 1, int(left.count())) <= 0)
+            break;
+        char buffer[4096];
+        ssize_t count = read(pipes[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            ended = count == 0;
+            break;
+        }
+        got.append(buffer, std::size_t(count));
+    }
+    close(pipes[0]);
+    if (!ended)
+        return false;
+    text = got;
+    return true;
 }
 
 std::uint64_t keyMapGeneration()

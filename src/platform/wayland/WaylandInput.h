@@ -32,6 +32,12 @@ void bindSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version);
 void deliverInput(const InputEvent& event);
 // Turns the event into the window's messages. Owner thread.
 void handleInput(windowing::Connection& connection, const InputEvent& event);
+// The clipboard through the seat's data device: the manager bound as the registry names it; the text taken
+// with the seat's last input event (the compositor refuses it to a client without the keyboard), and the
+// selection's text read within the time-out (milliseconds), `flush` sending the request. Any thread.
+void bindDataDeviceManager(wl_registry* registry, std::uint32_t name, std::uint32_t version);
+bool setClipboard(const std::string& text);
+bool readClipboard(std::string& text, unsigned int timeout, void (*flush)());
 // The key codes of the seat's keyboard by virtual key; the generation counts the keyboard's mappings.
 std::uint64_t keyMapGeneration();
 void fillKeyMap(windowing::KeyMap& map);
