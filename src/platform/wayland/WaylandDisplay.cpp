@@ -271,8 +271,8 @@ Process* open()
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, nullptr);
     // The globals, then the events they send when bound (the output's mode).
-    wl_display_roundtrip(display);
-    wl_display_roundtrip(display);
+    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)
+        lost();
     if (!process->compositor || !process->subcompositor || !process->shell || !process->shm) {
         reportOnce("The Wayland display \"" + socket +
                    "\" lacks what windows need (wl_compositor, wl_subcompositor, xdg_wm_base, wl_shm).\n");
@@ -291,14 +291,10 @@ Process* open()
     process->decor = libdecor_new(display, &decorInterface);
     // Its start ends with the answers to its own requests: a frame asked for before would have no
     // toplevel yet.
-    if (process->decor && (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)) {
-        reportOnce("Lost the Wayland display \"" + socket + "\" while it started.\n");
-        libdecor_unref(process->decor);
-        wl_display_disconnect(display);
-        delete process;
-        process = nullptr;
-        return nullptr;
-    }
+    // A compositor gone by then is lost as at any later moment (libdecor cannot be let go on a broken
+    // connection).
+    if (process->decor && (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0))
+        lost();
     std::promise<void> started;
     std::thread([&started] {
         process->reader = std::this_thread::get_id();
