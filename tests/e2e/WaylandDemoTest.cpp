@@ -182,6 +182,9 @@ TEST_F(WaylandDesktopDemoTest, ADragTurnsTheFilmAndEscQuits)
     std::this_thread::sleep_for(500ms);
     e2e::Screenshot turned = shot();
     EXPECT_GT(before.difference(turned, 0, 0, turned.width, turned.height), 8.0) << "the drag turned nothing";
+    // The X focus goes to weston's window first: the compositor passes its keyboard on once it has it.
+    x->key(output, "Shift_L");
+    std::this_thread::sleep_for(300ms);
     x->key(output, "Escape");
     EXPECT_EQ(demo->waitForExit(10s), std::optional<int>(1)) << demo->errors();
 }

@@ -2,6 +2,7 @@
 
 #include "../Watchdog.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -95,6 +96,12 @@ Weston::Weston(Backend backend, int scale, int width, int height)
         // It ends with the thread that started it, whatever ends that.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // What it says before its log opens (the debug protocol's warning) is of no use to the tests.
+        if (int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            close(quiet);
+        }
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("WAYLAND_SOCKET");
         execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), widthOption.c_str(),
