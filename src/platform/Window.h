@@ -214,6 +214,25 @@ BOOL releaseCapture();
 // The calling thread's window that has the capture, or null.
 HWND getCapture();
 
+// How a window holds the pointer (setPointerMode). Owner thread.
+// - POINTER_FREE: as the user moves it.
+// - POINTER_CONFINED: the pointer stays inside the window's client area; motion and warps towards the
+//   outside stop at its edge.
+// - POINTER_LOCKED: the pointer stays where it is (moved inside the client area first, if it was outside),
+//   and the window receives the device's own motion as WM_INPUT, beyond the screen's edges too; it takes
+//   the pointer's other messages as a window with the capture does.
+// Both end while the window's top-level window does not have the keyboard focus, and come back with it.
+constexpr UINT POINTER_FREE = 0;
+constexpr UINT POINTER_CONFINED = 1;
+constexpr UINT POINTER_LOCKED = 2;
+
+// Sets the window's pointer mode (another window of the thread with a mode other than free gives it up);
+// FALSE, leaving the pointer free, when the display cannot hold it so (the headless and Wayland back ends,
+// an X server without XInput 2). The window keeps the mode until it is set again or the window goes.
+BOOL setPointerMode(HWND window, UINT mode);
+// The mode set last; POINTER_FREE for a stale handle.
+UINT getPointerMode(HWND window);
+
 // Monitors: the parts of the desktop each screen shows, in desktop coordinates.
 constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;
@@ -242,6 +261,24 @@ HMONITOR monitorFromWindow(HWND window, DWORD flags);
 // Shows the top-level window over the whole of the monitor (null: the one it is on), without a frame; back
 // with setFullScreen(window, FALSE). Owner thread.
 BOOL setFullScreenOn(HWND window, HMONITOR monitor);
+
+// Dots per inch: a scale of 1 is USER_DEFAULT_SCREEN_DPI; 192 is a scale of 2.
+constexpr UINT USER_DEFAULT_SCREEN_DPI = 96;
+
+// The monitor's refresh rate in hertz; 0 when the display does not tell it. Any thread.
+double getMonitorRefreshRate(HMONITOR monitor);
+// The monitor's dots per inch as the desktop scales windows on it. X11: Xft.dpi of the resource database
+// when it is set; else the dpi of the monitor's physical size, rounded to a multiple of 48 (a half step of
+// scale) and never below 96, when that size is sane; else 96. Win32: the effective dpi of the monitor.
+// Headless and Wayland: 96 (the compositor's output scale is not taken yet). Any thread.
+UINT getDpiForMonitor(HMONITOR monitor);
+// The dots per inch of the monitor the window is on, which its contents are to be drawn at; on X11 and
+// Win32 the window receives WM_DPICHANGED when it changes. 0 for a stale handle. Owner thread.
+UINT getDpiForWindow(HWND window);
+// The dots per inch of the primary monitor, which a new window starts on.
+UINT getDpiForSystem();
+// adjustWindowRectEx for a window shown at the dpi.
+BOOL adjustWindowRectExForDpi(RECT* rectangle, DWORD style, BOOL menu, DWORD exStyle, UINT dpi);
 
 // Shows the top-level window (of a child window: its top-level ancestor) over the whole screen, or as it was
 // before. A desktop window manager does it when there is one; without one the window is moved and sized

@@ -134,6 +134,7 @@ LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPA
     if (!state)
         return ::DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        wgl::pointerWindowGone(window);
         LRESULT result = state->procedure(portable(window), message, wParam, lParam);
         ::RemovePropW(window, STATE_PROPERTY);
         delete state;
@@ -155,6 +156,17 @@ LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPA
     case WM_GETMINMAXINFO:
         reinterpret_cast<::MINMAXINFO*>(lParam)->ptMinTrackSize = ::POINT{1, 1};
         return state->procedure(portable(window), message, wParam, lParam);
+    case WM_ACTIVATE:
+        wgl::pointerFocusChanged(window, LOWORD(wParam) != WA_INACTIVE);
+        return state->procedure(portable(window), message, wParam, lParam);
+    // The portable procedure hears a locked pointer's motion as a distance; the system then frees the data.
+    case WM_INPUT: {
+        WPARAM keys = 0;
+        LPARAM distance = 0;
+        if (wgl::rawMotion(window, lParam, keys, distance))
+            state->procedure(portable(window), WM_INPUT, keys, distance);
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
     default:
         return state->procedure(portable(window), message, wParam, lParam);
     }
@@ -175,6 +187,7 @@ ATOM registerClassEx(const WNDCLASSEXA* windowClass)
 {
     if (!windowClass || !windowClass->lpfnWndProc || !windowClass->lpszClassName)
         return 0;
+    wgl::becomeDpiAware();
     std::wstring name = win32::widen(windowClass->lpszClassName);
     WNDCLASSEXW native{};
     native.cbSize = sizeof native;

@@ -18,7 +18,18 @@ struct WindowState {
     LONG_PTR savedStyle = 0;
     LONG_PTR savedExStyle = 0;
     ::WINDOWPLACEMENT savedPlacement{};
+    // The POINTER_ mode set for the window (see WglPointer.cpp).
+    UINT pointerMode = POINTER_FREE;
 };
+
+// Pointer modes (WglPointer.cpp): the focus left the top-level window or came back; a window goes; the
+// distance a raw input message brings a locked window.
+void pointerFocusChanged(::HWND topLevel, bool active);
+void pointerWindowGone(::HWND window);
+bool rawMotion(::HWND window, LPARAM lParam, WPARAM& keys, LPARAM& distance);
+
+// Makes the process aware of each monitor's dpi, once, before its first window.
+void becomeDpiAware();
 
 // The state of a window of this back end; null for other windows.
 WindowState* findWindowState(::HWND window);

@@ -43,7 +43,17 @@ struct Monitor {
     RECT area{};
     RECT work{};
     bool primary = false;
+    // Hertz, 0 when the display does not tell.
+    double refreshRate = 0.0;
+    // The dots per inch windows on it are drawn at (see getDpiForMonitor).
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
 };
+
+// The holdPointer entry of a display that cannot hold the pointer: only letting it go succeeds.
+inline bool holdsNoPointer(Connection&, WindowState&, UINT mode)
+{
+    return mode == POINTER_FREE;
+}
 
 struct DisplayEntries {
     // The calling thread's new connection to the display server, its event descriptor set; null, after
@@ -97,6 +107,12 @@ struct DisplayEntries {
     // The monitors as the display has them now, the primary one first; the screen as one monitor when the
     // display tells none.
     std::vector<Monitor> (*monitors)(Connection& connection);
+    // Holds the pointer for the window as a POINTER_ mode of Window.h says; POINTER_FREE lets it go. One
+    // window of a connection at most holds it (the core frees the previous one first), and the core lets
+    // it go while the window's top-level window has lost the focus. A locked window's motion comes back
+    // through input::pointerMovedBy. False, holding nothing, when the display cannot; a back end that
+    // leaves the entry out answers so.
+    bool (*holdPointer)(Connection& connection, WindowState& window, UINT mode) = &holdsNoPointer;
 };
 
 struct ContextEntries {

@@ -162,9 +162,10 @@ bool View::create()
     float h = t.m10 * bounds.width + t.m11 * bounds.height;
     HWND parent = parentView ? parentView->handleOfView : (window ? window->getHandle() : nullptr);
     registerViewClass(&View::viewProcedure);
-    handleOfView = createWindowEx(0, CLASS_NAME, "view", WS_CHILD | WS_VISIBLE, static_cast<int>(frame.x + x0),
-                                  static_cast<int>(frame.y + y0), static_cast<int>(w), static_cast<int>(h), parent,
-                                  nullptr, getInstance(), this);
+    const float unit = getPixelsPerUnit();
+    handleOfView = createWindowEx(0, CLASS_NAME, "view", WS_CHILD | WS_VISIBLE, toPixels(frame.x + x0, unit),
+                                  toPixels(frame.y + y0, unit), toPixels(w, unit), toPixels(h, unit), parent, nullptr,
+                                  getInstance(), this);
     deviceContext = getDC(handleOfView);
     setMapMode(deviceContext, MM_TEXT);
     setGraphicsMode(deviceContext, GM_ADVANCED);
@@ -179,6 +180,8 @@ bool View::destroy()
     if (!handleOfView || !deviceContext)
         return false;
     invalidationTarget.store(nullptr);
+    // The pointer is let go with the window.
+    pointerHold = PointerHold();
     releaseDC(handleOfView, deviceContext);
     destroyWindow(handleOfView);
     handleOfView = nullptr;
@@ -270,6 +273,16 @@ bool View::mouseWheel(float, std::uint32_t)
     return false;
 }
 
+bool View::mouseMovedBy(const Point&, std::uint32_t)
+{
+    return true;
+}
+
+bool View::setPointerMode(PointerMode mode)
+{
+    return pointerHold.set(handleOfView, mode);
+}
+
 bool View::updateTransform()
 {
     windowTransform = localTransform.translated(Point{frame.x, frame.y});
@@ -286,8 +299,22 @@ void View::updateFrame()
         resized(Size{frame.width, frame.height});
         return;
     }
-    setWindowPos(handleOfView, nullptr, static_cast<int>(frame.x), static_cast<int>(frame.y),
-                 static_cast<int>(frame.width), static_cast<int>(frame.height), SWP_NOZORDER | SWP_NOCOPYBITS);
+    const float unit = getPixelsPerUnit();
+    setWindowPos(handleOfView, nullptr, toPixels(frame.x, unit), toPixels(frame.y, unit), toPixels(frame.width, unit),
+                 toPixels(frame.height, unit), SWP_NOZORDER | SWP_NOCOPYBITS);
+}
+
+float View::getPixelsPerUnit() const
+{
+    return window ? window->getPixelsPerUnit() : 1.0f;
+}
+
+Size View::getPixelSize() const
+{
+    const graphics::Transform<float>& t = windowTransform;
+    const float unit = getPixelsPerUnit();
+    return Size{static_cast<float>(toPixels(bounds.width * t.m00 + bounds.height * t.m01, unit)),
+                static_cast<float>(toPixels(bounds.width * t.m10 + bounds.height * t.m11, unit))};
 }
 
 View* View::fromHandle(HWND window)
@@ -310,7 +337,8 @@ LRESULT View::viewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Point point{pointX(lParam), pointY(lParam)};
+    const float unit = getPixelsPerUnit();
+    Point point{pointX(lParam) / unit, pointY(lParam) / unit};
     switch (message) {
     case WM_MOVE:
         frame.x = point.x;
@@ -318,8 +346,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         resized(Size{frame.width, frame.height});
         return 0;
     case WM_SIZE:
-        frame.width = static_cast<float>(LOWORD(static_cast<std::uintptr_t>(lParam)));
-        frame.height = static_cast<float>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+        frame.width = static_cast<float>(LOWORD(static_cast<std::uintptr_t>(lParam))) / unit;
+        frame.height = static_cast<float>(HIWORD(static_cast<std::uintptr_t>(lParam))) / unit;
         resized(Size{frame.width, frame.height});
         return 0;
     case WM_PAINT:
@@ -351,6 +379,9 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         bool pressed = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
         if (pressed && getCapture() != window)
             setCapture(window);
+        Point moved = pointerHold.movedTo(lParam);
+        if (moved.x != 0.0f || moved.y != 0.0f)
+            mouseMovedBy(Point{moved.x / unit, moved.y / unit}, mouseWord(wParam));
         LRESULT result = answer(mouseButton(point, buttonCode(message)));
         if (!pressed && !(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && getCapture() == window) {
             releaseCapture();
@@ -361,6 +392,12 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEWHEEL:
         return mouseWheel(wheelDistance(wParam), mouseWord(LOWORD(wParam))) ? 1 : 0;
+    case WM_INPUT: {
+        if (!pointerHold.isLocked())
+            return 0;
+        Point distance = PointerHold::distanceOf(lParam);
+        return answer(mouseMovedBy(Point{distance.x / unit, distance.y / unit}, mouseWord(wParam)));
+    }
     case WM_MOUSELEAVE:
         mouseInside = false;
         mouseLeft();
@@ -388,8 +425,13 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam)
     captureJustEnded = false;
     if (repeated)
         return 0;
-    Point point{pointX(lParam), pointY(lParam)};
+    const float unit = getPixelsPerUnit();
+    Point point{pointX(lParam) / unit, pointY(lParam) / unit};
     std::uint32_t mouse = mouseWord(wParam);
+    Point moved = pointerHold.movedTo(lParam);
+    if (pointerHold.isLocked())
+        return moved.x == 0.0f && moved.y == 0.0f ? 0
+                                                  : answer(mouseMovedBy(Point{moved.x / unit, moved.y / unit}, mouse));
     if (!mouseInside) {
         mouseEntered(point, mouse);
         mouseInside = true;

@@ -7,6 +7,7 @@
 #include <tessera/gui/Context.h>
 #include <tessera/gui/Cursor.h>
 #include <tessera/gui/Geometry.h>
+#include <tessera/gui/PointerHold.h>
 #include <tessera/types/String.h>
 
 #include <platform/Window.h>
@@ -85,6 +86,12 @@ public:
     virtual bool mouseWheel(float distance, std::uint32_t mouse);
     // Recomputes the window transform from the local transform, the frame and the parent view.
     virtual bool updateTransform();
+    // The pointer moved by a distance while it is locked (setPointerMode): x grows to the right, y
+    // downwards, in the view's units as mouseMoved's points are (the device's motion as the pixels it moves
+    // a pointer, without the desktop's acceleration, over the window's pixels per unit); mouse is the mouse
+    // word. It takes mouseMoved's place until the pointer is free.
+    // Kept after the operations above so that their order stays.
+    virtual bool mouseMovedBy(const Point& distance, std::uint32_t mouse);
 
     // Applies a new frame (the window's layout sets it): bounds and transform follow, then the child
     // window is moved and sized, or, while the window's thread does not run, the view told its size.
@@ -99,6 +106,10 @@ public:
 
     // The window the view was added to, or null.
     Window* getWindow() const { return window; }
+    // Pixels per unit of its frame and points: its window's (Window::getPixelsPerUnit), 1 without one.
+    float getPixelsPerUnit() const;
+    // The bounds as the window transform maps them, in whole pixels of the child window.
+    Size getPixelSize() const;
     // The parent view, or null for a view placed directly in a window.
     View* getParentView() const { return parentView; }
     // The (child window, device context) pair handed to draw.
@@ -135,6 +146,16 @@ public:
     // The shape setCursor set last (IMAGE for an image cursor).
     CursorShape getCursorShape() const { return cursorShape; }
 
+    // Holds the pointer while it is over the view or dragging from it: FREE lets it go, CONFINED keeps
+    // it inside the view, LOCKED keeps it where it is (inside the view), still showing the view's cursor,
+    // and reports the device's motion to mouseMovedBy, even past the screen's edges; it shows where it
+    // was when let go. A hold ends while the window has lost the focus and comes back with it. False,
+    // leaving the pointer free, when the display cannot hold it so (headless windows have no pointer to
+    // hold; Wayland does not offer it yet) or the view has no child window. Looper thread.
+    bool setPointerMode(PointerMode mode);
+    // The mode the pointer is held in.
+    PointerMode getPointerMode() const { return pointerHold.get(); }
+
     // The system window class of view child windows.
     static constexpr const char* CLASS_NAME = "tessera::gui::view::class";
 
@@ -165,6 +186,7 @@ private:
     // Where the last drag's capture ended, until the next motion.
     platform::LPARAM captureEndedAt = 0;
     bool captureJustEnded = false;
+    PointerHold pointerHold;
 
     // The child window as other threads see it: set by create, cleared by destroy before the window goes.
     std::atomic<platform::HWND> invalidationTarget{nullptr};
