@@ -226,6 +226,8 @@ std::string InputDriver::pointerHoldUnavailable() const
 {
     if (native->headless)
         return "headless windows have no pointer to confine or lock";
+    if (native->wayland)
+        return "the Wayland back end holds no pointer (its table has no pointer-constraints entry)";
     return {};
 }
 
