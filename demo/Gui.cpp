@@ -50,18 +50,18 @@ BuiltFont buildFont()
     return built;
 }
 
-// The font building on its own thread, taken by the next Gui. A static, so that a build still running at the
-// end of the process is waited for; a font no Gui took (the view found no GL) is given back then.
+// The font building on its own thread, taken by the next Gui or given back by discardPreloadedFont (the view
+// found no GL, or was destroyed first). A static, so that a build still running at the end of the process is
+// waited for; a font still here then is left to the process's end, since the FreeType library it needs may
+// have gone before this static does.
 struct Preloaded {
     std::future<BuiltFont> font;
+    freetype::Font* leftOver = nullptr;
 
     ~Preloaded()
     {
-        if (!font.valid())
-            return;
-        BuiltFont built = font.get();
-        if (built.font)
-            built.font->release();
+        if (font.valid())
+            leftOver = font.get().font;
     }
 } preloaded;
 
@@ -96,6 +96,15 @@ void Gui::preloadFont()
 {
     if (!preloaded.font.valid())
         preloaded.font = std::async(std::launch::async, buildFont);
+}
+
+void Gui::discardPreloadedFont()
+{
+    if (!preloaded.font.valid())
+        return;
+    BuiltFont built = preloaded.font.get();
+    if (built.font)
+        built.font->release();
 }
 
 bool Gui::mouseMoved(const Point<float>& point, std::uint32_t mouseWord)

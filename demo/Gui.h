@@ -31,6 +31,9 @@ public:
     // next Gui takes it from there (waiting for it if need be) with what it would have built itself, or
     // throws what building it threw. Called on the view's thread.
     static void preloadFont();
+    // Waits for a font preloadFont started that no Gui took, and lets it go: the view's destroy calls it, while
+    // the FreeType library is still there. Called on the view's thread.
+    static void discardPreloadedFont();
 
     bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) override;
     // While a button is held the view shows what the drag does: a hand turns, the four arrows move, the

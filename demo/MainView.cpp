@@ -40,6 +40,7 @@ MainView::MainView(const gui::Rectangle& frame) : OpenGL(frame)
 
 MainView::~MainView()
 {
+    Gui::discardPreloadedFont();
     if (gui)
         gui->release();
 }
@@ -82,6 +83,7 @@ bool MainView::create()
 
 bool MainView::destroy()
 {
+    Gui::discardPreloadedFont();
     tearDownScene();
     overlay.reset();
     if (gui) {
