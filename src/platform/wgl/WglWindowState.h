@@ -18,7 +18,12 @@ struct WindowState {
     LONG_PTR savedStyle = 0;
     LONG_PTR savedExStyle = 0;
     ::WINDOWPLACEMENT savedPlacement{};
+    // A top-level window that shows its input method's pre-edit itself (setCompositionInWindow).
+    bool compositionInWindow = false;
 };
+
+// The input method's messages (WM_IME_*) to a window of this back end; see WglComposition.cpp.
+LRESULT compositionMessage(WindowState& state, ::HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The state of a window of this back end; null for other windows.
 WindowState* findWindowState(::HWND window);

@@ -97,6 +97,15 @@ struct DisplayEntries {
     // The monitors as the display has them now, the primary one first; the screen as one monitor when the
     // display tells none.
     std::vector<Monitor> (*monitors)(Connection& connection);
+
+    // Input-method composition, for the top-level window; left null by a display without input methods,
+    // which then has none (see setCompositionInWindow). Turns the pre-edit shown in the window on or off;
+    // false when the input method has none to hand over.
+    bool (*setCompositionInWindow)(Connection& connection, WindowState& window, bool inWindow) = nullptr;
+    // The pre-edit text (UTF-8) and caret (code points); false when none is shown in the window.
+    bool (*getCompositionText)(Connection& connection, WindowState& window, std::string& text, int& caret) = nullptr;
+    // The caret of the text being typed, in the window's client coordinates.
+    bool (*setCompositionCaret)(Connection& connection, WindowState& window, const RECT& caret) = nullptr;
 };
 
 struct ContextEntries {
