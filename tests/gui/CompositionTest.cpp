@@ -114,9 +114,11 @@ TEST_F(CompositionTest, OnlyTheFocusViewAsksForThePreedit)
 {
     open(false);
     auto other = make<ComposingView>(recorder, Rectangle{0, 0, 50, 50});
-    window->addView(other);
     bool answered = true;
-    ASSERT_TRUE(window->run([&] { answered = other->setCompositionEnabled(true); }));
+    ASSERT_TRUE(window->run([&] {
+        window->addView(other);
+        answered = other->setCompositionEnabled(true);
+    }));
     EXPECT_FALSE(answered) << "not the focus view";
     EXPECT_TRUE(other->isCompositionEnabled());
     ASSERT_TRUE(window->run([&] {
@@ -129,6 +131,8 @@ TEST_F(CompositionTest, OnlyTheFocusViewAsksForThePreedit)
 }
 
 #ifdef _WIN32
+
+using namespace platform;
 
 // The input context is driven as an input method drives it; its calls are for the window's own thread.
 struct InputContext {
