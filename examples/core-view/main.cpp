@@ -1,11 +1,22 @@
 // core-view: an OpenGL 3.3 core-profile view with debug output, 4 samples a pixel and an sRGB framebuffer,
 // drawing an indexed, textured square (a checkerboard made in memory, turned by a ticker) with a
-// `#version 330 core` program through the render context's shader stack. It prints what it got, GL's
-// error messages go to standard error, and closing the window ends the program. Usage: core-view
+// `#version 330 core` program: a vertex and an index buffer in an index mesh, a 2-D texture and the
+// program in its appearance, as in any other context. It prints what it got, GL's error messages go to
+// standard error, and closing the window ends the program. Usage: core-view
 #include <tessera/application/Application.h>
+#include <tessera/graphics/Bitmap.h>
+#include <tessera/graphics3d/Appearance.h>
+#include <tessera/graphics3d/Binding.h>
+#include <tessera/graphics3d/BufferModes.h>
 #include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/IndexBuffer.h>
+#include <tessera/graphics3d/IndexMesh.h>
 #include <tessera/graphics3d/PixelProgram.h>
 #include <tessera/graphics3d/ProgrammableShader.h>
+#include <tessera/graphics3d/Texture2D.h>
+#include <tessera/graphics3d/TypeCode.h>
+#include <tessera/graphics3d/VertexBuffer.h>
+#include <tessera/graphics3d/VertexFormat.h>
 #include <tessera/graphics3d/VertexProgram.h>
 #include <tessera/gui/OpenGL.h>
 #include <tessera/gui/Window.h>
@@ -15,17 +26,20 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 using namespace tessera;
 using namespace tessera::graphics3d;
 
 namespace {
 
+// In a core context the mesh's arrays are the generic attributes of fixed locations: positions 0, unit 0's
+// texture coordinates 8.
 const char* const vertexSource = R"(#version 330 core
 layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 texCoord;
+layout(location = 8) in vec2 texCoord;
 uniform float angle;
 out vec2 coordinate;
 void main()
@@ -45,6 +59,15 @@ void main()
     colour = texture(checkers, coordinate);
 }
 )";
+
+// The linear value whose sRGB encoding is the 8-bit value: the framework's textures hold linear colour,
+// and the sRGB framebuffer encodes what is written back into the picture's values.
+unsigned char linearOf(int encoded)
+{
+    double c = encoded / 255.0;
+    double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return static_cast<unsigned char>(std::lround(linear * 255.0));
+}
 
 class CoreView : public gui::OpenGL {
 public:
@@ -80,12 +103,16 @@ public:
             shader->attach(vertex.get());
             shader->attach(pixel.get());
             shader->link();
+            auto appearance = Pointer<Appearance>::adopt(new Appearance());
+            appearance->setShader(shader.get());
+            appearance->setTexture(0, Pointer<Texture2D>::adopt(makeTexture()).get());
+            square = Pointer<IndexMesh>::adopt(makeSquare());
+            square->setAppearance(appearance.get());
         } catch (const Exception& error) {
             std::fprintf(stderr, "core-view: %s\n", error.toString().getText());
             return false;
         }
-        makeSquare();
-        makeTexture();
+        angleLocation = glGetUniformLocation(shader->getProgramObject(), "angle");
         return true;
     }
 
@@ -93,11 +120,9 @@ public:
     bool destroy() override
     {
         if (getRenderContext() && getRenderContext()->makeCurrent()) {
-            glDeleteVertexArrays(1, &vertexArray);
-            glDeleteBuffers(2, buffers);
-            glDeleteTextures(1, &texture);
+            square = nullptr;
+            shader = nullptr;
         }
-        shader = nullptr;
         return OpenGL::destroy();
     }
 
@@ -105,60 +130,54 @@ public:
     {
         glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        // The program is current before its uniform is set; the draw finds it current and binds nothing.
         getRenderContext()->shaderStack.set(shader);
-        glUniform1f(glGetUniformLocation(shader->getProgramObject(), "angle"), angle);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBindVertexArray(vertexArray);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        glBindVertexArray(0);
+        glUniform1f(angleLocation, angle);
+        square->draw();
         angle += 0.01f;
     }
 
 private:
     // Two triangles of four corners, each with its texture coordinate, drawn through an index buffer.
-    void makeSquare()
+    static IndexMesh* makeSquare()
     {
+        VertexFormat format;
+        format.add(TYPE_FLOAT2, BINDING_POSITION);
+        format.add(TYPE_FLOAT2, BINDING_TEXTURE_COORDINATES);
         const float corners[] = {-0.6f, -0.6f, 0, 0, 0.6f, -0.6f, 1, 0, 0.6f, 0.6f, 1, 1, -0.6f, 0.6f, 0, 1};
-        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glGenVertexArrays(1, &vertexArray);
-        glBindVertexArray(vertexArray);
-        glGenBuffers(2, buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                              reinterpret_cast<const void*>(2 * sizeof(float)));
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glBindVertexArray(0);
+        const std::uint16_t order[] = {0, 1, 2, 0, 2, 3};
+        auto vertices = Pointer<VertexBuffer>::adopt(VertexBuffer::create(format, 4, USAGE_STATIC));
+        auto indices = Pointer<IndexBuffer>::adopt(IndexBuffer::create(2, 6, USAGE_STATIC));
+        if (!vertices || !indices)
+            throw Exception("the square's buffers could not be made");
+        vertices->write(0, corners, 4);
+        indices->write(0, order, 6);
+        auto* mesh = new IndexMesh();
+        mesh->setBuffer(vertices.get(), 0);
+        mesh->setIndices(indices.get());
+        return mesh;
     }
 
-    // Orange and white squares, 8 × 8, stored as sRGB like any picture.
-    void makeTexture()
+    // Orange (255, 140, 0) and white squares, 8 × 8.
+    static Texture2D* makeTexture()
     {
-        std::vector<unsigned char> texels;
+        auto image = Pointer<graphics::Bitmap>::adopt(new graphics::Bitmap(graphics::RGBA8, 8, 8));
+        unsigned char* texel = image->lock();
         for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
+            for (int x = 0; x < 8; ++x, texel += 4) {
                 bool orange = (x + y) % 2 == 0;
-                texels.insert(texels.end(), {255, static_cast<unsigned char>(orange ? 140 : 255),
-                                             static_cast<unsigned char>(orange ? 0 : 255), 255});
+                const unsigned char rgba[4] = {linearOf(255), linearOf(orange ? 140 : 255), linearOf(orange ? 0 : 255),
+                                               255};
+                std::memcpy(texel, rgba, 4);
             }
         }
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        image->unlock();
+        return Texture2D::create(image, 1);
     }
 
     Pointer<ProgrammableShader> shader;
-    GLuint vertexArray = 0;
-    GLuint buffers[2] = {};
-    GLuint texture = 0;
+    Pointer<IndexMesh> square;
+    GLint angleLocation = -1;
     float angle = 0.3f;
 };
 

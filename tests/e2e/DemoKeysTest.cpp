@@ -351,7 +351,8 @@ TEST(DemoOptionsTest, ScreenshotWritesTheLastFrameAsA600By500Png)
     EXPECT_LE(nearWhiteShare(*shot), 0.03);
 }
 
-// With no display server at all, --headless renders off-screen: the screenshot is the frame, as on X.
+// With no display server at all, --headless renders off-screen: the screenshot is the frame, as on X. A count
+// of frames, not seconds, ends it: a sanitizer build on two busy CPUs can take more than seconds to start.
 TEST(DemoHeadlessTest, RendersWithNoDisplayServerAndWritesTheFrame)
 {
     const tessera::test::TempFolder folder("tessera-headless");
@@ -361,9 +362,9 @@ TEST(DemoHeadlessTest, RendersWithNoDisplayServerAndWritesTheFrame)
         e2e::EnvironmentSetting noDisplay("DISPLAY", nullptr);
         e2e::EnvironmentSetting noChoice("TESSERA_PLATFORM", nullptr);
         process.emplace(e2e::demoPath(), e2e::runFolder(), std::vector<std::string>{}, false,
-                        std::vector<std::string>{"--headless", "--seconds", "3", "--screenshot", path});
+                        std::vector<std::string>{"--headless", "--frames", "25", "--screenshot", path});
     }
-    ASSERT_EQ(process->waitForExit(20s), std::optional<int>(1)) << process->output() << process->errors();
+    ASSERT_EQ(process->waitForExit(60s), std::optional<int>(1)) << process->output() << process->errors();
     std::optional<e2e::Screenshot> shot = decodePng(path);
     ASSERT_TRUE(shot.has_value()) << "no readable PNG at " << path;
     EXPECT_EQ(shot->width, width);

@@ -1,5 +1,6 @@
 #include <tessera/graphics3d/Camera.h>
 
+#include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/MatrixStack.h>
 
 #include <GL/glew.h>
@@ -38,6 +39,7 @@ Matrix4<float> Camera::frustum() const
 
 void Camera::apply()
 {
+    Context::requireFixedPipeline(getClassName().getText());
     Matrix4<float> projection = matrix * frustum();
     GLint savedMode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &savedMode);

@@ -6,7 +6,9 @@
 namespace tessera::graphics3d {
 
 // A perspective projection: the frustum through the window (left, bottom) to (left + width, bottom +
-// height) on the near plane, followed by `matrix`.
+// height) on the near plane, followed by `matrix`. apply() loads it into the fixed pipeline's projection
+// matrix: in a core-profile context it throws UnsupportedFeatureException (give a program
+// `matrix * frustum()` as a uniform instead).
 class Camera : public Resource {
     TESSERA_CLASS(Resource, "Camera")
 

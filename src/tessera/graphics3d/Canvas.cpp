@@ -101,6 +101,7 @@ bool Canvas::begin(int width, int height)
     context = Context::current();
     if (!context || width <= 0 || height <= 0)
         return false;
+    Context::requireFixedPipeline(getClassName().getText());
     if (!mode)
         prepare();
     drawing = true;

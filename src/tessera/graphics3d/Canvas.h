@@ -64,7 +64,8 @@ public:
 
     // Starts drawing over a surface of width x height pixels (an OpenGL view's getBounds() size) with
     // the calling thread's render context; false, drawing nothing until the next begin, when the thread
-    // has no GL context or the size is not positive.
+    // has no GL context or the size is not positive. The canvas draws with the fixed pipeline: in a
+    // core-profile context begin throws UnsupportedFeatureException, touching no GL state.
     bool begin(int width, int height);
     // Ends drawing: the matrices as they were before begin, culling as it was.
     void end();

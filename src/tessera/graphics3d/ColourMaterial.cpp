@@ -1,6 +1,7 @@
 #include <tessera/graphics3d/ColourMaterial.h>
 
 #include <tessera/graphics3d/CommandList.h>
+#include <tessera/graphics3d/Context.h>
 
 #include <GL/glew.h>
 
@@ -8,6 +9,7 @@ namespace tessera::graphics3d {
 
 void ColourMaterial::apply()
 {
+    Context::requireFixedPipeline(getClassName().getText());
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient.getData());
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse.getData());
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular.getData());

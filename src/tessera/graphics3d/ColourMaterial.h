@@ -6,7 +6,8 @@
 namespace tessera::graphics3d {
 
 // Ambient, diffuse, specular and emitted colour and shininess of both faces. Applying it also makes the
-// ambient colour the current colour, for drawing with lighting off.
+// ambient colour the current colour, for drawing with lighting off. Fixed-pipeline state: apply throws
+// UnsupportedFeatureException in a core-profile context (record still records).
 class ColourMaterial : public Material {
     TESSERA_CLASS(Material, "ColourMaterial")
 

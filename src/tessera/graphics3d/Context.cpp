@@ -4,10 +4,12 @@
 #include <platform/Window.h>
 
 #include <tessera/graphics3d/GlSupport.h>
+#include <tessera/graphics3d/Graphics3dException.h>
 
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <mutex>
 
@@ -105,6 +107,25 @@ bool Context::makeCurrent()
     frameBuffer.readSize();
     remember(this);
     return true;
+}
+
+void Context::requireFixedPipeline(const char* what)
+{
+    Context* context = current();
+    if (!context || !context->isCoreProfile())
+        return;
+    const char* name = std::strrchr(what, ':');
+    throw UnsupportedFeatureException(String(name ? name + 1 : what) +
+                                      " needs the fixed pipeline, which a core-profile OpenGL context does not have");
+}
+
+void Context::bindVertexArray()
+{
+    if (!coreProfile)
+        return;
+    if (vertexArray == 0)
+        GL_CHECK(glGenVertexArrays(1, &vertexArray));
+    GL_CHECK(glBindVertexArray(vertexArray));
 }
 
 void Context::setCulling(int how)

@@ -73,11 +73,21 @@ public:
 
     // Whether the OpenGL context is of the core profile, which has no fixed pipeline.
     bool isCoreProfile() const { return coreProfile; }
+    // Throws UnsupportedFeatureException, naming what needs the fixed pipeline (a class-name chain or a
+    // plain name; a chain is named by its last class), when the calling thread's render context is of the
+    // core profile; nothing otherwise. Called before any GL state changes, so refusing leaves no GL error.
+    static void requireFixedPipeline(const char* what);
+    // In a core-profile context, binds the context's own vertex array object (made on first use), which
+    // holds the generic attribute arrays meshes draw from: a core context draws nothing without one.
+    // Nothing in a compatibility context.
+    void bindVertexArray();
 
 private:
     Context();
 
     bool coreProfile = false;
+    // The vertex array object of a core-profile context, 0 until first needed; it goes with the GL context.
+    unsigned vertexArray = 0;
 };
 
 } // namespace tessera::graphics3d

@@ -5,7 +5,7 @@
 namespace tessera::graphics3d {
 
 // A cube-map texture made from a chain of six faces per level (+X, −X, +Y, −Y, +Z, −Z), level by level.
-// It clamps to the edge instead of repeating.
+// It clamps to the edge instead of repeating. Works in both profiles, as Texture2D does.
 class CubeTexture : public Texture {
     TESSERA_CLASS(Texture, "CubeTexture")
 

@@ -2,11 +2,8 @@
 
 #include <tessera/graphics3d/CommandList.h>
 #include <tessera/graphics3d/Context.h>
-#include <tessera/graphics3d/Graphics3dException.h>
 
 #include <GL/glew.h>
-
-#include <cstring>
 
 namespace tessera::graphics3d {
 
@@ -19,20 +16,9 @@ FixedShader::~FixedShader()
     leaveShaderStack();
 }
 
-void FixedShader::requireFixedPipeline(const char* what)
-{
-    Context* context = Context::current();
-    if (!context || !context->isCoreProfile())
-        return;
-    // The class's own name, the last of its chain.
-    const char* name = std::strrchr(what, ':');
-    throw UnsupportedFeatureException(String(name ? name + 1 : what) +
-                                      " needs the fixed pipeline, which a core-profile OpenGL context does not have");
-}
-
 void FixedShader::bind()
 {
-    requireFixedPipeline(getClassName().getText());
+    Context::requireFixedPipeline(getClassName().getText());
     if (!(flags & LIGHTING))
         return;
     glEnable(GL_LIGHTING);

@@ -31,10 +31,6 @@ public:
     // The flags.
     int getFlags() const { return flags; }
 
-    // Throws UnsupportedFeatureException, naming what needs it, when the calling thread's render context is
-    // of the core profile.
-    static void requireFixedPipeline(const char* what);
-
 protected:
     // The flags.
     int flags;

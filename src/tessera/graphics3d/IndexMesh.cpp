@@ -84,6 +84,9 @@ void IndexMesh::draw()
     Context* context = Context::current();
     if (!indices || !context)
         return;
+    // A core-profile context draws indices from buffer objects only.
+    if (indices->getBufferId() == 0)
+        Context::requireFixedPipeline("An index buffer in client memory");
     bindBuffers();
 
     BufferFunctions gl = BufferFunctions::forIndices();

@@ -1,5 +1,6 @@
 #include <tessera/graphics3d/LightStack.h>
 
+#include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/Light.h>
 
 #include <tessera/graphics3d/GlSupport.h>
@@ -12,6 +13,7 @@ void LightStack::set(int index, Light* light)
 {
     if (!light || index < 0 || index >= SLOTS || light == lights[index])
         return;
+    Context::requireFixedPipeline(getClassName().getText());
     bool wasEmpty = lights[index] == nullptr;
     lights[index] = light;
     if (wasEmpty)

@@ -8,6 +8,8 @@ namespace tessera::graphics3d {
 class Light;
 
 // The light of each of the eight GL light slots; not counted (a light clears itself when destroyed).
+// Lights are the fixed pipeline's: in a core-profile context set throws UnsupportedFeatureException
+// before it changes anything.
 class LightStack : public Object {
     TESSERA_CLASS(Object, "LightStack")
 

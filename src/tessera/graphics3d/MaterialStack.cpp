@@ -8,8 +8,10 @@ void MaterialStack::set(Material* material)
 {
     if (!material || material == current)
         return;
-    current = material;
+    // Applied first: a material refused (a colour material in a core-profile context) leaves the stack
+    // saying what GL holds.
     material->apply();
+    current = material;
 }
 
 void MaterialStack::remove(const Material* material)

@@ -8,6 +8,7 @@ namespace tessera::graphics3d {
 class Material;
 
 // The material now applied; not counted (a material clears itself from here when it is destroyed).
+// A material that refuses to apply (a ColourMaterial in a core-profile context) does not become current.
 class MaterialStack : public Object {
     TESSERA_CLASS(Object, "MaterialStack")
 

@@ -1,5 +1,6 @@
 #include <tessera/graphics3d/MatrixStack.h>
 
+#include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/GlSupport.h>
 
 #include <GL/glew.h>
@@ -8,6 +9,7 @@ namespace tessera::graphics3d {
 
 void MatrixStack::setMode(std::uint32_t newMode)
 {
+    Context::requireFixedPipeline("MatrixStack");
     if (newMode == mode)
         return;
     mode = newMode;
@@ -16,6 +18,7 @@ void MatrixStack::setMode(std::uint32_t newMode)
 
 void MatrixStack::loadRowMajor(const float m[16])
 {
+    Context::requireFixedPipeline("MatrixStack");
     if (glLoadTransposeMatrixf) {
         GL_CHECK(glLoadTransposeMatrixf(m));
         return;

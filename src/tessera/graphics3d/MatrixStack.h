@@ -8,6 +8,8 @@
 namespace tessera::graphics3d {
 
 // The GL matrix mode last selected through this context, so that selecting it again costs no GL call.
+// The matrix stacks are the fixed pipeline's: in a core-profile context every operation throws
+// UnsupportedFeatureException before it reaches GL (a program takes its matrices as uniforms).
 class MatrixStack : public Object {
     TESSERA_CLASS(Object, "MatrixStack")
 

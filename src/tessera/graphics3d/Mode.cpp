@@ -26,6 +26,8 @@ Mode::~Mode()
 
 void Mode::apply()
 {
+    if (needsFixedPipeline())
+        Context::requireFixedPipeline(getClassName().getText());
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
     setTest(GL_DEPTH_TEST, depthFunc != OFF);
     if (depthFunc != OFF)
@@ -45,6 +47,10 @@ void Mode::apply()
         glBlendEquationEXT(blendEquation);
     if (glBlendColorEXT)
         glBlendColorEXT(blendColour.x, blendColour.y, blendColour.z, blendColour.w);
+    // A core-profile context has no alpha test to switch off.
+    Context* context = Context::current();
+    if (context && context->isCoreProfile())
+        return;
     setTest(GL_ALPHA_TEST, alphaFunc != OFF);
     if (alphaFunc != OFF)
         glAlphaFunc(static_cast<GLenum>(alphaFunc), alphaRef);

@@ -9,6 +9,9 @@ namespace tessera::graphics3d {
 
 // Fixed-function raster state: depth, stencil, blending, alpha test and colour writes. A function of −1
 // switches its test off. A new mode tests depth with GL_LEQUAL but does not write depth.
+// In a core-profile context a mode works as in any other, except that the alpha test is the fixed
+// pipeline's: a mode with one (alphaFunc not OFF) throws UnsupportedFeatureException when it is applied or
+// set, before anything changes (discard in the program instead).
 class Mode : public Resource {
     TESSERA_CLASS(Resource, "Mode")
 
@@ -24,6 +27,8 @@ public:
     virtual void apply();
     // Undoes the mode when another replaces it; does nothing.
     virtual void unapply() {}
+    // Whether applying needs the fixed pipeline: an alpha test.
+    bool needsFixedPipeline() const { return alphaFunc != OFF; }
 
     // glDepthRange near.
     float depthNear = 0.0f;

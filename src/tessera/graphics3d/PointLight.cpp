@@ -1,5 +1,7 @@
 #include <tessera/graphics3d/PointLight.h>
 
+#include <tessera/graphics3d/Context.h>
+
 #include <GL/glew.h>
 
 namespace tessera::graphics3d {
@@ -13,6 +15,7 @@ PointLight::PointLight()
 
 void PointLight::apply(int index)
 {
+    Context::requireFixedPipeline(getClassName().getText());
     GLenum light = GL_LIGHT0 + index;
     const float homogeneous[4] = {position.x, position.y, position.z, 1.0f};
     glLightfv(light, GL_AMBIENT, ambient.getData());

@@ -6,7 +6,8 @@
 namespace tessera::graphics3d {
 
 // A positional light without a spot cone. Its position is transformed by the model-view matrix current
-// when it is applied.
+// when it is applied. Fixed-pipeline state: apply throws UnsupportedFeatureException in a core-profile
+// context.
 class PointLight : public Light {
     TESSERA_CLASS(Light, "PointLight")
 

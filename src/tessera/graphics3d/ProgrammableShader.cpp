@@ -152,13 +152,22 @@ std::uint32_t ProgrammableShader::scanAttributes() const
     glGetProgramiv(programObject, GL_ACTIVE_ATTRIBUTES, &count);
     std::vector<GLchar> name = nameBuffer(programObject, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH);
     std::uint32_t mask = 0;
+    // A core-profile context has no built-in attributes: the program's generic ones feed the arrays of
+    // their locations.
+    Context* context = Context::current();
+    bool core = context && context->isCoreProfile();
     for (GLint i = 0; i < count; ++i) {
         GLint size = 0;
         GLenum type = 0;
         name[0] = 0;
         glGetActiveAttrib(programObject, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size,
                           &type, name.data());
-        mask |= bindingOfAttribute(name.data());
+        if (core) {
+            if (std::strncmp(name.data(), "gl_", 3) != 0)
+                mask |= bindingOfAttributeLocation(glGetAttribLocation(programObject, name.data()));
+        } else {
+            mask |= bindingOfAttribute(name.data());
+        }
     }
     return mask;
 }

@@ -12,6 +12,11 @@ namespace tessera::graphics3d {
 // A shader run by a GLSL program: construct, attach the vertex and the pixel program, link, then use it as
 // an appearance's shader. Linking finds the built-in vertex attributes the program reads (its array mask)
 // and gives every sampler uniform its own texture unit, in the order GL lists the uniforms.
+//
+// Works in both profiles. In a core-profile context (`#version 330 core` and later programs) there are no
+// built-in attributes: the array mask comes from the locations of the program's own attributes, which it
+// declares with `layout(location = n)` by the table in Binding.h (position 0, normal 1, colour 2, texture
+// coordinates of unit i 8 + i); attributes at other locations feed no mesh array.
 class ProgrammableShader : public Shader {
     TESSERA_CLASS(Shader, "ProgrammableShader")
 

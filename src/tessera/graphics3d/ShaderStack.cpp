@@ -1,6 +1,7 @@
 #include <tessera/graphics3d/ShaderStack.h>
 
 #include <tessera/graphics3d/Binding.h>
+#include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/FixedShader.h>
 #include <tessera/graphics3d/Shader.h>
 
@@ -68,7 +69,7 @@ void ShaderStack::set(Shader* shader)
         return;
     // Refused before anything changes, so that the stack still says what GL holds.
     if (dynamic_cast<FixedShader*>(shader))
-        FixedShader::requireFixedPipeline(shader->getClassName().getText());
+        Context::requireFixedPipeline(shader->getClassName().getText());
     Shader* previous = current;
     current = shader;
     if (previous)
@@ -89,6 +90,22 @@ void ShaderStack::updateArrays(std::uint32_t mask)
     if (mask == old)
         return;
     arrayMask = mask;
+    Context* context = Context::current();
+    if (context && context->isCoreProfile()) {
+        // The generic attribute arrays of the context's own vertex array object, the one meshes draw from.
+        context->bindVertexArray();
+        for (unsigned j = 0; j < BINDING_ARRAYS; ++j) {
+            unsigned bit = 1u << j;
+            int location = attributeLocationOf(bit);
+            if (location < 0 || bool(old & bit) == bool(mask & bit))
+                continue;
+            if (mask & bit)
+                GL_CHECK(glEnableVertexAttribArray(GLuint(location)));
+            else
+                GL_CHECK(glDisableVertexAttribArray(GLuint(location)));
+        }
+        return;
+    }
     for (const ClientArray& entry : clientArrays)
         if (isSwitchable(entry.array))
             switchArray(entry.array, old & entry.bit, mask & entry.bit);

@@ -20,7 +20,8 @@ public:
     void set(Shader* shader);
     // Forgets the shader if it is current, undoing its binding.
     void remove(const Shader* shader);
-    // Enables and disables client arrays so that exactly those of the mask are on.
+    // Enables and disables client arrays so that exactly those of the mask are on; in a core-profile
+    // context the generic attribute arrays of the render context's vertex array object (Binding.h).
     void updateArrays(std::uint32_t mask);
 
     // The current shader (not counted), or null.

@@ -4,7 +4,10 @@
 
 namespace tessera::graphics3d {
 
-// A 2-D texture made from an image chain (mipmap levels, largest first).
+// A 2-D texture made from an image chain (mipmap levels, largest first). Works in both profiles; in a
+// core-profile context levels −2 are built with glGenerateMipmap once level 0 is uploaded, alpha formats
+// are kept in the red channel and sampled as alpha (0, 0, 0, a), and colour-index (INDEX8) images throw
+// UnsupportedFeatureException before anything reaches GL.
 class Texture2D : public Texture {
     TESSERA_CLASS(Texture, "Texture2D")
 

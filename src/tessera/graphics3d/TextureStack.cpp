@@ -1,5 +1,6 @@
 #include <tessera/graphics3d/TextureStack.h>
 
+#include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/Texture.h>
 
 #include <tessera/graphics3d/GlSupport.h>
@@ -26,7 +27,10 @@ void TextureStack::set(int unit, Texture* texture)
         GL_CHECK(glActiveTexture(GL_TEXTURE0 + unit));
     std::uint32_t target = texture->getTarget();
     if (target != targets[unit]) {
-        if (glIsEnabled(targets[unit])) {
+        // A core-profile context samples whatever is bound: it has no enabled targets to move along.
+        Context* context = Context::current();
+        bool enables = !context || !context->isCoreProfile();
+        if (enables && glIsEnabled(targets[unit])) {
             GL_CHECK(glDisable(targets[unit]));
             GL_CHECK(glEnable(target));
         }

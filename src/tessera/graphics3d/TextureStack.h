@@ -21,7 +21,8 @@ public:
     TextureStack();
 
     // Binds the texture on the unit when it is not the one held there, moving the unit's enabled target
-    // along when the texture's target differs. Null and units outside 0-7 are ignored.
+    // along when the texture's target differs (in a core-profile context, which has no enabled targets, it
+    // only binds). Null and units outside 0-7 are ignored.
     void set(int unit, Texture* texture);
     // Empties every unit that holds the texture.
     void remove(const Texture* texture);

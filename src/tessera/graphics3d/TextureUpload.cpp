@@ -63,10 +63,13 @@ std::optional<TextureUpload::Triple> tripleOf(PixelFormat format)
     }
 }
 
-void setPixelTransfer(bool indexed)
+// A core-profile context has no pixel transfer maps, only the unpack layout.
+void setPixelTransfer(bool indexed, bool core)
 {
-    glPixelTransferi(GL_MAP_COLOR, indexed ? 1 : 0);
-    glPixelTransferi(GL_MAP_STENCIL, 0);
+    if (!core) {
+        glPixelTransferi(GL_MAP_COLOR, indexed ? 1 : 0);
+        glPixelTransferi(GL_MAP_STENCIL, 0);
+    }
     if (indexed) {
         glPixelTransferi(GL_INDEX_SHIFT, 0);
         glPixelTransferi(GL_INDEX_OFFSET, 0);
@@ -110,13 +113,23 @@ TextureUpload::TextureUpload(Image* chain, GLenum target, int requestedLevels) :
     // The render context also makes sure the extension loader has run before its flags are read.
     if (!chain)
         refuse("No image was given to make a %s of.", kindOf(target));
-    if (!Context::current())
+    Context* context = Context::current();
+    if (!context)
         refuse("The calling thread has no render context to make a %s in.", kindOf(target));
+    core = context->isCoreProfile();
     std::optional<Triple> found = tripleOf(chain->getFormat());
     if (!found)
         throw TypeException();
     triple = *found;
-    setPixelTransfer(chain->getFormat() == graphics::INDEX8);
+    if (chain->getFormat() == graphics::INDEX8)
+        Context::requireFixedPipeline("A colour-index (INDEX8) texture");
+    if (core && triple.format == GL_ALPHA) {
+        // Alpha formats are gone from the core profile: the alpha is kept in red and read back as alpha.
+        triple.internal = triple.internal == GL_ALPHA16 ? GL_R16 : GL_R8;
+        triple.format = GL_RED;
+        alphaInRed = true;
+    }
+    setPixelTransfer(chain->getFormat() == graphics::INDEX8, core);
 
     std::int32_t width = chain->getWidth();
     std::int32_t height = chain->getHeight();
@@ -171,7 +184,13 @@ void TextureUpload::generate()
     if (GLenum error = GlSupport::takeError())
         refuse("Binding the new %s failed with %s.", kindOf(target), GlSupport::errorName(error));
 
-    bool canGenerate = GLEW_VERSION_1_4 || GLEW_SGIS_generate_mipmap;
+    if (alphaInRed) {
+        const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+        glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    // A core-profile context has no GL_GENERATE_MIPMAP: finish builds the levels from level 0 instead.
+    bool canGenerate = !core && (GLEW_VERSION_1_4 || GLEW_SGIS_generate_mipmap);
+    generateAfterwards = core && levels == GENERATED_LEVELS;
     if (levels == GENERATED_LEVELS) {
         if (canGenerate)
             glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
@@ -236,6 +255,8 @@ void TextureUpload::upload(GLenum imageTarget, int level, Image* image)
 
 GLuint TextureUpload::finish()
 {
+    if (generateAfterwards)
+        glGenerateMipmap(target);
     if (GLenum error = GlSupport::takeError())
         refuse("Making the %s failed with %s.", kindOf(target), GlSupport::errorName(error));
     return std::exchange(name, 0);

@@ -58,6 +58,12 @@ private:
     GLenum target;
     int levels;
     GLuint name = 0;
+    // Whether the context is of the core profile.
+    bool core = false;
+    // An alpha format kept in the red channel (core profile), swizzled back to alpha.
+    bool alphaInRed = false;
+    // Levels of -2 in a core-profile context: built from level 0 once it is uploaded.
+    bool generateAfterwards = false;
 };
 
 } // namespace tessera::graphics3d

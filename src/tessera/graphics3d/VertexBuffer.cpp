@@ -3,6 +3,7 @@
 #include <tessera/graphics3d/BufferFunctions.h>
 #include <tessera/graphics3d/BufferModes.h>
 #include <tessera/graphics3d/Context.h>
+#include <tessera/graphics3d/GlSupport.h>
 #include <tessera/graphics3d/TypeCode.h>
 
 #include <bit>
@@ -77,6 +78,11 @@ void VertexBuffer::write(unsigned first, const void* source, unsigned n)
 void VertexBuffer::bind(unsigned mask)
 {
     unsigned m = mask & available;
+    Context* context = Context::current();
+    if (context && context->isCoreProfile()) {
+        bindAttributes(m, *context);
+        return;
+    }
     BufferFunctions gl = BufferFunctions::forVertices();
     const unsigned char* base = nullptr;
     if (storage.bufferId != 0) {
@@ -94,6 +100,36 @@ void VertexBuffer::bind(unsigned mask)
     for (unsigned unit = 0; unit < TEXTURE_UNITS; ++unit)
         if (m & bindingOfTextureUnit(unit))
             pointArray(bindingOfTextureUnit(unit), base);
+}
+
+namespace {
+
+bool isIntegerType(unsigned glType)
+{
+    return glType >= GL_BYTE && glType <= GL_UNSIGNED_INT;
+}
+
+} // namespace
+
+void VertexBuffer::bindAttributes(unsigned mask, Context& context)
+{
+    // A core-profile context draws from buffer objects only.
+    if (storage.bufferId == 0)
+        Context::requireFixedPipeline("A vertex buffer in client memory");
+    context.bindVertexArray();
+    BufferFunctions::forVertices().bindBuffer(GL_ARRAY_BUFFER, storage.bufferId);
+    for (unsigned j = 0; j < BINDING_ARRAYS; ++j) {
+        unsigned bit = 1u << j;
+        const ArrayPointer& array = arrays[j];
+        int location = attributeLocationOf(bit);
+        if (!(mask & bit) || location < 0 || array.glType == 0 || array.scalars < 1 || array.scalars > 4)
+            continue;
+        bool normalized = (bit == BINDING_NORMAL || bit == BINDING_COLOUR || bit == BINDING_SECONDARY_COLOUR) &&
+                          isIntegerType(array.glType);
+        GL_CHECK(glVertexAttribPointer(GLuint(location), GLint(array.scalars), array.glType,
+                                       normalized ? GL_TRUE : GL_FALSE, GLsizei(format.stride),
+                                       reinterpret_cast<const void*>(std::uintptr_t(array.offset))));
+    }
 }
 
 void VertexBuffer::pointArray(unsigned bit, const unsigned char* base)

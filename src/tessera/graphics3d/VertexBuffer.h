@@ -7,6 +7,8 @@
 
 namespace tessera::graphics3d {
 
+class Context;
+
 // Interleaved vertices in an OpenGL buffer object or in client memory. Created, locked, written, bound and
 // destroyed on the thread whose OpenGL context is current.
 class VertexBuffer : public Resource {
@@ -34,7 +36,10 @@ public:
     void unlock();
     // Copies n vertices from source to vertex first.
     void write(unsigned first, const void* source, unsigned n);
-    // Points the vertex arrays selected by mask (and fed by this buffer) at it. Enables nothing.
+    // Points the vertex arrays selected by mask (and fed by this buffer) at it. Enables nothing. In a
+    // core-profile context the arrays are generic attributes of the context's vertex array object, at
+    // the locations of attributeLocationOf (Binding.h); a buffer in client memory cannot be drawn from there
+    // and throws UnsupportedFeatureException.
     void bind(unsigned mask);
 
     // The vertex layout.
@@ -59,6 +64,7 @@ public:
 private:
     VertexBuffer(const VertexFormat& format, unsigned vertexCount, unsigned usage);
     void pointArray(unsigned bit, const unsigned char* base);
+    void bindAttributes(unsigned mask, Context& context);
 
     ArrayPointer arrays[BINDING_ARRAYS];
     VertexFormat format;

@@ -5,6 +5,7 @@
 #include <tessera/graphics3d/Binding.h>
 #include <tessera/graphics3d/Bounds.h>
 #include <tessera/graphics3d/BufferModes.h>
+#include <tessera/graphics3d/Context.h>
 #include <tessera/graphics3d/TypeCode.h>
 
 #include <GL/glew.h>
@@ -117,6 +118,8 @@ void VertexMesh::setBuffer(VertexBuffer* buffer, unsigned slot)
 
 void VertexMesh::bindBuffers()
 {
+    if (Context* context = Context::current())
+        context->bindVertexArray();
     for (unsigned i = 0; i < bufferCount; ++i)
         if (buffers[i])
             buffers[i]->bind(~0u);

@@ -7,6 +7,11 @@ namespace tessera::graphics3d {
 
 // A non-indexed mesh of up to 16 vertex streams. The range first .. last - 1 counts vertices here and
 // indices in an IndexMesh; first = last means the whole mesh.
+//
+// In a core-profile context meshes draw with a GLSL program (a ProgrammableShader in the appearance) from
+// buffer objects: the buffers feed the generic attributes of the render context's vertex array object
+// (locations in Binding.h) instead of client arrays. Buffers in client memory, and fixed shaders, throw
+// UnsupportedFeatureException there.
 class VertexMesh : public Mesh {
     TESSERA_CLASS(Mesh, "VertexMesh")
 

@@ -25,6 +25,10 @@ namespace tessera::gui {
 // create, getFormat() tells what GL and the pixel format gave. A request the display cannot meet makes
 // create answer false with getFailure() saying why; the view can then be created again with another one.
 //
+// In a core-profile context the framework's fixed-pipeline classes (fixed shaders, matrix and light
+// stacks, colour materials, the canvas) throw UnsupportedFeatureException; buffers, meshes drawn with
+// GLSL programs, textures and the mode stack work. The guide's table says which class works where.
+//
 // Threads: as View; the OpenGL context is current on the looper thread only. Debug messages arrive there,
 // during the GL call that caused them.
 class OpenGL : public View {
@@ -56,7 +60,9 @@ public:
         std::int32_t samples = 0;       // at least this many samples per pixel (multisampling); 0 for none
         bool sRGB = false;              // an sRGB framebuffer, with GL_FRAMEBUFFER_SRGB enabled
         // Display refreshes a swap waits for; -1 leaves the display's own. After create: the interval
-        // read back, -1 when the display cannot set or tell it.
+        // read back (GLX_SWAP_INTERVAL_EXT, wglGetSwapIntervalEXT), -1 when the display cannot set or tell
+        // it. EGL has no query: there it is the interval asked for, clamped to the config's range as EGL
+        // clamps it (the surface's initial interval when none was asked).
         std::int32_t swapInterval = -1;
         // A view, of this window or another, whose context's objects (textures, buffers, programs) this
         // one shares; it must have its context first, and keep it while this view is created. Not retained.
