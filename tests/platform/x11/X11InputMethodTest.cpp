@@ -111,6 +111,19 @@ protected:
         return found;
     }
 
+    // The server sends back the keys it does not use: that copy is no second press (nor a repeat).
+    void expectOnePressPerKey() const
+    {
+        std::vector<WPARAM> pressed;
+        for (const Logged& entry : imeLog.snapshot()) {
+            if (entry.message == WM_KEYDOWN) {
+                EXPECT_EQ(entry.lParam & KF_REPEAT_BIT, 0) << "key " << entry.wParam;
+                pressed.push_back(entry.wParam);
+            }
+        }
+        EXPECT_EQ(pressed, (std::vector<WPARAM>{VK_SHIFT, VK_SPACE, 'A', VK_OEM_7, 'B'}));
+    }
+
     Watchdog watchdog{120s};
     InputDriver input;
 };
@@ -150,6 +163,7 @@ TEST_F(X11InputMethodTest, ServerPreeditReachesTheWindowAndTheCommitComesOnce)
         EXPECT_EQ(preedits.back().first, "") << "the method clears its pre-edit before it commits";
     }
     EXPECT_EQ(characters(), (std::vector<WPARAM>{0xE1, 'b'})) << "the commit comes once, as characters";
+    expectOnePressPerKey();
     thread.call([window] { return destroyWindow(window); });
 }
 
@@ -167,6 +181,7 @@ TEST_F(X11InputMethodTest, WithoutPreeditInTheWindowTheServerStillCommitsCharact
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(compositionMessages().empty()) << "the server shows its pre-edit itself";
     EXPECT_EQ(characters(), (std::vector<WPARAM>{0xE1, 'b'}));
+    expectOnePressPerKey();
     thread.call([window] { return destroyWindow(window); });
 }
 
