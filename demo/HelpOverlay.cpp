@@ -87,7 +87,7 @@ std::vector<std::string> HelpOverlay::statusLines(const Status& status) const
     const std::string side = std::to_string(FILM_SIDE);
     std::vector<std::string> lines = {
         std::to_string(getFrameRate()) + " frames in the last second",
-        "Film " + side + " \xD7 " + side + " weights, " + std::to_string(STEPS_PER_FRAME) + " steps per frame",
+        "Film " + side + " \u00D7 " + side + " weights, " + std::to_string(STEPS_PER_FRAME) + " steps per frame",
     };
     if (status.paused)
         lines.push_back("Paused");

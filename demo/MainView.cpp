@@ -58,11 +58,13 @@ bool MainView::create()
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    // The bounds are in the window's units, the viewport in the framebuffer's pixels.
     const gui::Rectangle& bounds = getBounds();
-    const int x = static_cast<int>(bounds.x);
-    const int y = static_cast<int>(bounds.y);
-    const int w = static_cast<int>(bounds.width);
-    const int h = static_cast<int>(bounds.height);
+    const float unit = getPixelsPerUnit();
+    const int x = gui::toPixels(bounds.x, unit);
+    const int y = gui::toPixels(bounds.y, unit);
+    const int w = gui::toPixels(bounds.width, unit);
+    const int h = gui::toPixels(bounds.height, unit);
     glViewport(x, frameBuffer->height - y - h, w, h);
 
     gui = new Gui(sceneContext);
@@ -99,7 +101,9 @@ void MainView::render()
             frameLimit ? HelpOverlay::Clock::time_point{} + std::chrono::milliseconds(20) * framesDrawn
                        : HelpOverlay::Clock::now();
         overlay->countFrame(now);
-        overlay->draw(frameBuffer->width, frameBuffer->height, {helpShown, isScenePaused()}, now);
+        // Laid out in the window's units, so that its text is as large to the eye at every scale.
+        overlay->draw(int(float(frameBuffer->width) / getPixelsPerUnit()),
+                      int(float(frameBuffer->height) / getPixelsPerUnit()), {helpShown, isScenePaused()}, now);
     }
     if (capture)
         capture->grab(frameBuffer->width, frameBuffer->height);

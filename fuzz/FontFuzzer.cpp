@@ -1,8 +1,11 @@
 // libFuzzer target: font files through the font factory and the atlas builder. The first byte chooses the
 // pixel size (low six bits, 1 to 64), the wanted encoding (bit 7) and the road (bit 6): with bit 6 the rest
 // is written to the one file of a private folder, which the factory scans and builds a font from as the
-// demo does; without it the bytes go to the atlas builder straight from memory, many times faster.
+// demo does; without it the bytes go to the atlas builder straight from memory, many times faster. Every
+// font that builds then renders glyphs by code point onto its glyph pages, with kerning between them: a
+// few fixed ones and code points taken from the input's own bytes.
 
+#include <tessera/freetype/AtlasFullException.h>
 #include <tessera/freetype/Descriptor.h>
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/FontFactory.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,44 @@ void checkFont(tessera::freetype::Font& font, float pixels)
     atlas.unlock();
 }
 
+// Glyphs by code point lie inside their pages, which stay within their bounds; the pages' bytes are there.
+void checkPages(tessera::freetype::Font& font, const std::uint8_t* data, std::size_t size)
+{
+    const std::int64_t side = font.getPageSide();
+    if (side < 64 || side > 8192 || (side & (side - 1)) != 0)
+        std::abort();
+    std::vector<char32_t> codes = {U'A', U'V', 0x416, 0x436, 0x20AC, 0xFFFD, 0x1F600, 0x10FFFD, 0xD800, 0x110000};
+    for (std::size_t i = 0; i + 2 < size && codes.size() < 64; i += 3)
+        codes.push_back(char32_t(data[i]) | char32_t(data[i + 1]) << 8 | char32_t(data[i + 2] & 0x1F) << 16);
+    std::uint32_t previous = 0;
+    for (char32_t code : codes) {
+        tessera::freetype::Font::PageGlyph glyph;
+        try {
+            glyph = font.getPageGlyph(code);
+        } catch (const tessera::freetype::AtlasFullException&) {
+            continue;
+        }
+        font.getKerning(previous, glyph.index);
+        previous = glyph.index;
+        if (glyph.page < -1 || glyph.page >= font.getPageCount() ||
+            font.getPageCount() > tessera::freetype::Font::MAXIMUM_PAGES)
+            std::abort();
+        if (glyph.page < 0)
+            continue;
+        if (glyph.x < 0 || glyph.y < 0 || glyph.width <= 0 || glyph.height <= 0 || glyph.x + glyph.width > side ||
+            glyph.y + glyph.height > side)
+            std::abort();
+    }
+    for (int page = 0; page < font.getPageCount(); ++page)
+        font.readPage(page, [&](const tessera::graphics::Bitmap& bitmap) {
+            if (bitmap.getWidth() != side || bitmap.getHeight() != side)
+                std::abort();
+            const unsigned char* bytes = const_cast<tessera::graphics::Bitmap&>(bitmap).lock();
+            volatile unsigned sum = bytes[0] + bytes[side * side - 1];
+            (void)sum;
+        });
+}
+
 // The factory's road: scan, match, reopen and build.
 tessera::freetype::Font* buildThroughTheFactory(const std::uint8_t* data, std::size_t size,
                                                 const tessera::freetype::Descriptor& descriptor)
@@ -111,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (font) {
             checkFont(*font, pixels);
+            checkPages(*font, data + 1, size - 1);
             font->release();
         }
     } catch (const tessera::freetype::FreetypeException&) {

@@ -24,6 +24,8 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
+// The desktop's monitors changed (added, removed, moved, another mode): sent to every top-level window.
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -43,6 +45,11 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
+// The top-level window's scale changed (it went to a monitor of another scale, or the desktop's setting
+// changed): the low word of wParam is the new dots per inch (96 for a scale of 1), lParam points to the
+// RECT the system suggests for the window at that scale (its outer rectangle in screen coordinates), valid
+// while the message is handled.
+constexpr UINT WM_DPICHANGED = 0x02E0;
 constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 constexpr UINT WM_PALETTECHANGED = 0x0311;
 constexpr UINT WM_USER = 0x0400;

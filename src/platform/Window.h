@@ -243,6 +243,24 @@ HMONITOR monitorFromWindow(HWND window, DWORD flags);
 // with setFullScreen(window, FALSE). Owner thread.
 BOOL setFullScreenOn(HWND window, HMONITOR monitor);
 
+// Dots per inch: a scale of 1 is USER_DEFAULT_SCREEN_DPI; 192 is a scale of 2.
+constexpr UINT USER_DEFAULT_SCREEN_DPI = 96;
+
+// The monitor's refresh rate in hertz; 0 when the display does not tell it. Any thread.
+double getMonitorRefreshRate(HMONITOR monitor);
+// The monitor's dots per inch as the desktop scales windows on it. X11: Xft.dpi of the resource database
+// when it is set; else the dpi of the monitor's physical size, rounded to a multiple of 48 (a half step of
+// scale) and never below 96, when that size is sane; else 96. Win32: the effective dpi of the monitor.
+// Headless and Wayland: 96 (the compositor's output scale is not taken yet). Any thread.
+UINT getDpiForMonitor(HMONITOR monitor);
+// The dots per inch of the monitor the window is on, which its contents are to be drawn at; on X11 and
+// Win32 the window receives WM_DPICHANGED when it changes. 0 for a stale handle. Owner thread.
+UINT getDpiForWindow(HWND window);
+// The dots per inch of the primary monitor, which a new window starts on.
+UINT getDpiForSystem();
+// adjustWindowRectEx for a window shown at the dpi.
+BOOL adjustWindowRectExForDpi(RECT* rectangle, DWORD style, BOOL menu, DWORD exStyle, UINT dpi);
+
 // Shows the top-level window (of a child window: its top-level ancestor) over the whole screen, or as it was
 // before. A desktop window manager does it when there is one; without one the window is moved and sized
 // over the screen itself, and back. Owner thread.

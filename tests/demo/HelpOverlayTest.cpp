@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/Utf8.h>
+
 #include <chrono>
 
 namespace tessera::demo::test {
@@ -42,6 +44,20 @@ TEST(HelpOverlayFrameRate, SlowsDownAndSpeedsUpAgain)
     for (int i = 0; i < 99; ++i)
         overlay.countFrame(when += milliseconds(10));
     EXPECT_EQ(overlay.getFrameRate(), 100);
+}
+
+// The canvas draws UTF-8: every line of the help is UTF-8 throughout, so none shows a replacement glyph.
+TEST(HelpOverlayText, EveryLineIsUtf8)
+{
+    HelpOverlay overlay{String()};
+    std::vector<std::string> lines = overlay.statusLines(HelpOverlay::Status{});
+    for (const auto& [key, what] : HelpOverlay::keyLines()) {
+        lines.push_back(key);
+        lines.push_back(what);
+    }
+    for (const std::string& line : lines)
+        EXPECT_TRUE(platform::isUtf8(line)) << line;
+    EXPECT_NE(lines[1].find("50 \u00D7 50"), std::string::npos) << lines[1];
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -306,7 +310,79 @@ TEST_F(ExamplesTest, ClothComesToRestBelowItsPins)
     EXPECT_LT(y, -1.0f);
 }
 
-TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
+// The pixels of the text example's line, yellow (1, 0.9, 0.3) over its background: a glyph's coverage above
+// three quarters.
+bool lineColour(const std::uint8_t* p)
+{
+    return p[0] > 200 && p[1] > 180 && p[2] < 120;
+}
+
+// How many pixels of the word the installed DejaVu Sans puts above that coverage at 40 pixels: what the line
+// must show of it, whichever version of the font is installed.
+int inkOfWord(const std::u32string& word)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    int ink = -1;
+    if (FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) == 0) {
+        ink = 0;
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        FT_Set_Pixel_Sizes(face, 40, 40);
+        for (char32_t code : word) {
+            if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (unsigned y = 0; y < bitmap.rows; ++y)
+                for (unsigned x = 0; x < bitmap.width; ++x)
+                    ink += bitmap.buffer[int(y) * bitmap.pitch + int(x)] * 255 / 256 >= 194;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ink;
+}
+
+// The line's words as the screen shows them: runs of columns with line-coloured pixels, apart by more than
+// the gaps inside a word; the pixels of each.
+std::vector<int> wordsOfLine(const e2e::Screenshot& shot, int bottom)
+{
+    std::vector<int> words;
+    int gap = 1000;
+    for (int x = 0; x < shot.width; ++x) {
+        int column = 0;
+        for (int y = 0; y < bottom; ++y)
+            column += lineColour(shot.at(x, y));
+        if (column == 0) {
+            ++gap;
+            continue;
+        }
+        if (gap >= 8)
+            words.push_back(0);
+        words.back() += column;
+        gap = 0;
+    }
+    return words;
+}
+
+bool run(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+std::string lastLine(const std::string& text)
+{
+    std::size_t end = text.size();
+    if (end > 0 && text[end - 1] == '\n')
+        --end;
+    std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+// The example's line in Latin, Cyrillic and a symbol, each word as the installed font draws it (not the
+// replacement glyph); then its field, which has the keys from the start: typing, Backspace, Ctrl+C of the
+// whole field read back by xclip, Ctrl+V of the text the framework set and of text xclip set.
+TEST_F(ExamplesTest, TextDrawsThreeScriptsAndItsFieldTakesTypingAndTheClipboard)
 {
     Example missing("text", {"/nonexistent"});
     EXPECT_EQ(missing.waitForExit(), 1);
@@ -317,22 +393,76 @@ TEST_F(ExamplesTest, TextDrawsTheLineFromTheGlyphAtlas)
     std::optional<e2e::WindowId> window = display->waitForWindow("Tessera text", 10s);
     ASSERT_TRUE(window);
     EXPECT_EQ(text.output().rfind("font DejaVu Sans Book, atlas ", 0), 0u) << text.output();
-    // Yellow glyph pixels on the left, where the line is; the right end stays background.
-    auto yellow = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 180 && p[2] < 120; };
+    const std::vector<std::u32string> expected = {U"Tessera", U"\u2014", U"\u0416\u0436", U"\u20AC"};
     e2e::Screenshot shot;
-    int glyphPixels = 0;
+    std::vector<int> words;
     ASSERT_TRUE(waitFor([&] {
         shot = display->capture(*window);
-        glyphPixels = 0;
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x)
-                glyphPixels += yellow(shot.at(x, y)) ? 1 : 0;
-        return glyphPixels > 800;
-    })) << glyphPixels;
+        words = wordsOfLine(shot, 90);
+        return words.size() == expected.size();
+    })) << words.size()
+        << " words";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int ink = inkOfWord(expected[i]);
+        std::printf("word %zu: %d pixels on the screen, %d in the font\n", i, words[i], ink);
+        ASSERT_GT(ink, 20) << "word " << i;
+        EXPECT_NEAR(words[i], ink, ink / 20 + 2) << "word " << i << ": its glyphs, not others";
+    }
+    std::printf("the replacement glyph twice: %d pixels\n", inkOfWord(U"\U0010FFFD\U0010FFFD"));
+    EXPECT_GT(inkOfWord(U"\u0416\u0436"), inkOfWord(U"\U0010FFFD\U0010FFFD") * 11 / 10)
+        << "the replacement glyph would not pass for the Cyrillic word";
     for (int y = 0; y < shot.height; y += 4)
         EXPECT_TRUE(near(shot.at(470, y), 25, 25, 76)) << y;
+
+    const std::string id = std::to_string(*window);
+    auto fieldIs = [&](const std::string& expectedText) {
+        return waitFor([&] { return lastLine(text.output()) == "field: " + expectedText; });
+    };
+    ASSERT_TRUE(run("xdotool windowfocus " + id + " type --delay 40 -- 'a\u00E9\u20AC\u0436'"));
+    ASSERT_TRUE(fieldIs("a\u00E9\u20AC\u0436")) << text.output();
+    // White text inside the field's box.
+    ASSERT_TRUE(waitFor([&] {
+        e2e::Screenshot field = display->capture(*window);
+        int white = 0;
+        for (int y = 104; y < 136; ++y)
+            for (int x = 24; x < 120; ++x)
+                white += near(field.at(x, y), 255, 255, 255, 40);
+        return white > 60;
+    }));
+
+    display->key(*window, "BackSpace");
+    ASSERT_TRUE(fieldIs("a\u00E9\u20AC")) << text.output();
+
+    ASSERT_TRUE(run("xdotool windowfocus " + id + " key ctrl+c"));
+    std::string copied;
+    ASSERT_TRUE(waitFor([&] {
+        copied.clear();
+        FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r");
+        char buffer[256];
+        for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            copied.append(buffer, n);
+        if (pipe)
+            pclose(pipe);
+        return copied == "a\u00E9\u20AC";
+    })) << copied;
+
+    ASSERT_TRUE(run("xdotool windowfocus " + id + " key ctrl+v"));
+    ASSERT_TRUE(fieldIs("a\u00E9\u20AC"
+                        "a\u00E9\u20AC"))
+        << "the text the framework set\n"
+        << text.output();
+
+    ASSERT_TRUE(run("printf '\u0416x' | xclip -i -selection clipboard >/dev/null 2>&1"));
+    ASSERT_TRUE(run("xdotool windowfocus " + id + " key ctrl+v"));
+    ASSERT_TRUE(fieldIs("a\u00E9\u20AC"
+                        "a\u00E9\u20AC"
+                        "\u0416x"))
+        << "the text xclip set\n"
+        << text.output();
+
     display->sendDeleteWindow(*window);
     EXPECT_EQ(text.waitForExit(), 0);
+    EXPECT_EQ(text.errors(), "");
 }
 
 // A drag leaves a stroke along its path, c clears the picture, Esc ends the program.

@@ -1,25 +1,36 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
 
 // A minimal TrueType font made in memory: glyph 0 is empty and the letter 'A' maps to glyph 1, a triangle
 // of the given size in font units. With few units per em and a large triangle, a file of a few hundred
-// bytes claims glyphs thousands of pixels wide, as a hostile font does.
+// bytes claims glyphs thousands of pixels wide, as a hostile font does. Optionally `extra` more glyphs,
+// triangles of extraWidth x extraHeight, for the code points from EXTRA_FIRST on.
 class TinyFont {
 public:
-    static std::string make(int unitsPerEm, int width, int height)
+    static constexpr int EXTRA_FIRST = 0x1000;
+
+    static std::string make(int unitsPerEm, int width, int height, int extra = 0, int extraWidth = 0,
+                            int extraHeight = 0)
     {
         std::map<std::string, std::string> tables;
-        tables["head"] = head(unitsPerEm, width, height);
+        tables["head"] = head(unitsPerEm, std::max(width, extraWidth), std::max(height, extraHeight));
         tables["hhea"] = hhea(width);
-        tables["maxp"] = maxp();
+        tables["maxp"] = maxp(2 + extra);
         tables["hmtx"] = u16(width) + u16(0) + u16(width) + u16(0);
-        tables["cmap"] = cmap();
-        const std::string glyph = triangle(width, height);
-        tables["glyf"] = glyph;
-        tables["loca"] = u32(0) + u32(0) + u32(std::uint32_t(glyph.size()));
+        tables["cmap"] = cmap(extra);
+        std::string glyphs = triangle(width, height);
+        std::string loca = u32(0) + u32(0) + u32(std::uint32_t(glyphs.size()));
+        const std::string other = extra ? triangle(extraWidth, extraHeight) : std::string();
+        for (int i = 0; i < extra; ++i) {
+            glyphs += other;
+            loca += u32(std::uint32_t(glyphs.size()));
+        }
+        tables["glyf"] = glyphs;
+        tables["loca"] = loca;
         tables["post"] = u32(0x00030000) + std::string(28, '\0');
         return assemble(tables);
     }
@@ -42,17 +53,25 @@ private:
         t += u16(0) + u16(0) + u16(width) + u16(1) + u16(0) + u16(0) + std::string(8, '\0');
         return t + u16(0) + u16(2);
     }
-    static std::string maxp()
+    static std::string maxp(int glyphs)
     {
-        std::string t = u32(0x00010000) + u16(2) + u16(8) + u16(2) + u16(0) + u16(0) + u16(2);
+        std::string t = u32(0x00010000) + u16(glyphs) + u16(8) + u16(2) + u16(0) + u16(0) + u16(2);
         return t + std::string(16, '\0');
     }
-    // Format 4: 'A' to glyph 1, then the closing segment.
-    static std::string cmap()
+    // Format 4: 'A' to glyph 1, the extra code points to glyphs 2 on, then the closing segment.
+    static std::string cmap(int extra)
     {
-        std::string sub = u16('A') + u16(0xFFFF) + u16(0) + u16('A') + u16(0xFFFF);
-        sub += u16((1 - 'A') & 0xFFFF) + u16(1) + u16(0) + u16(0);
-        std::string format4 = u16(4) + u16(14 + int(sub.size())) + u16(0) + u16(4) + u16(4) + u16(1) + u16(0) + sub;
+        std::string sub;
+        if (extra)
+            sub = u16('A') + u16(EXTRA_FIRST + extra - 1) + u16(0xFFFF) + u16(0) + u16('A') + u16(EXTRA_FIRST) +
+                  u16(0xFFFF) + u16((1 - 'A') & 0xFFFF) + u16((2 - EXTRA_FIRST) & 0xFFFF) + u16(1) + u16(0) + u16(0) +
+                  u16(0);
+        else
+            sub = u16('A') + u16(0xFFFF) + u16(0) + u16('A') + u16(0xFFFF) + u16((1 - 'A') & 0xFFFF) + u16(1) + u16(0) +
+                  u16(0);
+        const int segments = extra ? 3 : 2;
+        std::string format4 = u16(4) + u16(14 + int(sub.size())) + u16(0) + u16(2 * segments) + u16(4) + u16(1) +
+                              u16(2 * segments - 4) + sub;
         return u16(0) + u16(1) + u16(3) + u16(1) + u32(12) + format4;
     }
     // One contour of three on-curve points, coordinates as 16-bit deltas.

@@ -235,3 +235,77 @@ TEST_F(CanvasTest, EndRestoresWhatTheViewSet)
     EXPECT_EQ(current[0], 0.0f);
     context->setCulling(0);
 }
+
+namespace {
+
+// Lit pixels (red above half) in the frame.
+int litPixels(const Frame& frame)
+{
+    int lit = 0;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x)
+            lit += frame.at(x, y)[0] > 128;
+    return lit;
+}
+
+} // namespace
+
+// Text is UTF-8: Cyrillic and a symbol come from the font's glyph pages, measured with the face's kerning;
+// a malformed byte measures as U+FFFD, as the strings' decoder takes it.
+TEST_F(CanvasTest, Utf8TextIsMeasuredByCodePointWithKerning)
+{
+    Pointer<tessera::freetype::Font> font = dejaVu(16);
+    auto advance = [&](char32_t code) { return font->getPageGlyph(code).advanceX; };
+    auto kerning = [&](char32_t a, char32_t b) {
+        return font->getKerning(font->getPageGlyph(a).index, font->getPageGlyph(b).index);
+    };
+    EXPECT_FLOAT_EQ(Canvas::textWidth(*font, "\xD0\x96\xE2\x82\xAC"), advance(U'\u0416') + advance(U'\u20AC'));
+    ASSERT_LT(kerning(U'A', U'V'), 0.0f);
+    EXPECT_FLOAT_EQ(Canvas::textWidth(*font, "AV"), advance(U'A') + advance(U'V') + kerning(U'A', U'V'));
+    EXPECT_LT(Canvas::textWidth(*font, "AV"), Canvas::textWidth(*font, "A") + Canvas::textWidth(*font, "V"));
+    EXPECT_FLOAT_EQ(Canvas::textWidth(*font, std::string("A\xFF")), Canvas::textWidth(*font, "A\xEF\xBF\xBD"));
+    EXPECT_FLOAT_EQ(Canvas::textWidth(*font, String("A\xC3")), Canvas::textWidth(*font, "A\xEF\xBF\xBD"));
+    EXPECT_EQ(Canvas::textWidth(*font, ""), 0.0f);
+    EXPECT_EQ(Canvas::textWidth(*font, static_cast<const char*>(nullptr)), 0.0f);
+}
+
+// Glyphs added to a page after it was uploaded reach the screen: the page goes up again when it changed.
+// A code point the face lacks draws the replacement glyph, not nothing.
+TEST_F(CanvasTest, NewGlyphsOnAnUploadedPageAndTheReplacementGlyphAreDrawn)
+{
+    Pointer<tessera::freetype::Font> font = dejaVu(16);
+    Pointer<Canvas> canvas = Pointer<Canvas>::adopt(new Canvas());
+    struct Case {
+        const char* text;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"\xD0\x96", "the first glyph of a page"},
+        {"\xD0\xA9", "a glyph added to the page after its upload"},
+        {"\xE2\x82\xAC\xD0\x96", "one more, beside the first"},
+        {"\xF4\x8F\xBF\xBD", "U+10FFFD, which the face lacks"},
+        {"\xF0\x9F\x98\x80", "a face glyph of the upper planes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearToBlack();
+        ASSERT_TRUE(canvas->begin(WIDTH, HEIGHT));
+        const float width = canvas->text(font, c.text, 4, 4, RED);
+        canvas->end();
+        EXPECT_GT(width, 4.0f);
+        Frame frame;
+        EXPECT_GT(litPixels(frame), 12);
+        std::array<int, 4> box = frame.litBox();
+        EXPECT_GE(box[0], 3);
+        EXPECT_LE(box[2], 4 + int(width) + 1);
+    }
+    EXPECT_EQ(font->getPageCount(), 1);
+
+    // Freed with the other resources, the pages go up again at the next draw.
+    canvas->freeResources();
+    clearToBlack();
+    ASSERT_TRUE(canvas->begin(WIDTH, HEIGHT));
+    canvas->text(font, String("\xD0\xA9"), 4, 4, RED);
+    canvas->end();
+    EXPECT_GT(litPixels(Frame()), 12);
+}

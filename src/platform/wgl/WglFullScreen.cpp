@@ -1,6 +1,7 @@
 #include "WglWindowState.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 namespace tessera::platform {
@@ -116,5 +117,105 @@ BOOL changeFullScreen(HWND window, BOOL fullScreen, ::HMONITOR chosen)
 }
 
 } // namespace
+
+} // namespace tessera::platform
+
+// Scale: the process is aware of each monitor's dpi (per-monitor v2), set as the first window class is
+// registered, so that the system never stretches its windows. The calls are looked up, as older systems
+// lack them; without them every window is at the system's dpi.
+namespace tessera::platform {
+
+namespace {
+
+template <typename Function>
+Function userCall(const char* name)
+{
+    static ::HMODULE user = ::GetModuleHandleW(L"user32.dll");
+    return user ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user, name))) : nullptr;
+}
+
+UINT deviceDpi()
+{
+    ::HDC screen = ::GetDC(nullptr);
+    int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? UINT(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+} // namespace
+
+namespace wgl {
+
+void becomeDpiAware()
+{
+    static std::once_flag done;
+    std::call_once(done, [] {
+        using SetContext = ::BOOL(WINAPI*)(::HANDLE);
+        // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, else _PER_MONITOR_AWARE.
+        if (auto set = userCall<SetContext>("SetProcessDpiAwarenessContext")) {
+            if (!set(reinterpret_cast<::HANDLE>(::INT_PTR(-4))))
+                set(reinterpret_cast<::HANDLE>(::INT_PTR(-3)));
+        } else if (auto aware = userCall<::BOOL(WINAPI*)()>("SetProcessDPIAware")) {
+            aware();
+        }
+    });
+}
+
+} // namespace wgl
+
+double getMonitorRefreshRate(HMONITOR monitor)
+{
+    ::MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(nativeMonitor(monitor), &info))
+        return 0.0;
+    ::DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!::EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
+        return 0.0;
+    // 0 and 1 stand for the hardware's default rate.
+    return mode.dmDisplayFrequency > 1 ? double(mode.dmDisplayFrequency) : 0.0;
+}
+
+UINT getDpiForMonitor(HMONITOR monitor)
+{
+    using GetDpi = ::HRESULT(WINAPI*)(::HMONITOR, int, ::UINT*, ::UINT*);
+    static ::HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
+    auto get = shcore ? reinterpret_cast<GetDpi>(reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    ::UINT x = 0;
+    ::UINT y = 0;
+    // MDT_EFFECTIVE_DPI
+    if (get && get(nativeMonitor(monitor), 0, &x, &y) == S_OK && x > 0)
+        return x;
+    return deviceDpi();
+}
+
+UINT getDpiForWindow(HWND window)
+{
+    if (!::IsWindow(native(window)))
+        return 0;
+    if (auto get = userCall<::UINT(WINAPI*)(::HWND)>("GetDpiForWindow"))
+        if (::UINT dpi = get(native(window)))
+            return dpi;
+    return deviceDpi();
+}
+
+UINT getDpiForSystem()
+{
+    if (auto get = userCall<::UINT(WINAPI*)()>("GetDpiForSystem"))
+        if (::UINT dpi = get())
+            return dpi;
+    return deviceDpi();
+}
+
+BOOL adjustWindowRectExForDpi(RECT* rectangle, DWORD style, BOOL menu, DWORD exStyle, UINT dpi)
+{
+    using Adjust = ::BOOL(WINAPI*)(::LPRECT, ::DWORD, ::BOOL, ::DWORD, ::UINT);
+    if (auto adjust = userCall<Adjust>("AdjustWindowRectExForDpi"))
+        return adjust(reinterpret_cast<::RECT*>(rectangle), style, menu, exStyle, dpi);
+    return adjustWindowRectEx(rectangle, style, menu, exStyle);
+}
 
 } // namespace tessera::platform

@@ -181,6 +181,7 @@ ATOM registerClassEx(const WNDCLASSEXA* windowClass)
 {
     if (!windowClass || !windowClass->lpfnWndProc || !windowClass->lpszClassName)
         return 0;
+    wgl::becomeDpiAware();
     std::wstring name = win32::widen(windowClass->lpszClassName);
     WNDCLASSEXW native{};
     native.cbSize = sizeof native;

@@ -25,6 +25,9 @@ struct WindowState {
 // The input method's messages (WM_IME_*) to a window of this back end; see WglComposition.cpp.
 LRESULT compositionMessage(WindowState& state, ::HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Makes the process aware of each monitor's dpi, once, before its first window.
+void becomeDpiAware();
+
 // The state of a window of this back end; null for other windows.
 WindowState* findWindowState(::HWND window);
 

@@ -43,6 +43,10 @@ struct Monitor {
     RECT area{};
     RECT work{};
     bool primary = false;
+    // Hertz, 0 when the display does not tell.
+    double refreshRate = 0.0;
+    // The dots per inch windows on it are drawn at (see getDpiForMonitor).
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
 };
 
 struct DisplayEntries {

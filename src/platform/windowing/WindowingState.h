@@ -105,6 +105,11 @@ struct WindowState {
     // The serial of the cursor shown over the window, 0 before the first.
     std::uint64_t shownCursor = 0;
 
+    // The dots per inch of a top-level window's monitor as last told (0 before the first look), and the
+    // rectangle the last WM_DPICHANGED suggested.
+    UINT dpi = 0;
+    RECT dpiSuggestion{};
+
     // The last position and size reported with WM_MOVE and WM_SIZE.
     Geometry reported;
     bool reportedOnce = false;
@@ -192,6 +197,12 @@ void reportGeometry(const WindowPointer& window, GeometryReport how, bool sizeFi
 // The display server moved or sized the window (another client, the user's desktop): the new geometry is
 // kept and reported with posted WM_MOVE and WM_SIZE.
 void surfaceConfigured(const WindowPointer& window, const Geometry& geometry);
+
+// The top-level window's monitor may have another scale now: WM_DPICHANGED is posted when it does.
+void checkScale(const WindowPointer& window);
+// The display's monitors or its scale setting changed: WM_DISPLAYCHANGE goes to every top-level window of
+// the connection, and WM_DPICHANGED to those whose scale changed with it. Owner thread.
+void displayChanged(Connection& connection);
 
 // Asks the window's procedure for its tracking sizes (WM_GETMINMAXINFO) and hands them to the display.
 void updateSizeHints(const WindowPointer& window);

@@ -152,6 +152,7 @@ BOOL positionNow(const WindowPointer& window, int x, int y, int width, int heigh
     if (!to.sameSize(from) && window->redrawsOnSize())
         addInvalidArea(*window, nullptr, true);
     reportGeometry(window, GeometryReport::called, false);
+    checkScale(window);
     return TRUE;
 }
 
@@ -282,6 +283,7 @@ void surfaceConfigured(const WindowPointer& window, const Geometry& geometry)
         window->geometry = geometry;
     }
     reportGeometry(window, GeometryReport::posted, false);
+    checkScale(window);
 }
 
 void updateSizeHints(const WindowPointer& window)
@@ -385,6 +387,7 @@ HWND createWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (window->isTopLevel())
         updateSizeHints(window);
     reportGeometry(window, GeometryReport::called, true);
+    checkScale(window);
     addInvalidArea(*window, nullptr, true);
     if (style & WS_VISIBLE)
         showWindow(handle, SW_SHOW);

@@ -5,6 +5,7 @@
 #include "X11Events.h"
 #include "X11InputMethod.h"
 #include "X11Keyboard.h"
+#include "X11Window.h"
 
 #include <X11/XKBlib.h>
 
@@ -96,6 +97,7 @@ Connection::Connection(Display* display)
     XkbSetDetectableAutoRepeat(display, True, &supported);
     loadKeyMap();
     openInputMethod(*this);
+    watchDisplayChanges(*this);
     DisplayLoss::watch(display, &broken);
 }
 

@@ -5,6 +5,7 @@
 #include "X11Geometry.h"
 #include "X11InputMethod.h"
 #include "X11Keyboard.h"
+#include "X11Window.h"
 
 #include <X11/Xutil.h>
 
@@ -235,6 +236,8 @@ void onMapping(Connection& connection, XMappingEvent& event)
 
 void translateEvent(Connection& connection, XEvent& event, bool takenByInputMethod)
 {
+    if (translateDisplayEvent(connection, event))
+        return;
     switch (event.type) {
     case Expose:
         onExpose(connection, event.xexpose);

@@ -23,5 +23,9 @@ void setIcons(windowing::Connection& connection, WindowState& window, const wind
 void showCursor(windowing::Connection& connection, WindowState& window, const windowing::IconImage& cursor);
 void capturePointer(windowing::Connection& connection, WindowState* window);
 std::vector<windowing::Monitor> monitors(windowing::Connection& connection);
+// Asks the server for the events of monitor and resource-database changes on the connection.
+void watchDisplayChanges(Connection& connection);
+// Handles such an event (telling the windows); false for every other event.
+bool translateDisplayEvent(Connection& connection, XEvent& event);
 
 } // namespace tessera::platform::x11

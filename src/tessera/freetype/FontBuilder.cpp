@@ -1,5 +1,6 @@
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/FontBuilder.h>
+#include <tessera/freetype/FontPages.h>
 #include <tessera/freetype/FreetypeException.h>
 #include <tessera/object/Pointer.h>
 
@@ -35,7 +36,8 @@ std::int64_t effectiveSize(FT_UInt side, FT_UInt other)
 
 } // namespace
 
-FontBuilder::FontBuilder(const Descriptor& descriptor, io::File& file) : descriptor(descriptor), face(file)
+FontBuilder::FontBuilder(const Descriptor& descriptor, io::File& file)
+    : descriptor(descriptor), file(file), ownedFace(std::make_unique<FreetypeFace>(file)), face(*ownedFace)
 {
     if (!face.isOpen())
         throw FreetypeException();
@@ -52,6 +54,11 @@ Font* FontBuilder::build()
     Pointer<Font> font = Pointer<Font>::adopt(new Font(descriptor, atlasWidth, atlasHeight));
     renderCells(*font);
     recordGlyphs(*font);
+    FontPages::Limits limits;
+    limits.maximumWidth = static_cast<std::int32_t>(maximumCellWidth());
+    limits.maximumHeight = static_cast<std::int32_t>(maximumCellHeight());
+    limits.pageSide = FontPages::pageSideFor(cellWidth, cellHeight, limits.maximumWidth, limits.maximumHeight);
+    font->pages = std::make_unique<FontPages>(file, std::move(ownedFace), limits, font->getName());
     font->retain();
     return font.get();
 }
@@ -96,15 +103,26 @@ void FontBuilder::survey()
 
 // Cells are the largest glyph in whole pixels plus one, sixteen to a row. Metrics come from the font file,
 // so a cell far larger than the pixel size asked for, or an atlas beyond a few screens, gives no font.
-bool FontBuilder::sizeAtlas()
+std::int64_t FontBuilder::maximumCellWidth() const
 {
     const FT_UInt askedWidth = pixelSize(descriptor.width);
     const FT_UInt askedHeight = pixelSize(descriptor.height);
+    return MAXIMUM_CELL_SCALE * effectiveSize(askedWidth, askedHeight) + HINTING_SLACK;
+}
+
+std::int64_t FontBuilder::maximumCellHeight() const
+{
+    const FT_UInt askedWidth = pixelSize(descriptor.width);
+    const FT_UInt askedHeight = pixelSize(descriptor.height);
+    return MAXIMUM_CELL_SCALE * effectiveSize(askedHeight, askedWidth) + HINTING_SLACK;
+}
+
+bool FontBuilder::sizeAtlas()
+{
     std::int64_t width = ((static_cast<std::int64_t>(maximumWidth) + 63) >> 6) + 1;
     std::int64_t height = ((static_cast<std::int64_t>(maximumHeight) + 63) >> 6) + 1;
     std::int64_t rows = (cellCount + CELLS_PER_ROW - 1) / CELLS_PER_ROW;
-    if (width > MAXIMUM_CELL_SCALE * effectiveSize(askedWidth, askedHeight) + HINTING_SLACK ||
-        height > MAXIMUM_CELL_SCALE * effectiveSize(askedHeight, askedWidth) + HINTING_SLACK)
+    if (width > maximumCellWidth() || height > maximumCellHeight())
         return false;
     if (CELLS_PER_ROW * width * height * rows > MAXIMUM_ATLAS_BYTES)
         return false;

@@ -7,6 +7,7 @@
 #include <tessera/freetype/FreetypeLibrary.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace tessera::io {
 class File;
@@ -16,8 +17,9 @@ namespace tessera::freetype {
 
 class Font;
 
-// Renders the glyphs of the character codes 0-255 of one face into a font's atlas. Holds the FreeType
-// lock from opening the face to FT_Done_Face, so builds on different threads run one after the other.
+// Renders the glyphs of the character codes 0-255 of one face into a font's atlas, then hands the face
+// (and a reference to the file) to the font for the glyphs of other code points. Holds the FreeType lock
+// from opening the face to the end of the build, so builds on different threads run one after the other.
 class FontBuilder {
 public:
     // Opens the face through the file; throws FreetypeException when FreeType cannot.
@@ -48,13 +50,19 @@ private:
     void setPixelSize();
     void survey();
     bool sizeAtlas();
+    // The largest cell the pixel size allows, glyph metrics being the file's claim.
+    std::int64_t maximumCellWidth() const;
+    std::int64_t maximumCellHeight() const;
     void renderCells(Font& font);
     void copyBitmap(const FT_Bitmap& bitmap, std::int32_t cell, Font& font, Cell& record);
     void recordGlyphs(Font& font) const;
 
     Descriptor descriptor;
+    io::File& file;
     FreetypeLibrary::Lock lock;
-    FreetypeFace face;
+    // Owned until the font takes it over.
+    std::unique_ptr<FreetypeFace> ownedFace;
+    FreetypeFace& face;
 
     Map<int, int> cellOfGlyph;
     Array<Cell> cells;

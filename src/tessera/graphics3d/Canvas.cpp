@@ -8,6 +8,8 @@
 #include <tessera/graphics3d/Texture2D.h>
 #include <tessera/graphics3d/TextureShader.h>
 
+#include <platform/Utf8.h>
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -45,24 +47,35 @@ public:
     }
 };
 
-// The atlas in a texture of power-of-two sides, glyphs at the same texels, so that nothing is resampled.
-Texture2D* uploadAtlas(const graphics::Bitmap& atlas, int& width, int& height)
+// One glyph of a line of text, the pen where it starts.
+struct PlacedGlyph {
+    freetype::Font::PageGlyph glyph;
+    float pen = 0.0f;
+};
+
+// Decodes the UTF-8 text and places its glyphs along the pen, kerning between neighbours; answers the
+// width. Glyphs not yet on a page are rendered here, before anything is drawn.
+float layOut(const freetype::Font& font, std::string_view text, std::vector<PlacedGlyph>* placed)
 {
-    width = int(Texture::powerOfTwo(atlas.getWidth()));
-    height = int(Texture::powerOfTwo(atlas.getHeight()));
-    Pointer<graphics::Bitmap> padded =
-        Pointer<graphics::Bitmap>::adopt(new graphics::Bitmap(graphics::ALPHA8, width, height));
-    unsigned char* to = padded->lock();
-    std::memset(to, 0, padded->getPixelBytes());
-    const unsigned char* from = const_cast<graphics::Bitmap&>(atlas).lock();
-    for (int y = 0; y < atlas.getHeight(); ++y)
-        std::memcpy(to + std::size_t(y) * padded->getRowBytes(), from + std::size_t(y) * atlas.getRowBytes(),
-                    std::size_t(atlas.getWidth()));
-    const_cast<graphics::Bitmap&>(atlas).unlock();
-    padded->unlock();
-    Texture2D* texture = Texture2D::create(padded, 1);
-    texture->setFilters(GL_NEAREST, GL_NEAREST);
-    return texture;
+    float pen = 0.0f;
+    bool first = true;
+    std::uint32_t previous = 0;
+    for (char32_t code : platform::codePointsOfUtf8(text)) {
+        const freetype::Font::PageGlyph glyph = font.getPageGlyph(code);
+        if (!first)
+            pen += font.getKerning(previous, glyph.index);
+        if (placed)
+            placed->push_back({glyph, pen});
+        pen += glyph.advanceX;
+        previous = glyph.index;
+        first = false;
+    }
+    return pen;
+}
+
+std::string_view viewOf(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
 }
 
 } // namespace
@@ -225,29 +238,49 @@ void Canvas::image(Texture2D* texture, float x, float y, float width, float heig
     glEnd();
 }
 
-const Canvas::FontTexture* Canvas::textureOf(freetype::Font* font)
+// The page as a texture, uploaded again when glyphs were added to it since; pages are square powers of two,
+// so glyphs keep their texels.
+Texture2D* Canvas::pageTexture(freetype::Font* font, int page)
 {
-    for (const FontTexture& entry : fonts)
-        if (entry.font.get() == font)
-            return &entry;
-    FontTexture entry;
-    entry.texture = Pointer<Texture2D>::adopt(uploadAtlas(font->getAtlas(), entry.width, entry.height));
-    entry.font = font;
-    fonts.push_back(entry);
-    return &fonts.back();
+    auto entry =
+        std::find_if(fonts.begin(), fonts.end(), [&](const FontTextures& held) { return held.font.get() == font; });
+    if (entry == fonts.end()) {
+        fonts.push_back(FontTextures{});
+        entry = fonts.end() - 1;
+        entry->font = font;
+    }
+    const std::size_t index = std::size_t(page);
+    if (entry->pages.size() <= index) {
+        entry->pages.resize(index + 1);
+        entry->versions.resize(index + 1, 0);
+    }
+    if (entry->pages[index] && entry->versions[index] == font->getPageVersion(page))
+        return entry->pages[index];
+    const int side = font->getPageSide();
+    Pointer<graphics::Bitmap> copy =
+        Pointer<graphics::Bitmap>::adopt(new graphics::Bitmap(graphics::ALPHA8, side, side));
+    // Copied under the font's lock: another thread may be adding glyphs to the page.
+    entry->versions[index] = font->readPage(page, [&](const graphics::Bitmap& pixels) {
+        std::memcpy(copy->lock(), const_cast<graphics::Bitmap&>(pixels).lock(), copy->getPixelBytes());
+    });
+    entry->pages[index] = Pointer<Texture2D>::adopt(Texture2D::create(copy, 1));
+    entry->pages[index]->setFilters(GL_NEAREST, GL_NEAREST);
+    return entry->pages[index];
 }
 
 float Canvas::textWidth(const freetype::Font& font, const String& text)
 {
-    return textWidth(font, text.getText());
+    return layOut(font, std::string_view(text.getText(), text.getLength()), nullptr);
 }
 
 float Canvas::textWidth(const freetype::Font& font, const char* text)
 {
-    float width = 0.0f;
-    for (const char* c = text; c && *c; ++c)
-        width += font.getGlyph(static_cast<std::uint8_t>(*c)).advanceX;
-    return width;
+    return layOut(font, viewOf(text), nullptr);
+}
+
+float Canvas::textWidth(const freetype::Font& font, const std::string& text)
+{
+    return layOut(font, text, nullptr);
 }
 
 float Canvas::ascent(const freetype::Font& font)
@@ -271,15 +304,30 @@ float Canvas::descent(const freetype::Font& font)
 float Canvas::text(freetype::Font* font, const String& text, float x, float y, const Colour& colour,
                    std::uint32_t align)
 {
-    return this->text(font, text.getText(), x, y, colour, align);
+    return drawText(font, std::string_view(text.getText(), text.getLength()), x, y, colour, align);
 }
 
 float Canvas::text(freetype::Font* font, const char* text, float x, float y, const Colour& colour, std::uint32_t align)
 {
-    if (!font || !text)
+    if (!text)
         return 0.0f;
-    const float width = textWidth(*font, text);
-    if (!drawing || !*text)
+    return drawText(font, text, x, y, colour, align);
+}
+
+float Canvas::text(freetype::Font* font, const std::string& text, float x, float y, const Colour& colour,
+                   std::uint32_t align)
+{
+    return drawText(font, text, x, y, colour, align);
+}
+
+float Canvas::drawText(freetype::Font* font, std::string_view text, float x, float y, const Colour& colour,
+                       std::uint32_t align)
+{
+    if (!font)
+        return 0.0f;
+    std::vector<PlacedGlyph> placed;
+    const float width = layOut(*font, text, drawing ? &placed : nullptr);
+    if (!drawing || placed.empty())
         return width;
     if (align & CENTRE)
         x -= width / 2.0f;
@@ -293,21 +341,27 @@ float Canvas::text(freetype::Font* font, const char* text, float x, float y, con
     else if (align & BOTTOM)
         baseline = y - descent(*font);
 
-    const FontTexture* atlas = textureOf(font);
-    const float du = 1.0f / float(atlas->width);
-    const float dv = 1.0f / float(atlas->height);
-    useTexture(atlas->texture, colour);
-    glBegin(GL_QUADS);
-    float pen = x;
-    for (const char* c = text; *c; ++c) {
-        const freetype::Font::Glyph& glyph = font->getGlyph(static_cast<std::uint8_t>(*c));
-        if (glyph.width > 0 && glyph.height > 0) {
-            const float x0 = std::round(pen + glyph.bearingX);
+    // One batch of quads per page the text uses.
+    const float texel = 1.0f / float(font->getPageSide());
+    int pages = 0;
+    for (const PlacedGlyph& each : placed)
+        pages = std::max(pages, each.glyph.page + 1);
+    for (int page = 0; page < pages; ++page) {
+        if (std::none_of(placed.begin(), placed.end(),
+                         [&](const PlacedGlyph& each) { return each.glyph.page == page; }))
+            continue;
+        useTexture(pageTexture(font, page), colour);
+        glBegin(GL_QUADS);
+        for (const PlacedGlyph& each : placed) {
+            const freetype::Font::PageGlyph& glyph = each.glyph;
+            if (glyph.page != page)
+                continue;
+            const float x0 = std::round(x + each.pen + glyph.bearingX);
             const float y0 = std::round(baseline - glyph.bearingY);
             const float x1 = x0 + float(glyph.width);
             const float y1 = y0 + float(glyph.height);
-            const float u0 = float(glyph.x) * du, u1 = float(glyph.x + glyph.width) * du;
-            const float v0 = float(glyph.y) * dv, v1 = float(glyph.y + glyph.height) * dv;
+            const float u0 = float(glyph.x) * texel, u1 = float(glyph.x + glyph.width) * texel;
+            const float v0 = float(glyph.y) * texel, v1 = float(glyph.y + glyph.height) * texel;
             glTexCoord2f(u0, v0);
             glVertex2f(x0, y0);
             glTexCoord2f(u0, v1);
@@ -317,9 +371,8 @@ float Canvas::text(freetype::Font* font, const char* text, float x, float y, con
             glTexCoord2f(u1, v0);
             glVertex2f(x1, y0);
         }
-        pen += glyph.advanceX;
+        glEnd();
     }
-    glEnd();
     return width;
 }
 

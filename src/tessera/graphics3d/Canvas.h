@@ -7,6 +7,8 @@
 #include <tessera/types/String.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessera::freetype {
@@ -27,9 +29,15 @@ class Texture2D;
 //
 // All state goes through the render context's stacks (a mode, two fixed-function shaders, unit 0 of
 // the texture stack), so the caches stay true and a mesh drawn afterwards finds the state it expects;
-// end puts the projection and model-view matrices back as they were. Text comes from a Font in one
-// call: its atlas is uploaded once per font, on first use, and kept (with a reference to the font)
-// until the canvas goes.
+// end puts the projection and model-view matrices back as they were.
+//
+// Text is UTF-8 (a String, std::string or NUL-terminated bytes); a malformed sequence draws U+FFFD, as
+// platform::codePointsOfUtf8 decodes it. Glyphs come from the Font's glyph pages by code point, spaced by
+// the face's kerning; a code point the face lacks draws the face's replacement glyph. Each page a text
+// uses is uploaded as a texture when first drawn and again when glyphs were added to it since, and kept
+// (with a reference to the font) until freeResources or the canvas goes. Measuring and drawing render new
+// glyphs through FreeType, so they throw the font's AtlasFullException when its pages cannot take a
+// glyph; nothing is drawn then.
 //
 // Threads: made, used and destroyed on the thread whose GL context draws (an OpenGL view's window
 // thread, inside render). The GL resources are made at the first begin and freed by freeResources or
@@ -83,19 +91,24 @@ public:
     // The whole texture in the rectangle, its first row at the top, its colours multiplied by the tint.
     void image(Texture2D* texture, float x, float y, float width, float height,
                const Colour& tint = Colour{1.0f, 1.0f, 1.0f, 1.0f});
-    // The text (character codes 0-255, Latin-1) at (x, y) in the font's pixels, aligned by a horizontal
-    // and a vertical value ORed together (LEFT | TOP by default); glyphs sit on whole pixels. Answers the
-    // width of the text: how far the pen moved.
+    // The UTF-8 text at (x, y) in the font's pixels, aligned by a horizontal and a vertical value ORed
+    // together (LEFT | TOP by default); glyphs sit on whole pixels. Answers the width of the text: how far
+    // the pen moved, kerning included.
     float text(freetype::Font* font, const String& text, float x, float y, const Colour& colour,
                std::uint32_t align = LEFT | TOP);
-    // The same for NUL-terminated text, which copies nothing (an overlay drawn every frame).
+    // The same for NUL-terminated UTF-8 text, which copies nothing (an overlay drawn every frame).
     float text(freetype::Font* font, const char* text, float x, float y, const Colour& colour,
                std::uint32_t align = LEFT | TOP);
+    // The same for a UTF-8 std::string.
+    float text(freetype::Font* font, const std::string& text, float x, float y, const Colour& colour,
+               std::uint32_t align = LEFT | TOP);
 
-    // How far the pen moves over the text; needs no GL.
+    // How far the pen moves over the UTF-8 text, kerning included; needs no GL.
     static float textWidth(const freetype::Font& font, const String& text);
-    // How far the pen moves over NUL-terminated text.
+    // How far the pen moves over NUL-terminated UTF-8 text.
     static float textWidth(const freetype::Font& font, const char* text);
+    // How far the pen moves over a UTF-8 std::string.
+    static float textWidth(const freetype::Font& font, const std::string& text);
     // From the baseline up to the top of the capital letters, in pixels.
     static float ascent(const freetype::Font& font);
     // From the baseline down to the lowest descender, in pixels.
@@ -107,15 +120,17 @@ public:
     const Matrix4<float>& getProjection() const { return projection; }
 
 private:
-    struct FontTexture {
+    // A font's glyph pages as textures, each with the page version it shows.
+    struct FontTextures {
         Pointer<freetype::Font> font;
-        Pointer<Texture2D> texture;
-        int width = 0;
-        int height = 0;
+        std::vector<Pointer<Texture2D>> pages;
+        std::vector<std::uint32_t> versions;
     };
 
     void prepare();
-    const FontTexture* textureOf(freetype::Font* font);
+    Texture2D* pageTexture(freetype::Font* font, int page);
+    float drawText(freetype::Font* font, std::string_view text, float x, float y, const Colour& colour,
+                   std::uint32_t align);
     void useFlat(const Colour& colour);
     void useTexture(Texture2D* texture, const Colour& colour);
     static void quad(float x0, float y0, float x1, float y1);
@@ -127,7 +142,7 @@ private:
     Pointer<Mode> mode;
     Pointer<Shader> flat;
     Pointer<Shader> textured;
-    std::vector<FontTexture> fonts;
+    std::vector<FontTextures> fonts;
 };
 
 } // namespace tessera::graphics3d

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <platform/Messages.h>
+// Typed characters are code points and text is UTF-8: platform::appendUtf8 and platform::codePointsOfUtf8
+// turn the one into the other (a malformed sequence gives U+FFFD).
+#include <platform/Utf8.h>
 
 #include <cstdint>
 #include <string>

@@ -20,8 +20,12 @@ BOOL addMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data)
     MONITORINFOEXA info{};
     info.cbSize = sizeof info;
     if (getMonitorInfo(monitor, &info)) {
-        Monitor found{String(info.szDevice), rectangleOf(info.rcMonitor), rectangleOf(info.rcWork),
-                      (info.dwFlags & MONITORINFOF_PRIMARY) != 0};
+        Monitor found{String(info.szDevice),
+                      rectangleOf(info.rcMonitor),
+                      rectangleOf(info.rcWork),
+                      (info.dwFlags & MONITORINFOF_PRIMARY) != 0,
+                      static_cast<float>(getMonitorRefreshRate(monitor)),
+                      static_cast<float>(getDpiForMonitor(monitor)) / static_cast<float>(USER_DEFAULT_SCREEN_DPI)};
         // The primary one first, the others in the system's order.
         if (found.primary)
             monitors.insert(monitors.begin(), found);

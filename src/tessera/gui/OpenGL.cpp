@@ -286,9 +286,16 @@ void OpenGL::setUpPalette(const PIXELFORMATDESCRIPTOR& format)
 // The viewport covers the bounds as the window transform maps them.
 void OpenGL::setViewport()
 {
-    const graphics::Transform<float>& t = windowTransform;
-    glViewport(0, 0, static_cast<GLsizei>(bounds.width * t.m00 + bounds.height * t.m01),
-               static_cast<GLsizei>(bounds.width * t.m10 + bounds.height * t.m11));
+    Size pixels = getPixelSize();
+    glViewport(0, 0, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height));
+}
+
+Size OpenGL::getFramebufferSize() const
+{
+    if (renderContext)
+        return Size{static_cast<float>(renderContext->frameBuffer.width),
+                    static_cast<float>(renderContext->frameBuffer.height)};
+    return getPixelSize();
 }
 
 bool OpenGL::destroy()
@@ -315,9 +322,9 @@ bool OpenGL::resized(const Size&)
 {
     if (!renderContext)
         return true;
-    const graphics::Transform<float>& t = windowTransform;
-    std::int32_t w = static_cast<std::int32_t>(bounds.width * t.m00 + bounds.height * t.m01);
-    std::int32_t h = static_cast<std::int32_t>(bounds.width * t.m10 + bounds.height * t.m11);
+    Size pixels = getPixelSize();
+    std::int32_t w = static_cast<std::int32_t>(pixels.width);
+    std::int32_t h = static_cast<std::int32_t>(pixels.height);
     renderContext->frameBuffer.resize(w, h);
     // Another view's context may be current on this thread.
     if (getCurrentContext() != openGLContext)

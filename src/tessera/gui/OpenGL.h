@@ -25,6 +25,9 @@ namespace tessera::gui {
 // create, getFormat() tells what GL and the pixel format gave. A request the display cannot meet makes
 // create answer false with getFailure() saying why; the view can then be created again with another one.
 //
+// Sizes: the frame and bounds are in the window's units, like every view's; the framebuffer, the viewport
+// set on create and resize and everything GL draws are in pixels (getFramebufferSize), scale times as many.
+//
 // In a core-profile context the framework's fixed-pipeline classes (fixed shaders, matrix and light
 // stacks, colour materials, the canvas) throw UnsupportedFeatureException; buffers, meshes drawn with
 // GLSL programs, textures and the mode stack work. The guide's table says which class works where.
@@ -105,6 +108,9 @@ public:
     // Why the last create failed; empty after a successful one.
     const String& getFailure() const { return failure; }
 
+    // The framebuffer's width and height in pixels: the render context's frame buffer after create, the
+    // view's pixel size before.
+    Size getFramebufferSize() const;
     // The render context of the view's GL context (its state caches), or null before create.
     graphics3d::Context* getRenderContext() const { return renderContext; }
     // The GL context, or null.

@@ -163,9 +163,10 @@ bool View::create()
     float h = t.m10 * bounds.width + t.m11 * bounds.height;
     HWND parent = parentView ? parentView->handleOfView : (window ? window->getHandle() : nullptr);
     registerViewClass(&View::viewProcedure);
-    handleOfView = createWindowEx(0, CLASS_NAME, "view", WS_CHILD | WS_VISIBLE, static_cast<int>(frame.x + x0),
-                                  static_cast<int>(frame.y + y0), static_cast<int>(w), static_cast<int>(h), parent,
-                                  nullptr, getInstance(), this);
+    const float unit = getPixelsPerUnit();
+    handleOfView = createWindowEx(0, CLASS_NAME, "view", WS_CHILD | WS_VISIBLE, toPixels(frame.x + x0, unit),
+                                  toPixels(frame.y + y0, unit), toPixels(w, unit), toPixels(h, unit), parent, nullptr,
+                                  getInstance(), this);
     deviceContext = getDC(handleOfView);
     setMapMode(deviceContext, MM_TEXT);
     setGraphicsMode(deviceContext, GM_ADVANCED);
@@ -287,8 +288,22 @@ void View::updateFrame()
         resized(Size{frame.width, frame.height});
         return;
     }
-    setWindowPos(handleOfView, nullptr, static_cast<int>(frame.x), static_cast<int>(frame.y),
-                 static_cast<int>(frame.width), static_cast<int>(frame.height), SWP_NOZORDER | SWP_NOCOPYBITS);
+    const float unit = getPixelsPerUnit();
+    setWindowPos(handleOfView, nullptr, toPixels(frame.x, unit), toPixels(frame.y, unit), toPixels(frame.width, unit),
+                 toPixels(frame.height, unit), SWP_NOZORDER | SWP_NOCOPYBITS);
+}
+
+float View::getPixelsPerUnit() const
+{
+    return window ? window->getPixelsPerUnit() : 1.0f;
+}
+
+Size View::getPixelSize() const
+{
+    const graphics::Transform<float>& t = windowTransform;
+    const float unit = getPixelsPerUnit();
+    return Size{static_cast<float>(toPixels(bounds.width * t.m00 + bounds.height * t.m01, unit)),
+                static_cast<float>(toPixels(bounds.width * t.m10 + bounds.height * t.m11, unit))};
 }
 
 View* View::fromHandle(HWND window)
@@ -380,7 +395,8 @@ void View::onComposition(HWND handle, UINT message)
 
 LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Point point{pointX(lParam), pointY(lParam)};
+    const float unit = getPixelsPerUnit();
+    Point point{pointX(lParam) / unit, pointY(lParam) / unit};
     switch (message) {
     case WM_MOVE:
         frame.x = point.x;
@@ -388,8 +404,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         resized(Size{frame.width, frame.height});
         return 0;
     case WM_SIZE:
-        frame.width = static_cast<float>(LOWORD(static_cast<std::uintptr_t>(lParam)));
-        frame.height = static_cast<float>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+        frame.width = static_cast<float>(LOWORD(static_cast<std::uintptr_t>(lParam))) / unit;
+        frame.height = static_cast<float>(HIWORD(static_cast<std::uintptr_t>(lParam))) / unit;
         resized(Size{frame.width, frame.height});
         return 0;
     case WM_PAINT:
@@ -463,7 +479,8 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam)
     captureJustEnded = false;
     if (repeated)
         return 0;
-    Point point{pointX(lParam), pointY(lParam)};
+    const float unit = getPixelsPerUnit();
+    Point point{pointX(lParam) / unit, pointY(lParam) / unit};
     std::uint32_t mouse = mouseWord(wParam);
     if (!mouseInside) {
         mouseEntered(point, mouse);

@@ -109,6 +109,10 @@ public:
 
     // The window the view was added to, or null.
     Window* getWindow() const { return window; }
+    // Pixels per unit of its frame and points: its window's (Window::getPixelsPerUnit), 1 without one.
+    float getPixelsPerUnit() const;
+    // The bounds as the window transform maps them, in whole pixels of the child window.
+    Size getPixelSize() const;
     // The parent view, or null for a view placed directly in a window.
     View* getParentView() const { return parentView; }
     // The (child window, device context) pair handed to draw.

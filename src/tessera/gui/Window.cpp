@@ -53,13 +53,23 @@ View* viewParameter(application::Message* message)
     return parameter ? parameter->get<View*>() : nullptr;
 }
 
-RECT outerRectangle(const Rectangle& frame, std::uint32_t style)
+// The frame's position is in screen pixels already; its size is in the window's units.
+RECT outerRectangle(const Rectangle& frame, std::uint32_t style, float unit, float scale)
 {
     int x = static_cast<int>(frame.x);
     int y = static_cast<int>(frame.y);
-    RECT rectangle{x, y, x + static_cast<int>(frame.width), y + static_cast<int>(frame.height)};
-    adjustWindowRectEx(&rectangle, style, FALSE, WS_EX_CLIENTEDGE);
+    RECT rectangle{x, y, x + toPixels(frame.width, unit), y + toPixels(frame.height, unit)};
+    if (scale == 1.0f)
+        adjustWindowRectEx(&rectangle, style, FALSE, WS_EX_CLIENTEDGE);
+    else
+        adjustWindowRectExForDpi(&rectangle, style, FALSE, WS_EX_CLIENTEDGE,
+                                 static_cast<UINT>(std::lround(scale * USER_DEFAULT_SCREEN_DPI)));
     return rectangle;
+}
+
+float scaleOfDpi(UINT dpi)
+{
+    return dpi ? static_cast<float>(dpi) / static_cast<float>(USER_DEFAULT_SCREEN_DPI) : 1.0f;
 }
 
 } // namespace
@@ -162,6 +172,62 @@ void Window::applyIcon()
         return;
     platform::sendMessage(handleOfWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     platform::sendMessage(handleOfWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+bool Window::setScaled(bool inUnits)
+{
+    if (handleOfWindow)
+        return false;
+    scaled = inUnits;
+    return true;
+}
+
+Size Window::getPixelSize() const
+{
+    RECT client{};
+    if (handleOfWindow && getClientRect(handleOfWindow, &client))
+        return Size{static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
+    const float unit = getPixelsPerUnit();
+    return Size{static_cast<float>(toPixels(frame.width, unit)), static_cast<float>(toPixels(frame.height, unit))};
+}
+
+bool Window::scaleChanged(float, const Rectangle&)
+{
+    return true;
+}
+
+bool Window::monitorsChanged()
+{
+    return true;
+}
+
+// The system's rectangle is taken as it is: a size worked out here from the old one would drift by the
+// frame's rounding on every change.
+LRESULT Window::onDpiChanged(WPARAM wParam, LPARAM lParam)
+{
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    float now = scaleOfDpi(LOWORD(wParam));
+    if (!suggested)
+        return 0;
+    Rectangle rectangle{static_cast<float>(suggested->left), static_cast<float>(suggested->top),
+                        static_cast<float>(suggested->right - suggested->left),
+                        static_cast<float>(suggested->bottom - suggested->top)};
+    bool changed = now != scale;
+    // The new scale first: the WM_SIZE that follows reads the pixels in its units.
+    scale = now;
+    if (scaled && changed) {
+        // A full-screen window keeps covering its monitor.
+        if (!fullScreen)
+            setWindowPos(handleOfWindow, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Where the pixels stayed, the size in units changed; the views' child windows take the new pixels.
+        onSize(handleOfWindow);
+        for (View* view : views)
+            view->updateFrame();
+    }
+    if (changed)
+        scaleChanged(scale, rectangle);
+    return 0;
 }
 
 bool Window::handle(application::Message* message)
@@ -435,7 +501,7 @@ void Window::setSize(const Size& size)
         resized(size);
         return;
     }
-    RECT outer = outerRectangle(frame, style);
+    RECT outer = outerRectangle(frame, style, getPixelsPerUnit(), scale);
     setWindowPos(handleOfWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOCOPYBITS);
 }
@@ -478,13 +544,26 @@ bool Window::createWindow()
 {
     registerWindowClass(&Window::windowProcedure);
     style = STYLE;
-    RECT outer = outerRectangle(frame, style);
+    // A new window starts on the primary monitor; one that the system puts elsewhere takes that one's scale.
+    scale = scaleOfDpi(getDpiForSystem());
+    const Size asked{frame.width, frame.height};
+    RECT outer = outerRectangle(frame, style, getPixelsPerUnit(), scale);
     HWND window =
         createWindowEx(WS_EX_CLIENTEDGE, CLASS_NAME, title.getText(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, getInstance(), this);
     if (!window)
         return false;
     handleOfWindow = window;
+    if (float actual = scaleOfDpi(getDpiForWindow(window)); actual != scale) {
+        scale = actual;
+        if (scaled) {
+            frame.width = asked.width;
+            frame.height = asked.height;
+            outer = outerRectangle(frame, style, getPixelsPerUnit(), scale);
+            setWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     deviceContext = getDC(window);
     if (!deviceContext) {
         platform::destroyWindow(window);
@@ -499,8 +578,10 @@ bool Window::createWindow()
     getClientRect(window, &client);
     POINT origin{client.left, client.top};
     clientToScreen(window, &origin);
+    const float unit = getPixelsPerUnit();
     frame = Rectangle{static_cast<float>(origin.x), static_cast<float>(origin.y),
-                      static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)};
+                      static_cast<float>(client.right - client.left) / unit,
+                      static_cast<float>(client.bottom - client.top) / unit};
     context = Context(window, deviceContext);
     applyIcon();
     return true;
@@ -572,6 +653,11 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_PAINT:
         return onPaint(window);
+    case WM_DPICHANGED:
+        return onDpiChanged(wParam, lParam);
+    case WM_DISPLAYCHANGE:
+        monitorsChanged();
+        return 0;
     case WM_CLOSE:
         closeRequested();
         quitIfLastWindowClosed();
@@ -590,7 +676,7 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             focusView->onComposition(window, message);
         return 0;
     case WM_MOUSEMOVE:
-        mouseMoved(Point{pointX(lParam), pointY(lParam)}, mouseWord(wParam));
+        mouseMoved(Point{pointX(lParam) / getPixelsPerUnit(), pointY(lParam) / getPixelsPerUnit()}, mouseWord(wParam));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -598,7 +684,8 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-        mouseButton(Point{pointX(lParam), pointY(lParam)}, buttonCode(message));
+        mouseButton(Point{pointX(lParam) / getPixelsPerUnit(), pointY(lParam) / getPixelsPerUnit()},
+                    buttonCode(message));
         return 0;
     case WM_MOUSEWHEEL:
         return mouseWheel(wheelDistance(wParam), mouseWord(LOWORD(wParam))) ? 1 : 0;
@@ -614,8 +701,9 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT Window::onMinMaxInfo(LPARAM lParam)
 {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    info->ptMinTrackSize = POINT{static_cast<int>(minimumSize.width), static_cast<int>(minimumSize.height)};
-    info->ptMaxTrackSize = POINT{static_cast<int>(maximumSize.width), static_cast<int>(maximumSize.height)};
+    const float unit = getPixelsPerUnit();
+    info->ptMinTrackSize = POINT{toPixels(minimumSize.width, unit), toPixels(minimumSize.height, unit)};
+    info->ptMaxTrackSize = POINT{toPixels(maximumSize.width, unit), toPixels(maximumSize.height, unit)};
     return 0;
 }
 
@@ -635,8 +723,9 @@ LRESULT Window::onSize(HWND window)
 {
     RECT client{};
     getClientRect(window, &client);
-    frame.width = static_cast<float>(client.right - client.left);
-    frame.height = static_cast<float>(client.bottom - client.top);
+    const float unit = getPixelsPerUnit();
+    frame.width = static_cast<float>(client.right - client.left) / unit;
+    frame.height = static_cast<float>(client.bottom - client.top) / unit;
     resized(Size{frame.width, frame.height});
     return 0;
 }

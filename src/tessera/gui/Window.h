@@ -29,6 +29,18 @@ constexpr std::uint32_t WINDOW_LAYOUT_VIEW = 0x70000004;
 // A top-level desktop window. It is a looper: its thread creates the system window, so the window
 // procedure, painting, layout and every input operation of the window and of its views run there.
 //
+// Scale: a window has the content scale of the monitor it is on (getScale: 2 on a display of 192 dots per
+// inch). By default the window is scaled: every size, frame and point handed to or by the window and its
+// views (setSize, getFrame's size, view frames and bounds, mouse points, the tracking sizes) is in units of
+// that scale, and the system window is scale times as many pixels; a window asked for 600 x 500 is 1200 x
+// 1000 pixels at a scale of 2. The framebuffer of an OpenGL view is in pixels (OpenGL::getFramebufferSize),
+// as are the device context and the rectangles of draw, the screen positions (the frame's x and y, the
+// monitors) and getPixelSize. setScaled(false) before open makes every unit a pixel, for programs that
+// size themselves. When the scale changes (the window goes to a monitor of another scale, the desktop's
+// setting changes) the window applies the rectangle the system suggests, keeping its size in units, and
+// calls scaleChanged; an unscaled window keeps its pixels and is only told. At a scale of 1 units and
+// pixels are the same.
+//
 // Threads: open and close are called from another thread (they block until the looper thread has done
 // the work); setTitle and setSize from any thread; everything else runs on the looper thread. The window
 // and its views are not locked. Destroying a window whose thread runs closes it first, but only once the
@@ -74,6 +86,12 @@ public:
     virtual bool mouseButton(const Point& point, std::uint32_t button);
     // The wheel turned (120 a notch); hands it to the focus view, if there is one.
     virtual bool mouseWheel(float distance, std::uint32_t mouse);
+    // The window's scale changed to scale; suggested is the outer rectangle (screen pixels) the system
+    // suggested for it, which a scaled window has already taken. Does nothing by default.
+    virtual bool scaleChanged(float scale, const Rectangle& suggested);
+    // The desktop's monitors changed: one came or went, moved, changed its mode or its scale. Does nothing by
+    // default; getMonitors() has the new list.
+    virtual bool monitorsChanged();
 
     // Starts the looper thread and has it create the window, the views' child windows and show it; true
     // once all of them exist. False when the window could not be made, also when the looper thread ended
@@ -105,6 +123,18 @@ public:
     // it is on), or (false) back at the frame it had before. False when the window is not open or there is
     // no such monitor. Looper thread.
     bool setFullScreen(bool fullScreen, int monitor = -1);
+    // Pixels per unit of the monitor the window is on: 1 at 96 dots per inch. Before open, the primary
+    // monitor's as the window was last opened or constructed (1 then).
+    float getScale() const { return scale; }
+    // Pixels per unit of the window's sizes and points: the scale, or 1 when the window is not scaled.
+    float getPixelsPerUnit() const { return scaled ? scale : 1.0f; }
+    // Whether sizes and points are in units of the scale (true, the default) or in pixels. Before open
+    // only: false, changing nothing, while the window exists.
+    bool setScaled(bool inUnits);
+    // Whether sizes and points are in units of the scale (setScaled).
+    bool isScaled() const { return scaled; }
+    // The client area's size in pixels.
+    Size getPixelSize() const;
     // Whether setFullScreen showed the window over a monitor.
     bool isFullScreen() const { return fullScreen; }
     // The index in getMonitors() of the monitor that holds most of the window; -1 when it is not open.
@@ -169,6 +199,8 @@ protected:
     platform::HPALETTE palette = nullptr;    // palette displays only
     platform::HICON icon = nullptr;          // owned; made by setIcon
     bool fullScreen = false;                 // shown over a monitor by setFullScreen
+    float scale = 1.0f;                      // pixels per unit of the window's monitor
+    bool scaled = true;                      // sizes and points in units of the scale
 
 private:
     static platform::LRESULT windowProcedure(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
@@ -180,6 +212,7 @@ private:
     platform::LRESULT onMove(platform::HWND window);
     platform::LRESULT onSize(platform::HWND window);
     platform::LRESULT onPaint(platform::HWND window);
+    platform::LRESULT onDpiChanged(platform::WPARAM wParam, platform::LPARAM lParam);
     platform::LRESULT onQueryNewPalette();
     platform::LRESULT onPaletteChanged(platform::HWND window, platform::WPARAM wParam);
 
