@@ -351,11 +351,12 @@ bool View::setCompositionCaret(const Rectangle& caret)
 {
     if (!window || !window->getHandle())
         return false;
-    // The window's client coordinates: the input method's spot is in the top-level window.
+    // The window's client pixels: the input method's spot is in the top-level window.
+    const float unit = getPixelsPerUnit();
     Point first = windowTransform.map(Point{caret.x, caret.y});
     Point last = windowTransform.map(Point{caret.x + caret.width, caret.y + caret.height});
-    RECT area{static_cast<int>(std::min(first.x, last.x)), static_cast<int>(std::min(first.y, last.y)),
-              static_cast<int>(std::max(first.x, last.x)), static_cast<int>(std::max(first.y, last.y))};
+    RECT area{toPixels(std::min(first.x, last.x), unit), toPixels(std::min(first.y, last.y), unit),
+              toPixels(std::max(first.x, last.x), unit), toPixels(std::max(first.y, last.y), unit)};
     return platform::setCompositionCaret(window->getHandle(), area) != FALSE;
 }
 

@@ -165,8 +165,8 @@ public:
     // Whether a composition is under way (between compositionStarted and compositionEnded).
     bool isComposing() const { return composing; }
     // Tells the input method where the caret of the text being typed is: a rectangle in the view's own
-    // coordinates, as tall as the line, so that the method places its pre-edit and candidate windows there.
-    // False where no input method takes it, or while the view's window does not exist. Looper thread.
+    // coordinates (units of a scaled window), as tall as the line, so that the method places its pre-edit and candidate
+    // windows there. False where no input method takes it, or while the view's window does not exist. Looper thread.
     bool setCompositionCaret(const Rectangle& caret);
 
     // The system window class of view child windows.
