@@ -77,7 +77,18 @@ bool Gui::mouseButton(const Point<float>& point, std::uint32_t buttonCode)
             shape = gui::CursorShape::RESIZE_VERTICAL;
         cursorView->setCursor(shape);
     }
+    const bool held = heldButtons & ANY_BUTTON;
+    if (held != (getPointerMode() == gui::PointerMode::LOCKED))
+        setPointerMode(held ? gui::PointerMode::LOCKED : gui::PointerMode::FREE);
     return Root::mouseButton(point, buttonCode);
+}
+
+bool Gui::mouseMovedBy(const Point<float>& distance, std::uint32_t mouseWord)
+{
+    step(-distance.x, distance.y, mouseWord);
+    if (mouseWord & ANY_BUTTON)
+        platform::invalidateRect(getWindow(), nullptr, 1);
+    return true;
 }
 
 bool Gui::mouseWheel(float distance, std::uint32_t)
@@ -99,8 +110,11 @@ void Gui::follow(const Point<float>& point, std::uint32_t mouseWord)
 {
     previousMouse = mouse;
     mouse = point;
-    const float dx = previousMouse.x - mouse.x;
-    const float dy = mouse.y - previousMouse.y;
+    step(previousMouse.x - mouse.x, mouse.y - previousMouse.y, mouseWord);
+}
+
+void Gui::step(float dx, float dy, std::uint32_t mouseWord)
+{
     if (mouseWord & gui::MOUSE_LEFT) {
         angleA = static_cast<float>(angleA + dy * 180 * DEGREES_PER_PIXEL_FACTOR);
         angleB = static_cast<float>(angleB - dx * 180 * DEGREES_PER_PIXEL_FACTOR);

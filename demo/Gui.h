@@ -29,8 +29,12 @@ public:
 
     bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) override;
     // While a button is held the view shows what the drag does: a hand turns, the four arrows move, the
-    // up-and-down arrow zooms; the arrow again once every button is up.
+    // up-and-down arrow zooms; the arrow again once every button is up. The pointer stays locked
+    // meanwhile, where the drag began, so that a drag goes on past the screen's edge; where the display
+    // cannot lock it the drag follows the pointer as before.
     bool mouseButton(const Point<float>& point, std::uint32_t buttonCode) override;
+    // A locked drag's motion: the same turn, move or zoom a pointer's move by that distance gives.
+    bool mouseMovedBy(const Point<float>& distance, std::uint32_t mouseWord) override;
     // The view whose cursor shows the drag (not counted); null: none.
     void setCursorView(gui::View* view) { cursorView = view; }
     // A notch away from the user (120) brings the scene nearer as a right-button drag of 100 pixels
@@ -58,6 +62,8 @@ public:
 
 private:
     void follow(const Point<float>& point, std::uint32_t mouseWord);
+    // Turns, moves or zooms by one step of the pointer (dx to the left, dy downwards, in pixels).
+    void step(float dx, float dy, std::uint32_t mouseWord);
 
     freetype::Font* font = nullptr;
     float panX = 0.0f;

@@ -9,6 +9,10 @@ enum class Fatal {
     DISPLAY_LOST = 1,
     // The connection to the Wayland compositor broke; detail: its socket's name.
     COMPOSITOR_LOST = 2,
+    // Another client killed a window's connection (the server stays) while the GL driver was waiting on it
+    // for a reply, which the driver follows without checking; detail: the display's name. The window is gone
+    // and the driver cannot go on.
+    WINDOW_CONNECTION_KILLED = 3,
 };
 
 // The exit code when nothing else ends the process: that of an exception that ends it (-1).

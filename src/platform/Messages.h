@@ -28,6 +28,11 @@ constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
+// The device's own motion while the window's pointer is locked (setPointerMode, Window.h): wParam the held
+// buttons and modifiers (MK_ bits, as WM_MOUSEMOVE's), lParam the motion's x and y as signed words
+// (GET_X_LPARAM, GET_Y_LPARAM; x grows to the right, y downwards), in the device's units, without the
+// desktop's acceleration. On Windows the back end reads the system's raw input for it.
+constexpr UINT WM_INPUT = 0x00FF;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;

@@ -214,6 +214,25 @@ BOOL releaseCapture();
 // The calling thread's window that has the capture, or null.
 HWND getCapture();
 
+// How a window holds the pointer (setPointerMode). Owner thread.
+// - POINTER_FREE: as the user moves it.
+// - POINTER_CONFINED: the pointer stays inside the window's client area; motion and warps towards the
+//   outside stop at its edge.
+// - POINTER_LOCKED: the pointer stays where it is (moved inside the client area first, if it was outside),
+//   and the window receives the device's own motion as WM_INPUT, beyond the screen's edges too; it takes
+//   the pointer's other messages as a window with the capture does.
+// Both end while the window's top-level window does not have the keyboard focus, and come back with it.
+constexpr UINT POINTER_FREE = 0;
+constexpr UINT POINTER_CONFINED = 1;
+constexpr UINT POINTER_LOCKED = 2;
+
+// Sets the window's pointer mode (another window of the thread with a mode other than free gives it up);
+// FALSE, leaving the pointer free, when the display cannot hold it so (the headless and Wayland back ends,
+// an X server without XInput 2). The window keeps the mode until it is set again or the window goes.
+BOOL setPointerMode(HWND window, UINT mode);
+// The mode set last; POINTER_FREE for a stale handle.
+UINT getPointerMode(HWND window);
+
 // Monitors: the parts of the desktop each screen shows, in desktop coordinates.
 constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -230,6 +231,34 @@ void Display::button(WindowId window, int button, bool down, int x, int y) const
     if (button > 0)
         XTestFakeButtonEvent(display, unsigned(button), down ? True : False, CurrentTime);
     XFlush(display);
+}
+
+void Display::moveBy(int dx, int dy) const
+{
+    while (dx != 0 || dy != 0) {
+        int stepX = std::clamp(dx, -20, 20);
+        int stepY = std::clamp(dy, -20, 20);
+        XTestFakeRelativeMotionEvent(display, stepX, stepY, CurrentTime);
+        XFlush(display);
+        dx -= stepX;
+        dy -= stepY;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+}
+
+std::pair<int, int> Display::pointer() const
+{
+    ::Window root, child;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    return {x, y};
+}
+
+void Display::move(WindowId window, int x, int y) const
+{
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
 }
 
 std::string Display::cursorName() const

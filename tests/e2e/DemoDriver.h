@@ -53,6 +53,13 @@ public:
     // Moves the pointer to a point of the window and presses or releases an XTest button there (button 0:
     // only moves).
     void button(WindowId window, int button, bool down, int x, int y) const;
+    // Moves the pointer by a distance with XTest's relative motion, as a mouse does, in steps of at most
+    // 20 pixels.
+    void moveBy(int dx, int dy) const;
+    // Where the pointer is on the screen.
+    std::pair<int, int> pointer() const;
+    // Moves a top-level window on the screen, as a window manager would.
+    void move(WindowId window, int x, int y) const;
     // The name of the cursor the X server shows now (XFixes), empty for an unnamed one.
     std::string cursorName() const;
     // Gives the window the keyboard focus and presses and releases the key of an X keysym name ("q",

@@ -208,6 +208,47 @@ TEST(DemoTest, OpensShowsTheFilmOverTheSkyAndClosesWithExitCode1)
     EXPECT_FALSE(demo.display.exists(demo.window));
 }
 
+// The drag turns on the mouse's own motion, so the screen's edge does not stop it: a drag towards the edge
+// from just before it turns the scene as far as the same drag in the middle of the screen.
+TEST(DemoTest, ADragTowardsTheScreensEdgeTurnsAsFarAsInTheMiddle)
+{
+    if (e2e::windowsAreHeadless())
+        GTEST_SKIP() << e2e::NEEDS_X;
+    RunningDemo demo;
+    ASSERT_NE(demo.window, 0u) << demo.process.output();
+    auto [screenWidth, screenHeight] = demo.display.screenSize();
+    // The window's right edge on the screen's right edge.
+    const int left = screenWidth - width;
+    demo.display.move(demo.window, left, 100);
+    std::this_thread::sleep_for(1s);
+    // The film stands still, so that only the camera changes the picture.
+    demo.display.key(demo.window, "space");
+    std::this_thread::sleep_for(500ms);
+    e2e::Screenshot start = demo.display.capture(demo.window);
+
+    auto dragRight = [&](int x) {
+        demo.display.button(demo.window, 1, true, x, 250);
+        std::this_thread::sleep_for(100ms);
+        const std::pair<int, int> pressedAt = demo.display.pointer();
+        demo.display.moveBy(400, 0);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(demo.display.pointer(), pressedAt) << "the pointer stays where the drag began";
+        demo.display.button(demo.window, 1, false, x, 250);
+        std::this_thread::sleep_for(500ms);
+        return demo.display.capture(demo.window);
+    };
+    // In the middle of the screen the pointer has 400 pixels to go; 10 pixels before the edge it has not.
+    e2e::Screenshot middle = dragRight(screenWidth / 2 - left);
+    demo.display.key(demo.window, "r");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(start.difference(demo.display.capture(demo.window), 0, 0, width, height), 1.0) << "r did not reset";
+    e2e::Screenshot edge = dragRight(width - 10);
+
+    EXPECT_GT(start.difference(middle, 0, 0, width, height), 10.0) << "the drag in the middle did not turn";
+    EXPECT_LT(middle.difference(edge, 0, 0, width, height), 1.0) << "the drag at the edge turned otherwise";
+    EXPECT_EQ(demo.close(), std::optional<int>(1));
+}
+
 TEST(DemoTest, TheViewFollowsAResize)
 {
     if (e2e::windowsAreHeadless())

@@ -214,6 +214,47 @@ TEST_F(InputTest, ADragStartedInTheViewKeepsReachingItOutsideTheWindow)
         EXPECT_EQ(move.y, 60.0f) << "motion outside after the release";
 }
 
+// A view that locks the pointer while a button is held hears the whole drag as distances: the mouse's own
+// motion, and the pointer's moves queued before the lock took hold; the pointer stays where it was pressed.
+TEST_F(InputTest, ALockedDragReachesMouseMovedByWhileThePointerStays)
+{
+    if (std::string why = input.pointerHoldUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    view->lockOnPress = true;
+    moveTo(150, 150);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved"));
+    recorder.clear();
+    input.button(1, true);
+    ASSERT_TRUE(recorder.waitFor("locked"));
+    ASSERT_EQ(recorder.named("locked").front().width, 1.0f) << "the lock did not hold";
+    const std::pair<int, int> pressedAt = input.pointerPosition();
+    for (int i = 0; i < 30; ++i)
+        input.movePointerBy(20, -10);
+    auto sum = [this] {
+        Point total{0, 0};
+        for (const Event& e : recorder.named("mouseMovedBy"))
+            total = Point{total.x + e.x, total.y + e.y};
+        return total;
+    };
+    for (int i = 0; i < 100 && sum().x < 600.0f; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(sum().x, 600.0f);
+    EXPECT_EQ(sum().y, -300.0f);
+    EXPECT_EQ(input.pointerPosition(), pressedAt);
+    EXPECT_TRUE(recorder.named("mouseMoved").empty()) << "a locked view hears no places";
+    for (const Event& e : recorder.named("mouseMovedBy"))
+        EXPECT_EQ(e.word & MOUSE_LEFT, MOUSE_LEFT);
+    input.button(1, false);
+    ASSERT_TRUE(recorder.waitFor([](const Event& e) { return e.name == "mouseButton" && e.word == MOUSE_LEFT_UP; }));
+
+    // Free again, the view hears places.
+    recorder.clear();
+    moveTo(160, 170);
+    ASSERT_TRUE(recorder.waitFor("mouseMoved"));
+    EXPECT_EQ(recorder.named("mouseMoved").back().x, 60.0f);
+    EXPECT_TRUE(recorder.named("mouseMovedBy").empty());
+}
+
 TEST_F(InputTest, WheelReachesTheViewWithItsDistance)
 {
     moveTo(150, 150);

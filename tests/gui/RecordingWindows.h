@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "GuiTestSupport.h"
 
 #include <tessera/application/Message.h>
@@ -163,6 +165,13 @@ public:
     }
     bool mouseButton(const Point& point, std::uint32_t button) override
     {
+        // With lockOnPress, a press locks the pointer ("locked", width 1 when it held) and a release frees it.
+        if (lockOnPress) {
+            bool pressed = button & (MOUSE_LEFT | MOUSE_MIDDLE | MOUSE_RIGHT);
+            bool held = setPointerMode(pressed ? PointerMode::LOCKED : PointerMode::FREE);
+            if (pressed)
+                recorder.add({"locked", 0, 0, held ? 1.0f : 0.0f});
+        }
         recorder.add({"mouseButton", point.x, point.y, 0, 0, button});
         return true;
     }
@@ -181,8 +190,14 @@ public:
         recorder.add({"mouseWheel", distance, 0, 0, 0, mouse});
         return true;
     }
+    bool mouseMovedBy(const Point& distance, std::uint32_t mouse) override
+    {
+        recorder.add({"mouseMovedBy", distance.x, distance.y, 0, 0, mouse});
+        return true;
+    }
 
     Recorder& recorder;
+    std::atomic<bool> lockOnPress{false};
 };
 
 // An OpenGL view that clears to one colour and records what GL says while it renders.

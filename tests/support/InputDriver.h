@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessera::test {
@@ -26,6 +27,19 @@ public:
     void movePointer(int x, int y);
     // Moves the pointer to a point of the window's client area.
     void movePointer(platform::HWND window, int x, int y);
+    // Moves the pointer by a distance as a mouse does (XTest relative motion; SendInput without
+    // MOUSEEVENTF_ABSOLUTE).
+    void movePointerBy(int dx, int dy);
+    // Puts the pointer at a point of the screen as a program does, with no device motion (XWarpPointer;
+    // SetCursorPos).
+    void warpPointer(int x, int y);
+    // Where the pointer is on the screen now.
+    std::pair<int, int> pointerPosition();
+    // Why the windows here cannot confine or lock the pointer; empty where they can.
+    std::string pointerHoldUnavailable() const;
+    // Why moves to places (movePointer) do not reach a locked window as the way from one place to the
+    // next here; empty where they do.
+    std::string lockedPlacesUnavailable() const;
     // Button 1 is the left, 2 the middle and 3 the right button.
     void button(unsigned button, bool down);
     // Turns the wheel by whole notches: positive away from the user, negative towards.

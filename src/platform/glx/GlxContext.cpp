@@ -63,6 +63,8 @@ std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connectio
     const x11::Connection& connection = x11::x11Of(shared);
     Display* display = connection.display();
     x11::DisplayLoss::Guard guard(display);
+    if (guard.lost())
+        return nullptr;
     if (!hasExtension(display, connection.screen(), "GLX_ARB_create_context") ||
         (request.profile != GlProfile::ANY &&
          !hasExtension(display, connection.screen(), "GLX_ARB_create_context_profile")))
@@ -97,6 +99,8 @@ bool setSwapInterval(windowing::Connection& shared, windowing::WindowState& wind
     const x11::Connection& connection = x11::x11Of(shared);
     Display* display = connection.display();
     x11::DisplayLoss::Guard guard(display);
+    if (guard.lost())
+        return false;
     x11::ErrorTrap trap(display);
     if (hasExtension(display, connection.screen(), "GLX_EXT_swap_control")) {
         if (auto set = entryPoint<PFNGLXSWAPINTERVALEXTPROC>("glXSwapIntervalEXT")) {
@@ -116,6 +120,8 @@ int getSwapInterval(windowing::Connection& shared, windowing::WindowState& windo
     const x11::Connection& connection = x11::x11Of(shared);
     Display* display = connection.display();
     x11::DisplayLoss::Guard guard(display);
+    if (guard.lost())
+        return -1;
     if (hasExtension(display, connection.screen(), "GLX_EXT_swap_control")) {
         x11::ErrorTrap trap(display);
         unsigned value = 0;
@@ -134,6 +140,8 @@ std::unique_ptr<windowing::NativeContext> createContext(windowing::Connection& s
     const x11::Connection& connection = x11::x11Of(shared);
     Display* display = connection.display();
     x11::DisplayLoss::Guard guard(display);
+    if (guard.lost())
+        return nullptr;
     x11::ErrorTrap trap(display);
     GLXContext context = createContextOf(connection, configOf(format));
     if (trap.sync() || !context) {
@@ -150,6 +158,8 @@ bool makeCurrent(windowing::Connection& shared, windowing::NativeContext& contex
 {
     Display* display = x11::x11Of(shared).display();
     x11::DisplayLoss::Guard guard(display);
+    if (guard.lost())
+        return false;
     x11::ErrorTrap trap(display);
     Bool bound = glXMakeCurrent(display, x11::xidOf(window), static_cast<Context&>(context).context);
     return !trap.sync() && bound;

@@ -134,6 +134,7 @@ LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPA
     if (!state)
         return ::DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        wgl::pointerWindowGone(window);
         LRESULT result = state->procedure(portable(window), message, wParam, lParam);
         ::RemovePropW(window, STATE_PROPERTY);
         delete state;
@@ -161,6 +162,17 @@ LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPA
     case WM_GETMINMAXINFO:
         reinterpret_cast<::MINMAXINFO*>(lParam)->ptMinTrackSize = ::POINT{1, 1};
         return state->procedure(portable(window), message, wParam, lParam);
+    case WM_ACTIVATE:
+        wgl::pointerFocusChanged(window, LOWORD(wParam) != WA_INACTIVE);
+        return state->procedure(portable(window), message, wParam, lParam);
+    // The portable procedure hears a locked pointer's motion as a distance; the system then frees the data.
+    case WM_INPUT: {
+        WPARAM keys = 0;
+        LPARAM distance = 0;
+        if (wgl::rawMotion(window, lParam, keys, distance))
+            state->procedure(portable(window), WM_INPUT, keys, distance);
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
     default:
         return state->procedure(portable(window), message, wParam, lParam);
     }

@@ -49,6 +49,12 @@ struct Monitor {
     UINT dpi = USER_DEFAULT_SCREEN_DPI;
 };
 
+// The holdPointer entry of a display that cannot hold the pointer: only letting it go succeeds.
+inline bool holdsNoPointer(Connection&, WindowState&, UINT mode)
+{
+    return mode == POINTER_FREE;
+}
+
 struct DisplayEntries {
     // The calling thread's new connection to the display server, its event descriptor set; null, after
     // a report of why, when there is no display to reach.
@@ -101,6 +107,12 @@ struct DisplayEntries {
     // The monitors as the display has them now, the primary one first; the screen as one monitor when the
     // display tells none.
     std::vector<Monitor> (*monitors)(Connection& connection);
+    // Holds the pointer for the window as a POINTER_ mode of Window.h says; POINTER_FREE lets it go. One
+    // window of a connection at most holds it (the core frees the previous one first), and the core lets
+    // it go while the window's top-level window has lost the focus. A locked window's motion comes back
+    // through input::pointerMovedBy. False, holding nothing, when the display cannot; a back end that
+    // leaves the entry out answers so.
+    bool (*holdPointer)(Connection& connection, WindowState& window, UINT mode) = &holdsNoPointer;
 
     // Input-method composition, for the top-level window; left null by a display without input methods,
     // which then has none (see setCompositionInWindow). Turns the pre-edit shown in the window on or off;

@@ -204,6 +204,7 @@ void focusChanged(Connection& connection, WindowState& window, bool active)
     if (window.active == active)
         return;
     window.active = active;
+    holdPointersAfterFocus(connection, window, active);
     connection.post(window, WM_ACTIVATE, MAKEWPARAM(active ? int(WA_ACTIVE) : int(WA_INACTIVE), 0), 0);
 }
 

@@ -56,6 +56,12 @@ private:
     std::array<int, 256> codes{};
 };
 
+// The focus came into the top-level window or left it: the pointer modes of its windows are held again
+// or let go.
+void holdPointersAfterFocus(Connection& connection, WindowState& topLevel, bool active);
+// The window's display hold on the pointer ends (it is being destroyed); its mode stays as it was set.
+void letPointerGo(Connection& connection, WindowState& window);
+
 // The input events of a back end. Each keeps the connection's live input state and posts the messages
 // the event stands for to the window; `before` is the pointer state before the event. Owner thread.
 namespace input {
@@ -85,8 +91,12 @@ void pointerMoved(Connection& connection, const WindowState& window, const Point
 void pointerEntered(Connection& connection, const WindowState& window, const PointerState& state);
 // Gives the tracked WM_MOUSELEAVE.
 void pointerLeft(Connection& connection, WindowState& window, const PointerState& state);
-// The keyboard focus came into the top-level window or went out of it.
+// The keyboard focus came into the top-level window or went out of it; a held pointer is let go with the
+// focus and held again when it comes back.
 void focusChanged(Connection& connection, WindowState& window, bool active);
+// The device moved while the window holds the pointer locked: WM_INPUT with the motion in whole units;
+// fractions are carried over to the next motion.
+void pointerMovedBy(Connection& connection, WindowState& window, const PointerState& state, double dx, double dy);
 
 } // namespace input
 

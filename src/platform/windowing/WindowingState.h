@@ -104,6 +104,15 @@ struct WindowState {
     HPALETTE palette = nullptr;
     // The serial of the cursor shown over the window, 0 before the first.
     std::uint64_t shownCursor = 0;
+    // The POINTER_ mode set for the window, and whether the display holds the pointer so now (not while
+    // the top-level window has lost the focus).
+    UINT pointerMode = POINTER_FREE;
+    bool pointerHeld = false;
+    // What a locked pointer's motion had below whole units, carried to its next motion.
+    double motionLeftX = 0.0;
+    double motionLeftY = 0.0;
+    // A top-level window's focus went to another window (and has not come back).
+    bool focusLeft = false;
 
     // The dots per inch of a top-level window's monitor as last told (0 before the first look), and the
     // rectangle the last WM_DPICHANGED suggested.

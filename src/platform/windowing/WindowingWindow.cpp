@@ -91,6 +91,7 @@ void destroyTree(Connection& connection, const WindowPointer& window, bool destr
     }
     if (window->contextHook)
         window->contextHook(*window);
+    letPointerGo(connection, *window);
     connection.display().destroySurface(connection, *window, destroyOnServer);
     if (WindowPointer parent = window->parent.lock()) {
         auto& siblings = parent->children;

@@ -32,6 +32,7 @@ const Backend& x11Backend()
             &x11::showCursor,
             &x11::capturePointer,
             &x11::monitors,
+            &x11::holdPointer,
             &x11::setCompositionInWindow,
             &x11::getCompositionText,
             &x11::setCompositionCaret,

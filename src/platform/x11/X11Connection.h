@@ -13,6 +13,30 @@
 
 namespace tessera::platform::x11 {
 
+// How a source device's raw motion reads (XInput 2): a delta, an absolute position on the device's
+// range, or for the server's test device either one; and the last place on the screen its absolute
+// motion named (the pointer's, at first).
+struct RawDevice {
+    enum class Kind { relative, absolute, test } kind = Kind::relative;
+    double minimum[2]{0.0, 0.0};
+    double maximum[2]{0.0, 0.0};
+    double place[2]{0.0, 0.0};
+};
+
+// The connection's pointer grab: the window with the capture, the window that holds the pointer and how,
+// and while it is locked the 1 x 1 window it is confined to, with its place on the screen.
+struct PointerGrab {
+    ::Window captured = 0;
+    ::Window holder = 0;
+    UINT mode = POINTER_FREE;
+    ::Window pin = 0;
+    double x = 0.0;
+    double y = 0.0;
+    std::unordered_map<int, RawDevice> devices;
+    // The XInput extension's major opcode; 0 before it was asked, -1 when the server has no XInput 2.2.
+    int inputOpcode = 0;
+};
+
 // One thread's connection to the X server: the shared core's connection with the X display it reads
 // events from. Other threads use the display only for GL (Xlib's own locking, enabled first, makes that
 // safe).
@@ -55,6 +79,8 @@ public:
     Time takenTime = 0;
     // What this connection's windows offer on the clipboard (see X11Clipboard.h).
     ClipboardState clipboard;
+    // The pointer grab and its raw motion (see X11Pointer.cpp).
+    PointerGrab pointerGrab;
 
 private:
     void carryOnWithoutServer();

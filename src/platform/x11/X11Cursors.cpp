@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// Window icons as _NET_WM_ICON, cursors as the server's cursors of this connection, capture as a grab.
+// Window icons as _NET_WM_ICON, cursors as the server's cursors of this connection.
 namespace tessera::platform::x11 {
 
 namespace {
@@ -132,22 +132,6 @@ void showCursor(windowing::Connection& connection, WindowState& window, const wi
     if (!server)
         return;
     XDefineCursor(x11.display(), xidOf(window), server);
-    XFlush(x11.display());
-}
-
-// An active grab: the events come to the window, in its coordinates, wherever the pointer is. A press's
-// own grab already does that until its release; this one lasts until it is let go (or the window goes).
-void capturePointer(windowing::Connection& connection, WindowState* window)
-{
-    Connection& x11 = x11Of(connection);
-    if (!window) {
-        XUngrabPointer(x11.display(), CurrentTime);
-    } else {
-        constexpr unsigned int events =
-            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-        XGrabPointer(x11.display(), xidOf(*window), False, events, GrabModeAsync, GrabModeAsync, None, None,
-                     CurrentTime);
-    }
     XFlush(x11.display());
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unordered_map>
 
@@ -14,12 +15,18 @@ namespace tessera::platform::x11 {
 namespace {
 
 thread_local Display* guardedDisplay = nullptr;
+// The guarded connection's broken flag, when it is watched.
+thread_local const std::atomic<bool>* guardedBroken = nullptr;
 struct sigaction previousSegvAction {};
 
 // Whether the server has gone from the connection: at its end, the socket reads an end of file (or the
 // reset) without waiting.
 bool isBroken(Display* display)
 {
+    // The peer's hang-up shows even while events it sent before are still unread.
+    pollfd socket{ConnectionNumber(display), POLLIN | POLLRDHUP, 0};
+    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+        return true;
     char byte = 0;
     ssize_t peeked = recv(ConnectionNumber(display), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
@@ -72,8 +79,12 @@ void carryOn(Display*, void*)
 void onSegmentationFault(int signal, siginfo_t* information, void* context)
 {
     int savedErrno = errno;
-    if (Display* display = guardedDisplay; display && isBroken(display))
+    if (Display* display = guardedDisplay; display && isBroken(display)) {
+        // Marked broken with the server still there: only this connection was killed.
+        if (guardedBroken && guardedBroken->load())
+            reportFatal(Fatal::WINDOW_CONNECTION_KILLED, DisplayString(display));
         DisplayLoss::end(display);
+    }
     errno = savedErrno;
     if (previousSegvAction.sa_flags & SA_SIGINFO) {
         previousSegvAction.sa_sigaction(signal, information, context);
@@ -123,14 +134,27 @@ void DisplayLoss::end(Display* display)
     reportFatal(Fatal::DISPLAY_LOST, DisplayString(display));
 }
 
-DisplayLoss::Guard::Guard(Display* display) : outer(guardedDisplay)
+DisplayLoss::Guard::Guard(Display* display) : display(display), outer(guardedDisplay), outerBroken(guardedBroken)
 {
+    Watched& watched = Watched::instance();
+    {
+        std::lock_guard guard(watched.lock);
+        auto found = watched.connections.find(display);
+        broken = found != watched.connections.end() ? found->second : nullptr;
+    }
     guardedDisplay = display;
+    guardedBroken = broken;
 }
 
 DisplayLoss::Guard::~Guard()
 {
     guardedDisplay = outer;
+    guardedBroken = outerBroken;
+}
+
+bool DisplayLoss::Guard::lost() const
+{
+    return (broken && broken->load()) || isBroken(display);
 }
 
 } // namespace tessera::platform::x11

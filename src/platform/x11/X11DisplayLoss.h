@@ -29,7 +29,8 @@ public:
     // connection above all: a server lost at that moment makes it follow a missing reply instead of
     // reporting the broken connection. While a guard lives on a thread, a segmentation fault there with
     // the guarded connection broken is taken for what it is, the display lost; any other goes on to the
-    // handler that was there before.
+    // handler that was there before. A connection that another client killed while the server stays ends
+    // the process as a closed window does (Fatal::WINDOW_CONNECTION_KILLED).
     class Guard {
     public:
         explicit Guard(Display* display);
@@ -37,8 +38,16 @@ public:
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 
+        // Whether the connection has already broken (killed, or the server gone), also before Xlib has
+        // met the break: the driver must not be called on it, since it would wait for replies that will
+        // not come.
+        bool lost() const;
+
     private:
+        Display* display;
         Display* outer;
+        const std::atomic<bool>* outerBroken;
+        const std::atomic<bool>* broken = nullptr;
     };
 };
 

@@ -283,6 +283,9 @@ void translateEvent(Connection& connection, XEvent& event, bool takenByInputMeth
     case MappingNotify:
         onMapping(connection, event.xmapping);
         break;
+    case GenericEvent:
+        translateRawEvent(connection, event.xcookie);
+        break;
     case SelectionRequest:
         onSelectionRequest(connection, event.xselectionrequest);
         break;

@@ -11,4 +11,8 @@ class Connection;
 // nothing itself.
 void translateEvent(Connection& connection, XEvent& event, bool takenByInputMethod = false);
 
+// An XInput event of the connection's pointer lock (X11Pointer.cpp): its raw motion reaches the locked
+// window. False for another extension's event.
+bool translateRawEvent(Connection& connection, XGenericEventCookie& cookie);
+
 } // namespace tessera::platform::x11

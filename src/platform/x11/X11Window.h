@@ -22,6 +22,7 @@ void setIcons(windowing::Connection& connection, WindowState& window, const wind
               const windowing::IconImage* small);
 void showCursor(windowing::Connection& connection, WindowState& window, const windowing::IconImage& cursor);
 void capturePointer(windowing::Connection& connection, WindowState* window);
+bool holdPointer(windowing::Connection& connection, WindowState& window, UINT mode);
 std::vector<windowing::Monitor> monitors(windowing::Connection& connection);
 // Asks the server for the events of monitor and resource-database changes on the connection.
 void watchDisplayChanges(Connection& connection);

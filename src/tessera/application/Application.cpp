@@ -32,6 +32,13 @@ void platformFailed(platform::Fatal what, const char* detail)
         platform::writeFatalText(detail);
         platform::writeFatalText("\".\n");
         break;
+    case platform::Fatal::WINDOW_CONNECTION_KILLED:
+        // The window was destroyed from outside, which ends a program as its close does: code 1, also
+        // Xlib's own code for a killed connection.
+        platform::writeFatalText("The window's connection to the X display \"");
+        platform::writeFatalText(detail);
+        platform::writeFatalText("\" was killed while the GL driver was using it.\n");
+        platform::endProcessNow(1);
     }
     platform::endProcessNow(255);
 }

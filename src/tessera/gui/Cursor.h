@@ -19,4 +19,11 @@ enum class CursorShape {
     IMAGE,  // drawn from an image (View::setCursor with an image)
 };
 
+// How a view holds the pointer (View::setPointerMode, Root::setPointerMode).
+enum class PointerMode {
+    FREE,     // as the user moves it
+    CONFINED, // kept inside the view: motion and warps towards the outside stop at its edge
+    LOCKED,   // kept where it is, shown; the device's motion reaches mouseMovedBy, past the screen's edges too
+};
+
 } // namespace tessera::gui

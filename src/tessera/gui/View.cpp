@@ -181,6 +181,8 @@ bool View::destroy()
     if (!handleOfView || !deviceContext)
         return false;
     invalidationTarget.store(nullptr);
+    // The pointer is let go with the window.
+    pointerHold = PointerHold();
     releaseDC(handleOfView, deviceContext);
     destroyWindow(handleOfView);
     handleOfView = nullptr;
@@ -270,6 +272,16 @@ bool View::mouseLeft()
 bool View::mouseWheel(float, std::uint32_t)
 {
     return false;
+}
+
+bool View::mouseMovedBy(const Point&, std::uint32_t)
+{
+    return true;
+}
+
+bool View::setPointerMode(PointerMode mode)
+{
+    return pointerHold.set(handleOfView, mode);
 }
 
 bool View::updateTransform()
@@ -443,6 +455,9 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         bool pressed = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
         if (pressed && getCapture() != window)
             setCapture(window);
+        Point moved = pointerHold.movedTo(lParam);
+        if (moved.x != 0.0f || moved.y != 0.0f)
+            mouseMovedBy(Point{moved.x / unit, moved.y / unit}, mouseWord(wParam));
         LRESULT result = answer(mouseButton(point, buttonCode(message)));
         if (!pressed && !(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && getCapture() == window) {
             releaseCapture();
@@ -453,6 +468,12 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEWHEEL:
         return mouseWheel(wheelDistance(wParam), mouseWord(LOWORD(wParam))) ? 1 : 0;
+    case WM_INPUT: {
+        if (!pointerHold.isLocked())
+            return 0;
+        Point distance = PointerHold::distanceOf(lParam);
+        return answer(mouseMovedBy(Point{distance.x / unit, distance.y / unit}, mouseWord(wParam)));
+    }
     case WM_MOUSELEAVE:
         mouseInside = false;
         mouseLeft();
@@ -483,6 +504,10 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam)
     const float unit = getPixelsPerUnit();
     Point point{pointX(lParam) / unit, pointY(lParam) / unit};
     std::uint32_t mouse = mouseWord(wParam);
+    Point moved = pointerHold.movedTo(lParam);
+    if (pointerHold.isLocked())
+        return moved.x == 0.0f && moved.y == 0.0f ? 0
+                                                  : answer(mouseMovedBy(Point{moved.x / unit, moved.y / unit}, mouse));
     if (!mouseInside) {
         mouseEntered(point, mouse);
         mouseInside = true;

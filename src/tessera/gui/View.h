@@ -7,6 +7,7 @@
 #include <tessera/gui/Context.h>
 #include <tessera/gui/Cursor.h>
 #include <tessera/gui/Geometry.h>
+#include <tessera/gui/PointerHold.h>
 #include <tessera/types/String.h>
 
 #include <platform/Window.h>
@@ -85,6 +86,12 @@ public:
     virtual bool mouseWheel(float distance, std::uint32_t mouse);
     // Recomputes the window transform from the local transform, the frame and the parent view.
     virtual bool updateTransform();
+    // The pointer moved by a distance while it is locked (setPointerMode): x grows to the right, y
+    // downwards, in the view's units as mouseMoved's points are (the device's motion as the pixels it moves
+    // a pointer, without the desktop's acceleration, over the window's pixels per unit); mouse is the mouse
+    // word. It takes mouseMoved's place until the pointer is free.
+    // Kept after the operations above so that their order stays.
+    virtual bool mouseMovedBy(const Point& distance, std::uint32_t mouse);
 
     // Input-method composition (see setCompositionEnabled). A composition began: pre-edit text follows.
     virtual bool compositionStarted();
@@ -165,9 +172,19 @@ public:
     // Whether a composition is under way (between compositionStarted and compositionEnded).
     bool isComposing() const { return composing; }
     // Tells the input method where the caret of the text being typed is: a rectangle in the view's own
-    // coordinates (units of a scaled window), as tall as the line, so that the method places its pre-edit and candidate
-    // windows there. False where no input method takes it, or while the view's window does not exist. Looper thread.
+    // coordinates (units of a scaled window), as tall as the line, so that the method places its pre-edit
+    // and candidate windows there. False where no input method takes it, or while the view's window does
+    // not exist. Looper thread.
     bool setCompositionCaret(const Rectangle& caret);
+    // Holds the pointer while it is over the view or dragging from it: FREE lets it go, CONFINED keeps
+    // it inside the view, LOCKED keeps it where it is (inside the view), still showing the view's cursor,
+    // and reports the device's motion to mouseMovedBy, even past the screen's edges; it shows where it
+    // was when let go. A hold ends while the window has lost the focus and comes back with it. False,
+    // leaving the pointer free, when the display cannot hold it so (headless windows have no pointer to
+    // hold; Wayland does not offer it yet) or the view has no child window. Looper thread.
+    bool setPointerMode(PointerMode mode);
+    // The mode the pointer is held in.
+    PointerMode getPointerMode() const { return pointerHold.get(); }
 
     // The system window class of view child windows.
     static constexpr const char* CLASS_NAME = "tessera::gui::view::class";
@@ -199,6 +216,7 @@ private:
     // Where the last drag's capture ended, until the next motion.
     platform::LPARAM captureEndedAt = 0;
     bool captureJustEnded = false;
+    PointerHold pointerHold;
 
     bool compositionWanted = false;
     bool composing = false;

@@ -43,6 +43,9 @@ Root::~Root()
     for (View* view : views)
         detachView(*view);
     setThread(nullptr);
+    // The window stays with the view: a pointer the root held is let go.
+    if (pointerHold.get() != gui::PointerMode::FREE)
+        pointerHold.set(window, gui::PointerMode::FREE);
     if (previousProcedure)
         setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProcedure));
 }
@@ -225,6 +228,7 @@ LRESULT Root::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
     case WM_MOUSEWHEEL:
     case WM_MOUSELEAVE:
+    case WM_INPUT:
         return inputEnabled ? mouseMessage(message, wParam, lParam) : passOn(message, wParam, lParam);
     default:
         return passOn(message, wParam, lParam);
@@ -247,6 +251,11 @@ LRESULT Root::keyMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+bool Root::setPointerMode(gui::PointerMode mode)
+{
+    return pointerHold.set(window, mode);
+}
+
 LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -258,6 +267,12 @@ LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         const Point<float> point = pointOf(lParam);
         const std::uint32_t word = gui::mouseWord(wParam);
+        const Point<float> moved = pointerHold.movedTo(lParam);
+        if (pointerHold.isLocked()) {
+            if (moved.x != 0.0f || moved.y != 0.0f)
+                mouseMovedBy(moved, word);
+            return 0;
+        }
         if (!mouseInside) {
             mouseEntered(point, word);
             mouseInside = true;
@@ -273,11 +288,18 @@ LRESULT Root::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
         mouseInside = false;
         mouseLeft();
         return 0;
+    case WM_INPUT:
+        if (pointerHold.isLocked())
+            mouseMovedBy(gui::PointerHold::distanceOf(lParam), gui::mouseWord(wParam));
+        return 0;
     default: {
         // A drag keeps reaching the root outside its window until its last button is up.
         const bool pressed = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
         if (pressed && getCapture() != window)
             setCapture(window);
+        const Point<float> moved = pointerHold.movedTo(lParam);
+        if (moved.x != 0.0f || moved.y != 0.0f)
+            mouseMovedBy(moved, gui::mouseWord(wParam));
         mouseButton(pointOf(lParam), gui::buttonCode(message));
         if (!pressed && !(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && getCapture() == window) {
             releaseCapture();

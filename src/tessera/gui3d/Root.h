@@ -4,6 +4,7 @@
 #include <tessera/application/Messenger.h>
 #include <tessera/container/Chain.h>
 #include <tessera/gui/Geometry.h>
+#include <tessera/gui/PointerHold.h>
 #include <tessera/gui3d/Context.h>
 #include <tessera/gui3d/View.h>
 #include <tessera/math/Rectangle.h>
@@ -69,9 +70,18 @@ public:
     virtual bool mouseEntered(const Point<float>& point, std::uint32_t mouseWord);
     // The pointer left the surface; tells the view it was over.
     virtual bool mouseLeft();
+    // The pointer moved by a distance while it is locked (setPointerMode), in place of mouseMoved: x to
+    // the right, y downwards, in the device's units; false: not used by default.
+    virtual bool mouseMovedBy(const Point<float>& /*distance*/, std::uint32_t /*mouseWord*/) { return false; }
 
     // Input reaches the root only after this call.
     void enableInput();
+
+    // Holds the pointer of the root's window as gui::View::setPointerMode does; false, leaving it free,
+    // when the display cannot. Owner thread.
+    bool setPointerMode(gui::PointerMode mode);
+    // The mode the pointer is held in.
+    gui::PointerMode getPointerMode() const { return pointerHold.get(); }
 
     // Adds a child view (the root's chain and handlers each take a reference); false when the view already
     // belongs to a root or a parent view.
@@ -130,6 +140,7 @@ private:
     // Where the last drag's capture ended, until the next motion.
     platform::LPARAM captureEndedAt = 0;
     bool captureJustEnded = false;
+    gui::PointerHold pointerHold;
 };
 
 } // namespace tessera::gui3d

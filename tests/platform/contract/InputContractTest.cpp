@@ -143,5 +143,163 @@ TEST_F(InputContractTest, MotionGivesClientCoordinatesAndHeldButtons)
     EXPECT_EQ(dragged.wParam, MK_LBUTTON);
 }
 
+// The window's client area on the screen.
+struct ScreenArea {
+    int x, y, width, height;
+};
+
+ScreenArea clientArea(HWND window)
+{
+    POINT origin{0, 0};
+    clientToScreen(window, &origin);
+    RECT client{};
+    getClientRect(window, &client);
+    return ScreenArea{origin.x, origin.y, client.right - client.left, client.bottom - client.top};
+}
+
+// Waits until the pointer is at a place (the display applies a move a little later on some back ends).
+bool pointerSettlesAt(InputDriver& input, std::pair<int, int> place)
+{
+    for (int i = 0; i < 50 && input.pointerPosition() != place; ++i)
+        std::this_thread::sleep_for(20ms);
+    return input.pointerPosition() == place;
+}
+
+// The sum of the WM_INPUT motion the window heard, once it reaches `expected` (or the wait ends).
+std::pair<int, int> motionHeard(MessageLog& log, HWND window, std::pair<int, int> expected)
+{
+    std::pair<int, int> sum{0, 0};
+    auto add = [&] {
+        sum = {0, 0};
+        for (const Logged& e : log.snapshot()) {
+            if (e.message == WM_INPUT && e.window == window) {
+                sum.first += GET_X_LPARAM(e.lParam);
+                sum.second += GET_Y_LPARAM(e.lParam);
+            }
+        }
+        return sum == expected;
+    };
+    for (int i = 0; i < 100 && !add(); ++i)
+        std::this_thread::sleep_for(20ms);
+    return sum;
+}
+
+class PointerModeTest : public InputFixture {
+protected:
+    BOOL setMode(UINT mode)
+    {
+        BOOL set = thread.call([this, mode] { return setPointerMode(window, mode); });
+        // NOTE: Wine lets go of its own X grab a moment after the clip ends.
+        if (mode == POINTER_FREE)
+            std::this_thread::sleep_for(200ms);
+        return set;
+    }
+    UINT mode()
+    {
+        return thread.call([this] { return getPointerMode(window); });
+    }
+};
+
+// Where the display cannot hold the pointer, both modes answer FALSE and leave it free.
+TEST_F(PointerModeTest, WithoutAPointerToHoldBothModesAnswerFalse)
+{
+    if (input.pointerHoldUnavailable().empty())
+        GTEST_SKIP() << "this display holds the pointer";
+    EXPECT_FALSE(setMode(POINTER_CONFINED));
+    EXPECT_FALSE(setMode(POINTER_LOCKED));
+    EXPECT_EQ(mode(), POINTER_FREE);
+    EXPECT_TRUE(setMode(POINTER_FREE));
+}
+
+TEST_F(PointerModeTest, AConfinedPointerStopsAtTheWindowsEdge)
+{
+    if (std::string why = input.pointerHoldUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    Watchdog watchdog(30s);
+    const ScreenArea area = clientArea(window);
+    input.movePointer(window, 200, 150);
+    ASSERT_TRUE(setMode(POINTER_CONFINED));
+    EXPECT_EQ(mode(), POINTER_CONFINED);
+    const std::pair<int, int> corner{area.x + area.width - 1, area.y + area.height - 1};
+    // A program's warp and the device's motion alike.
+    input.warpPointer(area.x + area.width + 300, area.y + area.height + 200);
+    EXPECT_TRUE(pointerSettlesAt(input, corner))
+        << "a warp outside: the pointer is at " << input.pointerPosition().first << ", "
+        << input.pointerPosition().second;
+    input.movePointer(window, 200, 150);
+    input.movePointer(area.x + area.width + 50, area.y + 100);
+    EXPECT_TRUE(pointerSettlesAt(input, {corner.first, area.y + 100}))
+        << "a move outside: the pointer is at " << input.pointerPosition().first;
+
+    ASSERT_TRUE(setMode(POINTER_FREE));
+    input.warpPointer(area.x + area.width + 300, area.y + area.height + 200);
+    EXPECT_TRUE(pointerSettlesAt(input, {area.x + area.width + 300, area.y + area.height + 200}))
+        << "free again: the pointer is at " << input.pointerPosition().first << ", " << input.pointerPosition().second;
+}
+
+TEST_F(PointerModeTest, ALockedPointerStaysAndItsMotionComesAsInput)
+{
+    if (std::string why = input.pointerHoldUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    Watchdog watchdog(30s);
+    input.movePointer(window, 200, 150);
+    ASSERT_TRUE(setMode(POINTER_LOCKED));
+    const std::pair<int, int> place = input.pointerPosition();
+    inputLog.clear();
+    input.movePointerBy(30, -20);
+    input.movePointerBy(-5, 7);
+    EXPECT_EQ(motionHeard(inputLog, window, {25, -13}), std::make_pair(25, -13));
+    EXPECT_EQ(input.pointerPosition(), place) << "the pointer stays put";
+    // Far past the screen's edge: the motion still comes whole.
+    inputLog.clear();
+    for (int i = 0; i < 10; ++i)
+        input.movePointerBy(400, 0);
+    EXPECT_EQ(motionHeard(inputLog, window, {4000, 0}), std::make_pair(4000, 0));
+    EXPECT_EQ(input.pointerPosition(), place);
+    // Moves to places, as a drag driven from outside makes them, count by how far each goes.
+    if (input.lockedPlacesUnavailable().empty()) {
+        inputLog.clear();
+        input.movePointer(window, 210, 155);
+        input.movePointer(window, 220, 150);
+        EXPECT_EQ(motionHeard(inputLog, window, {20, 0}), std::make_pair(20, 0));
+        EXPECT_EQ(input.pointerPosition(), place);
+    }
+
+    ASSERT_TRUE(setMode(POINTER_FREE));
+    inputLog.clear();
+    input.movePointerBy(10, 0);
+    EXPECT_TRUE(pointerSettlesAt(input, {place.first + 10, place.second})) << "free again, it moves";
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(inputLog.count(WM_INPUT), 0u);
+}
+
+TEST_F(PointerModeTest, ALockEndsWithTheFocusAndComesBackWithIt)
+{
+    if (std::string why = input.pointerHoldUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    Watchdog watchdog(30s);
+    input.movePointer(window, 200, 150);
+    ASSERT_TRUE(setMode(POINTER_LOCKED));
+    const std::pair<int, int> place = input.pointerPosition();
+    // The activation of the fixture's own focusing may still be on its way.
+    std::this_thread::sleep_for(200ms);
+    inputLog.clear();
+    input.releaseFocus();
+    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_ACTIVATE && LOWORD(e.wParam) == 0; }));
+    input.movePointerBy(10, 5);
+    EXPECT_TRUE(pointerSettlesAt(input, {place.first + 10, place.second + 5})) << "the focus went, the pointer moves";
+    EXPECT_EQ(mode(), POINTER_LOCKED) << "the mode stays";
+
+    inputLog.clear();
+    ASSERT_TRUE(input.focus(window));
+    ASSERT_TRUE(inputLog.waitFor([](const Logged& e) { return e.message == WM_ACTIVATE && LOWORD(e.wParam) != 0; }));
+    const std::pair<int, int> again = input.pointerPosition();
+    inputLog.clear();
+    input.movePointerBy(-8, 3);
+    EXPECT_EQ(motionHeard(inputLog, window, {-8, 3}), std::make_pair(-8, 3));
+    EXPECT_EQ(input.pointerPosition(), again) << "locked again with the focus";
+    EXPECT_TRUE(setMode(POINTER_FREE));
+}
+
 } // namespace
 } // namespace tessera::platform::test

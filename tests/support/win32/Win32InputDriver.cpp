@@ -192,6 +192,9 @@ InputDriver::Native& nativeOf(const InputDriver& driver)
 
 InputDriver::InputDriver() : native(std::make_unique<Native>())
 {
+    // A relative move goes as far as it says: the desktop's pointer acceleration is off for this session.
+    int noAcceleration[3]{0, 0, 0};
+    ::SystemParametersInfoW(SPI_SETMOUSE, 0, noAcceleration, 0);
     native->repeater = std::thread([this] { native->repeat(); });
 }
 
@@ -231,6 +234,37 @@ void InputDriver::movePointer(HWND window, int x, int y)
     ::POINT point{x, y};
     ::ClientToScreen(nativeOf(window), &point);
     movePointer(point.x, point.y);
+}
+
+void InputDriver::movePointerBy(int dx, int dy)
+{
+    sendMouse(MOUSEEVENTF_MOVE, dx, dy);
+    settle();
+}
+
+void InputDriver::warpPointer(int x, int y)
+{
+    ::SetCursorPos(x, y);
+    settle();
+}
+
+std::pair<int, int> InputDriver::pointerPosition()
+{
+    ::POINT point{};
+    ::GetCursorPos(&point);
+    return {point.x, point.y};
+}
+
+std::string InputDriver::pointerHoldUnavailable() const
+{
+    return {};
+}
+
+std::string InputDriver::lockedPlacesUnavailable() const
+{
+    // NOTE: Wine hands raw input a move of SendInput to a place (MOUSEEVENTF_ABSOLUTE) as the way from
+    // the clipped pointer, not from the place before, as relative motion.
+    return "Wine reports absolute SendInput moves to raw input as motion from the clipped pointer";
 }
 
 void InputDriver::button(unsigned button, bool down)

@@ -162,6 +162,50 @@ void InputDriver::movePointer(HWND window, int x, int y)
     movePointer(screenX, screenY);
 }
 
+void InputDriver::movePointerBy(int dx, int dy)
+{
+    if (native->headless)
+        return;
+    XTestFakeRelativeMotionEvent(native->display, dx, dy, 0);
+    XSync(native->display, False);
+}
+
+void InputDriver::warpPointer(int x, int y)
+{
+    if (native->headless)
+        return headless::movePointer(x, y);
+    XWarpPointer(native->display, None, DefaultRootWindow(native->display), 0, 0, 0, 0, x, y);
+    XSync(native->display, False);
+}
+
+std::pair<int, int> InputDriver::pointerPosition()
+{
+    if (native->headless)
+        return {-1, -1};
+    ::Window root = 0;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(native->display, DefaultRootWindow(native->display), &root, &child, &x, &y, &windowX, &windowY,
+                  &mask);
+    return {x, y};
+}
+
+std::string InputDriver::pointerHoldUnavailable() const
+{
+    if (native->headless)
+        return "headless windows have no pointer to confine or lock";
+    return {};
+}
+
+std::string InputDriver::lockedPlacesUnavailable() const
+{
+    return pointerHoldUnavailable();
+}
+
 void InputDriver::button(unsigned button, bool down)
 {
     if (native->headless)
