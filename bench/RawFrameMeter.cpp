@@ -10,7 +10,8 @@
 //
 // Prints key=value lines: meter.first_frame_ms (from the fork), meter.frames, meter.seconds, meter.fps,
 // meter.cpu_ms, meter.cpu_ms_per_frame, meter.worker_cpu_ms_per_frame (the renderer's worker threads),
-// meter.thread_cpu_ms_per_frame (all other threads: the program's own and the GL driver's work on them),
+// meter.thread_cpu_ms_per_frame (all other threads: the program's own and the GL driver's work on them; both
+// from the threads' schedstat in nanoseconds where the kernel has it, meter.thread_cpu_source says),
 // meter.server_cpu_ms_per_frame (with --server-pid), meter.rss_kb, meter.total_frames, meter.exit. Exit status 0 when
 // the measurement completed.
 
@@ -137,6 +138,36 @@ double workerCpuMs(pid_t pid)
     return sum;
 }
 
+// The run time of the live threads from their schedstat (nanoseconds, where /proc/<pid>/stat counts clock
+// ticks of 10 ms), split into the renderer's workers and the others; false where the kernel keeps none. A
+// thread that ends between two samples drops out of the later one: the frame figures are read in a steady
+// state, when no thread starts or ends.
+bool taskRunMs(pid_t pid, double& workers, double& others)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    workers = others = 0.0;
+    DIR* directory = opendir(tasks.c_str());
+    if (!directory)
+        return false;
+    bool complete = true;
+    while (const dirent* entry = readdir(directory)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + entry->d_name + "/schedstat");
+        unsigned long long ns = 0;
+        if (!(schedstat >> ns)) {
+            complete = false;
+            continue;
+        }
+        std::ifstream comm(tasks + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        (name.rfind("llvmpipe-", 0) == 0 ? workers : others) += double(ns) * 1e-6;
+    }
+    closedir(directory);
+    return complete;
+}
+
 long rssKb(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -190,6 +221,10 @@ private:
         double cpu = 0.0;
         double workerCpu = 0.0;
         double serverCpu = 0.0;
+        // From the threads' schedstat, when preciseRun.
+        bool preciseRun = false;
+        double workerRun = 0.0;
+        double otherRun = 0.0;
     };
 
     void launch()
@@ -252,6 +287,7 @@ private:
         s.frames = frameCount();
         s.cpu = cpuMs(child);
         s.workerCpu = workerCpuMs(child);
+        s.preciseRun = taskRunMs(child, s.workerRun, s.otherRun);
         s.serverCpu = options.serverPid ? cpuMs(options.serverPid) : 0.0;
         return s;
     }
@@ -265,9 +301,19 @@ private:
                     "meter.cpu_ms=%.1f\nmeter.cpu_ms_per_frame=%.4f\n",
                     secondsBetween(forkTime, firstFrame) * 1e3, frames, span, frames / span, cpu,
                     frames ? cpu / double(frames) : 0.0);
-        const double workers = after.workerCpu - before.workerCpu;
-        std::printf("meter.worker_cpu_ms_per_frame=%.4f\nmeter.thread_cpu_ms_per_frame=%.4f\n",
-                    frames ? workers / double(frames) : 0.0, frames ? (cpu - workers) / double(frames) : 0.0);
+        double workers = after.workerCpu - before.workerCpu;
+        double others = cpu - workers;
+        // The same split to the nanosecond where the kernel keeps it: ticks of 10 ms weigh 0.02 ms per frame
+        // in a run of 500 frames.
+        const bool precise = before.preciseRun && after.preciseRun;
+        if (precise) {
+            workers = after.workerRun - before.workerRun;
+            others = after.otherRun - before.otherRun;
+        }
+        std::printf(
+            "meter.worker_cpu_ms_per_frame=%.4f\nmeter.thread_cpu_ms_per_frame=%.4f\nmeter.thread_cpu_source=%s\n",
+            frames ? workers / double(frames) : 0.0, frames ? others / double(frames) : 0.0,
+            precise ? "schedstat" : "stat");
         if (options.serverPid)
             std::printf("meter.server_cpu_ms_per_frame=%.4f\n",
                         frames ? (after.serverCpu - before.serverCpu) / double(frames) : 0.0);

@@ -10,6 +10,8 @@
 #include <platform/Window.h>
 
 #include <cmath>
+#include <exception>
+#include <future>
 
 namespace tessera::demo {
 
@@ -25,14 +27,55 @@ constexpr float FONT_SIZE = 24.0f;
 constexpr const char* FONT_FAMILY = "Accidental Presidency";
 constexpr std::uint32_t ANY_BUTTON = gui::MOUSE_LEFT | gui::MOUSE_MIDDLE | gui::MOUSE_RIGHT;
 
+// A font as the factory builds it, or what it threw; `what` names the font and the folder for a failure.
+struct BuiltFont {
+    freetype::Font* font = nullptr;
+    std::exception_ptr failure;
+    String what;
+};
+
+BuiltFont buildFont()
+{
+    BuiltFont built;
+    try {
+        freetype::FontFactory factory;
+        freetype::Descriptor descriptor(FONT_FAMILY, FONT_SIZE, FONT_SIZE);
+        // The font is looked for among the files of the current folder.
+        built.what = String("font \"") + FONT_FAMILY + "\" " + descriptor.style.getText() + " in " +
+                     factory.getDirectory().getText();
+        built.font = factory.createFont(descriptor);
+    } catch (...) {
+        built.failure = std::current_exception();
+    }
+    return built;
+}
+
+// The font building on its own thread, taken by the next Gui. A static, so that a build still running at the
+// end of the process is waited for; a font no Gui took (the view found no GL) is given back then.
+struct Preloaded {
+    std::future<BuiltFont> font;
+
+    ~Preloaded()
+    {
+        if (!font.valid())
+            return;
+        BuiltFont built = font.get();
+        if (built.font)
+            built.font->release();
+    }
+} preloaded;
+
 freetype::Font* loadFont()
 {
-    freetype::FontFactory factory;
-    freetype::Descriptor descriptor(FONT_FAMILY, FONT_SIZE, FONT_SIZE);
-    // The font is looked for among the files of the current folder.
-    String what = String("font \"") + FONT_FAMILY + "\" " + descriptor.style.getText() + " in " +
-                  factory.getDirectory().getText();
-    return reportFailure(what.getText(), [&] { return factory.createFont(descriptor); });
+    BuiltFont built = preloaded.font.valid() ? preloaded.font.get() : buildFont();
+    // A factory that could not be made names nothing yet.
+    if (built.failure && built.what.getLength() == 0)
+        std::rethrow_exception(built.failure);
+    return reportFailure(built.what.getText(), [&] {
+        if (built.failure)
+            std::rethrow_exception(built.failure);
+        return built.font;
+    });
 }
 
 } // namespace
@@ -47,6 +90,12 @@ Gui::~Gui()
 {
     if (font)
         font->release();
+}
+
+void Gui::preloadFont()
+{
+    if (!preloaded.font.valid())
+        preloaded.font = std::async(std::launch::async, buildFont);
 }
 
 bool Gui::mouseMoved(const Point<float>& point, std::uint32_t mouseWord)

@@ -27,6 +27,11 @@ public:
     explicit Gui(graphics3d::Context* renderContext);
     ~Gui() override;
 
+    // Starts building that font on a thread of its own, so that it is built while the view sets up GL; the
+    // next Gui takes it from there (waiting for it if need be) with what it would have built itself, or
+    // throws what building it threw. Called on the view's thread.
+    static void preloadFont();
+
     bool mouseMoved(const Point<float>& point, std::uint32_t mouseWord) override;
     // While a button is held the view shows what the drag does: a hand turns, the four arrows move, the
     // up-and-down arrow zooms; the arrow again once every button is up. The pointer stays locked

@@ -39,8 +39,40 @@ HelpOverlay::HelpOverlay(const String& family) : family(family)
 
 HelpOverlay::~HelpOverlay()
 {
+    if (pending.valid()) {
+        try {
+            if (freetype::Font* built = pending.get())
+                built->release();
+        } catch (...) {
+            // Nothing was built, so nothing is to be given back.
+        }
+    }
     if (font)
         font->release();
+}
+
+namespace {
+
+freetype::Font* buildFont(const String& family)
+{
+    try {
+        freetype::FontFactory factory;
+        freetype::Descriptor descriptor(family, HelpOverlay::FONT_SIZE, HelpOverlay::FONT_SIZE);
+        descriptor.encoding = UNICODE_ENCODING;
+        return factory.createFont(descriptor);
+    } catch (const Exception&) {
+        // The camera control has loaded a font from the same folder already; should that one be gone since,
+        // the demo runs on without text rather than end.
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void HelpOverlay::preload()
+{
+    if (!prepared && !pending.valid())
+        pending = std::async(std::launch::async, buildFont, family);
 }
 
 void HelpOverlay::countFrame(Clock::time_point when)
@@ -97,16 +129,7 @@ std::vector<std::string> HelpOverlay::statusLines(const Status& status) const
 bool HelpOverlay::prepare()
 {
     prepared = true;
-    try {
-        freetype::FontFactory factory;
-        freetype::Descriptor descriptor(family, FONT_SIZE, FONT_SIZE);
-        descriptor.encoding = UNICODE_ENCODING;
-        font = factory.createFont(descriptor);
-    } catch (const Exception&) {
-        // The camera control has loaded a font from the same folder already; should that one be gone since,
-        // the demo runs on without text rather than end.
-        font = nullptr;
-    }
+    font = pending.valid() ? pending.get() : buildFont(family);
     if (!font)
         return false;
     canvas = Pointer<graphics3d::Canvas>::adopt(new graphics3d::Canvas());

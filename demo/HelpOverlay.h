@@ -4,6 +4,8 @@
 #include <tessera/types/String.h>
 
 #include <chrono>
+#include <exception>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ public:
     HelpOverlay(const HelpOverlay&) = delete;
     HelpOverlay& operator=(const HelpOverlay&) = delete;
 
+    // Starts building the overlay's font on a thread of its own, so that the first draw finds it built.
+    void preload();
+
     // Counts a frame drawn at that time, for the frame rate.
     void countFrame(Clock::time_point when);
     // Frames counted in the second before the last one counted.
@@ -80,6 +85,8 @@ private:
     bool prepared = false;
 
     freetype::Font* font = nullptr;
+    // The font being built by preload: the font, or null when none could be made.
+    std::future<freetype::Font*> pending;
     Pointer<graphics3d::Canvas> canvas;
 };
 

@@ -46,6 +46,8 @@ MainView::~MainView()
 
 bool MainView::create()
 {
+    // The camera control's font is built while GL is set up.
+    Gui::preloadFont();
     OpenGL::create();
     // Without a pixel format there is no GL context and nothing to set up.
     sceneContext = graphics3d::Context::current();
@@ -74,6 +76,7 @@ bool MainView::create()
     if (window)
         window->setFocusView(this);
     overlay = std::make_unique<HelpOverlay>(gui->getFont() ? gui->getFont()->getDescriptor().family : String());
+    overlay->preload();
     return setUpScene();
 }
 

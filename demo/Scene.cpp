@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace tessera::demo {
@@ -153,12 +154,17 @@ bool setUpScene(const Matrix4<float>& viewMatrix)
 {
     createStateObjects();
     sky = createSky();
-    Pointer<Appearance> appearance = Pointer<Appearance>::adopt(createFilmAppearance());
+    // The wire and the film's warm-up touch no GL and nothing the film's texture and shader use: they run on
+    // a thread of their own while those load. Until the warm-up is back, nothing here touches the membrane.
     membrane = new SpringModel(1, 50, 5.0f);
+    std::future<void> warmUp = std::async(std::launch::async, [] { startWire(membrane); });
+    Pointer<Appearance> appearance = Pointer<Appearance>::adopt(createFilmAppearance());
+    warmUp.get();
+    // The shapes' clock starts as the set-up ends, as it would after a warm-up here.
+    shapeClock.reset(0);
     membrane->getMesh()->setAppearance(appearance);
     parameters = ParameterBuffer::create(*membrane->getParameterFormat());
     storeViewMatrix(viewMatrix);
-    startWire(membrane);
     return true;
 }
 

@@ -74,5 +74,9 @@ BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
 int describePixelFormat(HDC deviceContext, int format, UINT size, PIXELFORMATDESCRIPTOR* descriptor);
 // The window's format, 0 when none was set.
 int getPixelFormat(HDC deviceContext);
+// Formats are about to be asked for (a window with a GL view is opening): where the display lists them on
+// a connection of its own, the listing starts now on a thread of its own, so that the display's GL driver
+// loads while the window is made; elsewhere nothing happens. Any thread, any number of times.
+void prefetchPixelFormats();
 
 } // namespace tessera::platform

@@ -4,6 +4,7 @@
 
 #include "Gui.h"
 
+#include <tessera/freetype/Descriptor.h>
 #include <tessera/freetype/Font.h>
 #include <tessera/freetype/NoMatchException.h>
 #include <tessera/gui/Input.h>
@@ -52,6 +53,43 @@ protected:
     }
 
     void TearDown() override { GlWindowFixture::TearDown(); }
+
+    // Another Gui in the folder, its font built ahead by preloadFont or by the constructor itself: what it
+    // was built with (the font's family and size, or the failure) and what went to standard error. The Gui
+    // is given back at once.
+    struct Outcome {
+        std::string built;
+        std::string errorOutput;
+        bool operator==(const Outcome&) const = default;
+    };
+    Outcome buildAnother(bool preload)
+    {
+        // One root on the view at a time.
+        thread.call([this] {
+            releaseRoot();
+            return 0;
+        });
+        std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.folder());
+        testing::internal::CaptureStderr();
+        std::string built = thread.call([preload, this] {
+            try {
+                if (preload)
+                    Gui::preloadFont();
+                Gui* another = new Gui(renderContext);
+                const freetype::Descriptor& font = another->getFont()->getDescriptor();
+                std::string what = std::string(font.family.getText()) + " " + std::to_string(font.width) + " x " +
+                                   std::to_string(font.height);
+                another->release();
+                return what;
+            } catch (const Exception& exception) {
+                return std::string(exception.getClassName().getText()) + ": " + exception.toString().getText();
+            }
+        });
+        std::string errorOutput = testing::internal::GetCapturedStderr();
+        std::filesystem::current_path(previous);
+        return {built, errorOutput};
+    }
 
     void releaseRoot() override
     {
@@ -197,6 +235,23 @@ TEST_F(GuiTest, MovingWithoutAButtonRequestsNoFrameAndChangesNothing)
 
     drag(1, 150, 120, 140, 120, [&] { return angleB() != 0.0f; });
     EXPECT_TRUE(viewLog.waitFor(WM_PAINT)) << "a drag asks for a frame at once";
+}
+
+// The font built ahead, on a thread of its own while GL is set up, is the one the constructor builds; a
+// failure is the same exception with the same report.
+TEST_F(GuiTest, APreloadedFontIsTheFontTheConstructorBuilds)
+{
+    Outcome own = buildAnother(false);
+    EXPECT_EQ(own.built, "DejaVu Sans 24.000000 x 24.000000");
+    EXPECT_EQ(buildAnother(true), own);
+}
+
+TEST_F(GuiWithoutFontTest, APreloadedFontFailsAsTheConstructorDoes)
+{
+    Outcome own = buildAnother(false);
+    EXPECT_NE(own.built.find("NoMatchException"), std::string::npos) << own.built;
+    EXPECT_NE(own.errorOutput.find("font \"Accidental Presidency\" regular in"), std::string::npos) << own.errorOutput;
+    EXPECT_EQ(buildAnother(true), own);
 }
 
 TEST_F(GuiWithoutFontTest, NoFontFileMeansNoMatchAndTheWindowIsGivenBack)

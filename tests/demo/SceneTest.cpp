@@ -1,5 +1,9 @@
 // The demonstration's scene in a real window, with the run folder's data files as its current directory.
 #include "MainView.h"
+#include "Normal.h"
+#include "Wire.h"
+
+#include <tessera/graphics3d/SpringModel.h>
 
 #include <tessera/gui/Window.h>
 #include <tessera/io/SystemFile.h>
@@ -34,9 +38,23 @@ struct FirstFrame {
     std::vector<GLfloat> depth;
 };
 
+// The film as the scene's set-up left it, and the shape generator as the set-up found it.
+std::vector<Vector3<float>> filmAfterSetUp;
+Normal generatorBeforeSetUp;
+
 class ProbedMainView : public MainView {
 public:
     using MainView::MainView;
+
+    bool setUpScene() override
+    {
+        generatorBeforeSetUp = shapeGenerator;
+        const bool done = MainView::setUpScene();
+        filmAfterSetUp.clear();
+        for (unsigned w = 0; film && w < film->weights.getCount(); ++w)
+            filmAfterSetUp.push_back(film->weights[w].position);
+        return done;
+    }
 
     void render() override
     {
@@ -125,6 +143,21 @@ TEST(SceneTest, FirstFrameKeepsTheProjectionLightsFromTheViewerAndLeavesOnlySkyD
     const auto [low, high] = std::minmax_element(frame.depth.begin(), frame.depth.end());
     EXPECT_NEAR(*low, depthAt(1000.0), 1e-4) << "nearest depth; the film would write about " << depthAt(400.0);
     EXPECT_NEAR(*high, depthAt(1000.0), 1e-4);
+}
+
+// The warm-up runs beside the loading of the film's texture and shader: the film it leaves is, to the bit,
+// the film of a warm-up on its own from the same shapes.
+TEST(SceneTest, TheSetUpLeavesTheFilmOfAWarmUpOnItsOwn)
+{
+    ASSERT_TRUE(drawFirstFrame()) << "no frame was drawn";
+    ASSERT_EQ(filmAfterSetUp.size(), std::size_t(FILM_SIDE) * FILM_SIDE);
+    shapeGenerator = generatorBeforeSetUp;
+    Pointer<FilmRelaxator> alone =
+        Pointer<FilmRelaxator>::adopt(graphics3d::SpringModel::createGrid(FILM_SIDE, FILM_SIDE, 5.0f));
+    startWire(alone.get());
+    for (unsigned w = 0; w < FILM_SIDE * FILM_SIDE; ++w)
+        ASSERT_EQ(filmAfterSetUp[w], alone->weights[w].position) << "weight " << w;
+    film = nullptr;
 }
 
 // Another program, such as a second demo, may be reading every file of the run folder meanwhile.

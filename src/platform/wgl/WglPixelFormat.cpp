@@ -155,4 +155,9 @@ int getPixelFormat(HDC deviceContext)
     return ::GetPixelFormat(native(deviceContext));
 }
 
+// The formats are the window's own device context's: there is nothing to list ahead.
+void prefetchPixelFormats()
+{
+}
+
 } // namespace tessera::platform

@@ -135,11 +135,35 @@ void Connection::postInput(const WindowState& window, UINT message, WPARAM wPara
     postThreadMessage(ownerThread, posted);
 }
 
-// The back end is fixed for the process before its first connection, so one table serves them all.
+namespace {
+
+// The back end is fixed for the process before its first connection, so one table serves them all. Loaded
+// once: on a thread of its own when a back end prefetches it, else on the first thread that asks. A static
+// that waits for a load still running when the process ends.
+struct FormatTable {
+    std::once_flag begun;
+    std::shared_future<std::vector<Format>> formats;
+};
+
+FormatTable formatTable;
+
+} // namespace
+
+void Connection::prefetchFormats(const ContextEntries& entries)
+{
+    std::call_once(formatTable.begun,
+                   [&] { formatTable.formats = std::async(std::launch::async, entries.loadFormats).share(); });
+}
+
 const std::vector<Format>& Connection::formats()
 {
-    static const std::vector<Format> table = entries.context.loadFormats();
-    return table;
+    std::call_once(formatTable.begun, [&] {
+        formatTable.formats = std::async(std::launch::deferred, entries.context.loadFormats).share();
+    });
+    // NOTE: the window's own connection does not set up its side of the GL driver while the formats load:
+    // the driver setting up two displays at once was seen to lose memory (LeakSanitizer, in its own path
+    // lookup), so the connections take their turns as before and only the window's making overlaps.
+    return formatTable.formats.get();
 }
 
 BOOL Connection::runOnOwner(std::function<BOOL()> function)

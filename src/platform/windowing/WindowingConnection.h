@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +62,10 @@ public:
 
     // The pixel formats of the display, loaded on first use, the same for every connection.
     const std::vector<Format>& formats();
+    // Starts loading the formats on a thread of its own, unless they are loaded or loading already, for a
+    // back end that lists them on a display of its own (prefetchPixelFormats): the GL driver loads there
+    // while a window is made. Any thread.
+    static void prefetchFormats(const ContextEntries& entries);
 
     KeyMap keyMap;
     // Input state as events are read, and as of the input message being handled.

@@ -154,4 +154,14 @@ int getPixelFormat(HDC deviceContext)
     return target.window ? target.window->pixelFormat : 0;
 }
 
+void prefetchPixelFormats()
+{
+#ifdef TESSERA_WITH_X11
+    // Only GLX lists the formats on a display connection of its own (see glx::loadFormats); the others ask
+    // the connection the window is made on.
+    if (backend() == &x11Backend())
+        Connection::prefetchFormats(x11Backend().context);
+#endif
+}
+
 } // namespace tessera::platform

@@ -5,6 +5,7 @@
 #include <tessera/gui/IconPixels.h>
 #include <tessera/gui/Input.h>
 #include <tessera/gui/Instance.h>
+#include <tessera/gui/OpenGL.h>
 #include <tessera/gui/View.h>
 
 #include <atomic>
@@ -399,6 +400,13 @@ bool Window::open()
     // A window that closed itself ended its loop on its own thread; the ended thread is collected here.
     if (getThread())
         quit();
+    // Its GL views will ask for pixel formats: what they need may load while the window is made.
+    for (View* view : views) {
+        if (dynamic_cast<OpenGL*>(view)) {
+            platform::prefetchPixelFormats();
+            break;
+        }
+    }
     if (!start())
         return false;
     // A request that cannot be queued is never answered: nothing to wait for.
