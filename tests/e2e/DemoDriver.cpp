@@ -128,6 +128,17 @@ std::optional<WindowId> Display::waitForWindow(const std::string& title, std::ch
     return std::nullopt;
 }
 
+std::optional<WindowId> Display::windowAt(int x, int y) const
+{
+    ::Window root = DefaultRootWindow(display);
+    ::Window child = 0;
+    int atX = 0;
+    int atY = 0;
+    if (!XTranslateCoordinates(display, root, root, x, y, &atX, &atY, &child) || !child)
+        return std::nullopt;
+    return child;
+}
+
 bool Display::exists(WindowId window) const
 {
     XWindowAttributes attributes;

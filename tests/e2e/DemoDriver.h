@@ -40,6 +40,8 @@ public:
     // exists (the demo shows it only once its scene is built).
     std::optional<WindowId> waitForWindow(const std::string& title, std::chrono::milliseconds timeout,
                                           bool viewable = true) const;
+    // The top-level window at a point of the screen, if one is there.
+    std::optional<WindowId> windowAt(int x, int y) const;
     bool exists(WindowId window) const;
     // Client area size of the window.
     std::pair<int, int> size(WindowId window) const;

@@ -351,21 +351,23 @@ unsigned processThreads()
 }
 
 // The automatic count follows the CPUs the process may use, not the machine's: on one CPU the step stays on
-// the calling thread, and a large grid never gets more threads than CPUs.
+// the calling thread, a large grid never gets more threads than CPUs, and on two a grid takes its one helper
+// only from 300 000 springs.
 TEST(RelaxatorEquivalence, AutomaticThreadsFollowTheAvailableCpus)
 {
     test::Watchdog watchdog;
     const unsigned before = GridRelaxation::availableProcessors();
     struct Row {
         unsigned cpus;
+        unsigned side;
         unsigned helpers;
     };
-    for (Row row : {Row{1, 0}, Row{2, 1}, Row{3, 2}, Row{64, 3}}) {
-        SCOPED_TRACE("cpus " + std::to_string(row.cpus));
+    for (Row row : {Row{1, 200, 0}, Row{2, 200, 0}, Row{2, 300, 1}, Row{3, 200, 2}, Row{64, 200, 3}}) {
+        SCOPED_TRACE("cpus " + std::to_string(row.cpus) + ", side " + std::to_string(row.side));
         GridRelaxation::setAvailableProcessors(row.cpus);
         const unsigned threads = processThreads();
         TestRelaxator relaxator;
-        populate(relaxator, grid(200, 200), 200);
+        populate(relaxator, grid(row.side, row.side), row.side);
         relaxator.stiffness = 60.0f;
         relaxator.relax(moveWeight, 0.025f);
         EXPECT_EQ(processThreads() - threads, row.helpers);

@@ -149,6 +149,65 @@ TEST_F(WaylandWindowTest, AWindowHiddenAndShownAgainIsConfiguredAgain)
     EXPECT_TRUE(sizedTo(window, Weston::outputWidth, Weston::outputHeight));
 }
 
+// Wayland tells a client no global positions: a top-level window's position is the program's own (what it
+// set, what WM_MOVE, getWindowRect and clientToScreen tell), and setting it moves nothing on the desktop.
+TEST_F(WaylandWindowTest, AWindowsPositionIsTheProgramsOwnAndMovesNothingOnTheDesktop)
+{
+    window = thread.call([] {
+        return createWindowEx(0, className, "placed", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, 50, 60, 240,
+                              180, nullptr, nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(windowLog.waitFor(WM_PAINT));
+    Weston::Extent shown;
+    ASSERT_TRUE(waitUntil([&] { return compositor()->findWindow("placed", shown); }, 10s));
+
+    windowLog.clear();
+    ASSERT_TRUE(
+        thread.call([this] { return setWindowPos(window, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }));
+    EXPECT_TRUE(windowLog.waitFor([&](const Logged& entry) {
+        return entry.window == window && entry.message == WM_MOVE && entry.lParam == MAKELPARAM(200, 100);
+    }));
+    RECT bounds{};
+    ASSERT_TRUE(getWindowRect(window, &bounds));
+    EXPECT_EQ(bounds.left, 200);
+    EXPECT_EQ(bounds.top, 100);
+    POINT origin{0, 0};
+    ASSERT_TRUE(clientToScreen(window, &origin));
+    EXPECT_EQ(origin.x, 200);
+    EXPECT_EQ(origin.y, 100);
+
+    thread.call([this] { return updateWindow(window); });
+    Weston::Extent after;
+    ASSERT_TRUE(compositor()->findWindow("placed", after));
+    EXPECT_EQ(after.left, shown.left) << "the desktop keeps the window where it placed it";
+    EXPECT_EQ(after.top, shown.top);
+}
+
+// Full screen on a monitor is the desktop's full screen (xdg_toplevel.set_fullscreen): the compositor
+// chooses the output, and the window is sized to it wherever its own position lies.
+TEST_F(WaylandWindowTest, FullScreenOnAMonitorIsTheDesktopsOnItsOutput)
+{
+    window = thread.call([] {
+        return createWindowEx(0, className, "monitor", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, 5000, 5000,
+                              240, 180, nullptr, nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(windowLog.waitFor(WM_PAINT));
+    windowLog.clear();
+    ASSERT_TRUE(
+        thread.call([this] { return setFullScreenOn(window, monitorFromWindow(window, MONITOR_DEFAULTTONEAREST)); }));
+    EXPECT_TRUE(sizedTo(window, Weston::outputWidth, Weston::outputHeight));
+    Weston::Extent shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return compositor()->findWindow("monitor", shown) && shown.left == 0 && shown.top == 0 &&
+                   shown.right == Weston::outputWidth && shown.bottom == Weston::outputHeight;
+        },
+        10s))
+        << "the compositor shows it over its output";
+}
+
 struct GlParts {
     HGLRC context = nullptr;
 };
@@ -218,6 +277,64 @@ TEST_F(WaylandWindowTest, AViewAndItsWindowRenderAndAHiddenWindowSwapsWithoutWai
         return all;
     });
     EXPECT_TRUE(swapsReturn);
+}
+
+// Swaps wait for the compositor's frames by default: a run of them spans at least as many of its frames
+// (it shows 60 a second). A view the compositor does not show (its window is hidden) gets no frames: its
+// swaps wait a bounded time and go on, whatever interval the program asked for.
+TEST_F(WaylandWindowTest, SwapsArePacedByTheCompositorsFramesAndAViewItDoesNotShowStillSwaps)
+{
+    window = thread.call([] {
+        return createWindowEx(0, className, "paced", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, 0, 0, 200,
+                              150, nullptr, nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    child = thread.call([this] {
+        return createWindowEx(0, className, "unshown view", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, window, nullptr,
+                              nullptr, nullptr);
+    });
+    ASSERT_NE(child, nullptr);
+    // Configured: swaps before it draw but show nothing.
+    Weston::Extent shown;
+    ASSERT_TRUE(waitUntil([&] { return compositor()->findWindow("paced", shown); }, 10s));
+
+    // Frames drawn on the window's thread; the interval asked first unless negative.
+    auto swapRun = [&](HWND target, int interval, int frames, int& intervalAfter) {
+        return thread.call([&] {
+            HDC dc = getDC(target);
+            if (!setGlPixelFormat(dc, glRequest()))
+                return -1.0;
+            HGLRC context = createContext(dc);
+            if (!context || !makeCurrent(dc, context))
+                return -1.0;
+            if (interval >= 0 && !setSwapInterval(interval))
+                return -1.0;
+            intervalAfter = getSwapInterval();
+            bool all = true;
+            // The first swap waits for no earlier frame.
+            glClear(GL_COLOR_BUFFER_BIT);
+            all = swapBuffers(dc) && all;
+            auto start = std::chrono::steady_clock::now();
+            for (int frame = 1; frame < frames; ++frame) {
+                glClear(GL_COLOR_BUFFER_BIT);
+                all = swapBuffers(dc) && all;
+            }
+            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            makeCurrent(nullptr, nullptr);
+            deleteContext(context);
+            return all ? took.count() : -1.0;
+        });
+    };
+
+    int interval = -1;
+    double took = swapRun(window, -1, 13, interval);
+    ASSERT_GE(took, 0) << "every swap succeeds";
+    EXPECT_EQ(interval, 1) << "swaps are paced unless the program asks otherwise";
+    EXPECT_GE(took, 12 * 1000.0 / 60 * 0.8) << "twelve paced swaps take twelve of the compositor's frames";
+
+    thread.call([this] { return showWindow(window, SW_HIDE); });
+    EXPECT_GE(swapRun(child, 1, 5, interval), 0) << "the unshown view's swaps come back";
+    EXPECT_EQ(interval, 1);
 }
 
 // A compositor that goes away ends the process as a lost display does, naming its socket.

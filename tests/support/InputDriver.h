@@ -114,6 +114,9 @@ public:
     unsigned long pixel(platform::HWND window, int x, int y);
     // Why pixel() cannot read what an OpenGL child window shows on this display; empty where it can.
     std::string glChildPixelsUnreadable() const;
+    // Why requestClose, resize and sizeLimits cannot do here what the user's desktop does; empty where they
+    // can.
+    std::string desktopRequestsUnavailable() const;
     // Why a key held down here does not repeat as a keyboard's does; empty where it does.
     std::string keyRepeatUnavailable() const;
 

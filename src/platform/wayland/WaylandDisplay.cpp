@@ -1,4 +1,5 @@
 #include "WaylandInput.h"
+#include "WaylandNative.h"
 #include "WaylandSurface.h"
 
 #include "../windowing/WindowingConnection.h"
@@ -7,6 +8,7 @@
 
 #include "xdg-shell-client-protocol.h"
 
+#include <libdecor.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
@@ -19,14 +21,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
 namespace tessera::platform::wayland {
+
+const char* const surfaceTag = "tessera";
 
 namespace {
 
@@ -46,12 +53,57 @@ struct Process {
     wl_output* output = nullptr;
     std::atomic<int> outputWidth{0};
     std::atomic<int> outputHeight{0};
+    // Every output's scale, as the reader's thread learns it; the windows' threads read it.
+    std::mutex outputLock;
+    std::vector<std::pair<wl_output*, int>> scales;
 
     std::mutex wakeLock;
     std::vector<int> wakes;
+
+    // libdecor's context, null where it cannot start. Its objects are on the default queue, which the
+    // reader dispatches: every libdecor call is made on the reader's thread.
+    libdecor* decor = nullptr;
+    std::thread::id reader;
+    int readerWake = -1;
+    std::mutex taskLock;
+    std::deque<std::function<void()>> tasks;
 };
 
 Process* process = nullptr;
+
+// Runs the task on the reader's thread and waits for it.
+void onReader(const std::function<void()>& task)
+{
+    if (std::this_thread::get_id() == process->reader) {
+        task();
+        return;
+    }
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    {
+        std::lock_guard guard(process->taskLock);
+        process->tasks.push_back([&] {
+            task();
+            done.set_value();
+        });
+    }
+    const std::uint64_t one = 1;
+    if (write(process->readerWake, &one, sizeof one) < 0) {
+        // Full: the reader has a wake pending already.
+    }
+    finished.wait();
+}
+
+void runTasks()
+{
+    std::deque<std::function<void()>> taken;
+    {
+        std::lock_guard guard(process->taskLock);
+        taken.swap(process->tasks);
+    }
+    for (const std::function<void()>& task : taken)
+        task();
+}
 
 void ping(void*, xdg_wm_base* shell, uint32_t serial)
 {
@@ -62,9 +114,9 @@ const xdg_wm_base_listener shellListener{&ping};
 void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t)
 {
 }
-void outputMode(void*, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
+void outputMode(void*, wl_output* output, uint32_t flags, int32_t width, int32_t height, int32_t)
 {
-    if (flags & WL_OUTPUT_MODE_CURRENT) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) && output == process->output) {
         process->outputWidth = width;
         process->outputHeight = height;
     }
@@ -72,8 +124,23 @@ void outputMode(void*, wl_output*, uint32_t flags, int32_t width, int32_t height
 void outputDone(void*, wl_output*)
 {
 }
-void outputScale(void*, wl_output*, int32_t)
+void outputScale(void*, wl_output* output, int32_t factor)
 {
+    std::lock_guard guard(process->outputLock);
+    for (auto& [each, scale] : process->scales) {
+        if (each == output)
+            scale = std::max(1, int(factor));
+    }
+}
+
+int scaleOfOutput(wl_output* output)
+{
+    std::lock_guard guard(process->outputLock);
+    for (const auto& [each, scale] : process->scales) {
+        if (each == output)
+            return scale;
+    }
+    return 1;
 }
 void outputText(void*, wl_output*, const char*)
 {
@@ -97,9 +164,17 @@ void global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         process->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     else if (std::strcmp(interface, wl_seat_interface.name) == 0)
         bindSeat(registry, name, version);
-    else if (std::strcmp(interface, wl_output_interface.name) == 0 && !process->output) {
-        process->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        wl_output_add_listener(process->output, &outputListener, nullptr);
+    else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0)
+        bindDataDeviceManager(registry, name, version);
+    else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        {
+            std::lock_guard guard(process->outputLock);
+            process->scales.emplace_back(output, 1);
+        }
+        if (!process->output)
+            process->output = output;
+        wl_output_add_listener(output, &outputListener, nullptr);
     }
 }
 void globalRemoved(void*, wl_registry*, uint32_t)
@@ -155,18 +230,30 @@ void readEvents()
             wl_display_cancel_read(display);
             lost();
         }
-        pollfd watched{wl_display_get_fd(display), POLLIN, 0};
-        int ready = poll(&watched, 1, 100);
-        if (ready > 0) {
+        pollfd watched[2] = {{wl_display_get_fd(display), POLLIN, 0}, {process->readerWake, POLLIN, 0}};
+        int ready = poll(watched, 2, 100);
+        if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR | POLLHUP))) {
             if (wl_display_read_events(display) < 0)
                 lost();
         } else {
             wl_display_cancel_read(display);
         }
+        if (watched[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            if (read(process->readerWake, &count, sizeof count) < 0) {
+                // Taken by the last round already.
+            }
+        }
         if (wl_display_dispatch_pending(display) < 0)
             lost();
+        runTasks();
         wakeAll();
     }
+}
+
+void decorError(libdecor*, libdecor_error, const char* message)
+{
+    std::fprintf(stderr, "Wayland decorations: %s\n", message);
 }
 
 Process* open()
@@ -184,8 +271,8 @@ Process* open()
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, nullptr);
     // The globals, then the events they send when bound (the output's mode).
-    wl_display_roundtrip(display);
-    wl_display_roundtrip(display);
+    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)
+        lost();
     if (!process->compositor || !process->subcompositor || !process->shell || !process->shm) {
         reportOnce("The Wayland display \"" + socket +
                    "\" lacks what windows need (wl_compositor, wl_subcompositor, xdg_wm_base, wl_shm).\n");
@@ -194,7 +281,27 @@ Process* open()
         process = nullptr;
         return nullptr;
     }
-    std::thread(&readEvents).detach();
+    process->readerWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Before the reader starts: it reads the globals again with round trips of its own.
+    static libdecor_interface decorInterface = [] {
+        libdecor_interface calls{};
+        calls.error = &decorError;
+        return calls;
+    }();
+    process->decor = libdecor_new(display, &decorInterface);
+    // Its start ends with the answers to its own requests: a frame asked for before would have no
+    // toplevel yet.
+    // A compositor gone by then is lost as at any later moment (libdecor cannot be let go on a broken
+    // connection).
+    if (process->decor && (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0))
+        lost();
+    std::promise<void> started;
+    std::thread([&started] {
+        process->reader = std::this_thread::get_id();
+        started.set_value();
+        readEvents();
+    }).detach();
+    started.get_future().wait();
     return process;
 }
 
@@ -319,7 +426,7 @@ void dropPlain(Surface& surface)
 void showPlain(Connection& connection, WindowState& window)
 {
     Surface& surface = surfaceOf(window);
-    if (surface.eglWindow || !surface.shown || (surface.toplevel && !surface.configured))
+    if (surface.eglWindow || !surface.shown || (isTopLevel(surface) && !surface.configured))
         return;
     windowing::Geometry geometry = window.currentGeometry();
     int width = std::max(1, geometry.width);
@@ -332,8 +439,9 @@ void showPlain(Connection& connection, WindowState& window)
     }
     if (!surface.plain)
         return;
+    wl_surface_set_buffer_scale(surface.surface, surface.scale);
     wl_surface_attach(surface.surface, surface.plain, 0, 0);
-    wl_surface_damage(surface.surface, 0, 0, width, height);
+    wl_surface_damage_buffer(surface.surface, 0, 0, width, height);
     wl_surface_commit(surface.surface);
 }
 
@@ -372,22 +480,29 @@ void toplevelCapabilities(void*, xdg_toplevel*, wl_array*)
 const xdg_toplevel_listener toplevelListener{&toplevelConfigure, &toplevelClose, &toplevelBounds,
                                              &toplevelCapabilities};
 
-void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
+void keepOwnSize(Surface& surface, int width, int height)
 {
-    Surface& surface = *static_cast<Surface*>(data);
-    xdg_surface_ack_configure(shell, serial);
-    WindowPointer window = ownWindow(surface.id);
-    if (!window)
-        return;
+    surface.ownWidth = width;
+    surface.ownHeight = height;
+    surface.ownUnitsWidth = toUnits(surface, width);
+    surface.ownUnitsHeight = toUnits(surface, height);
+}
+
+void printDecoration(WindowState& window);
+
+// The desktop configured the window: the size it asks for (surface units; none: the window's own, which
+// it may have left for a placed one), `placed` when that is the desktop's (full screen, maximised).
+void applyConfigure(const WindowPointer& window, int unitsWidth, int unitsHeight, bool placed)
+{
+    Surface& surface = surfaceOf(*window);
     surface.configured = true;
-    // No size: the window's own, which it may have left for a placed one.
-    bool sized = surface.pendingWidth > 0 && surface.pendingHeight > 0;
-    int width = sized ? surface.pendingWidth : surface.ownWidth;
-    int height = sized ? surface.pendingHeight : surface.ownHeight;
-    if (sized && !surface.pendingPlaced) {
-        surface.ownWidth = width;
-        surface.ownHeight = height;
-    }
+    bool sized = unitsWidth > 0 && unitsHeight > 0;
+    int width = sized ? toPixels(surface, unitsWidth) : surface.ownWidth;
+    int height = sized ? toPixels(surface, unitsHeight) : surface.ownHeight;
+    if (sized && !placed)
+        keepOwnSize(surface, width, height);
+    surface.placedWidth = sized && placed ? unitsWidth : 0;
+    surface.placedHeight = sized && placed ? unitsHeight : 0;
     windowing::Geometry geometry = window->currentGeometry();
     if (width != geometry.width || height != geometry.height) {
         geometry.width = width;
@@ -399,9 +514,245 @@ void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
         showPlain(waylandOf(*connection), *window);
     // A GL window shows its next frame: it is asked for one.
     windowing::addInvalidArea(*window, nullptr, true);
+    if (surface.decorated)
+        printDecoration(*window);
+}
+
+void shellConfigure(void* data, xdg_surface* shell, uint32_t serial)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    xdg_surface_ack_configure(shell, serial);
+    if (WindowPointer window = ownWindow(surface.id))
+        applyConfigure(window, surface.pendingWidth, surface.pendingHeight, surface.pendingPlaced);
 }
 
 const xdg_surface_listener shellSurfaceListener{&shellConfigure};
+
+// libdecor's frame, on the reader's thread: the configure is answered at once (its configuration lives
+// only as long as the call), then handed to the window's thread as the xdg_surface's is.
+void decorConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    int width = 0;
+    int height = 0;
+    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height))
+        width = height = 0;
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    libdecor_configuration_get_window_state(configuration, &state);
+    bool placed = state & (LIBDECOR_WINDOW_STATE_FULLSCREEN | LIBDECOR_WINDOW_STATE_MAXIMIZED);
+    bool sized = width > 0 && height > 0;
+    libdecor_state* content = libdecor_state_new(std::max(1, sized ? width : surface.ownUnitsWidth.load()),
+                                                 std::max(1, sized ? height : surface.ownUnitsHeight.load()));
+    libdecor_frame_commit(frame, content, configuration);
+    libdecor_state_free(content);
+    InputEvent event;
+    event.type = InputEvent::CONFIGURE;
+    event.window = surface.id;
+    event.x = width;
+    event.y = height;
+    event.down = placed;
+    deliverInput(event);
+}
+
+void decorClose(libdecor_frame*, void* data)
+{
+    InputEvent event;
+    event.type = InputEvent::CLOSE;
+    event.window = static_cast<Surface*>(data)->id;
+    deliverInput(event);
+}
+
+// The decorations changed: the window's surface commits them (they are synchronised subsurfaces).
+void decorCommit(libdecor_frame*, void* data)
+{
+    InputEvent event;
+    event.type = InputEvent::COMMIT;
+    event.window = static_cast<Surface*>(data)->id;
+    deliverInput(event);
+}
+
+void decorDismissPopup(libdecor_frame*, const char*, void*)
+{
+}
+
+libdecor_frame_interface decorFrameInterface = [] {
+    libdecor_frame_interface calls{};
+    calls.configure = &decorConfigure;
+    calls.close = &decorClose;
+    calls.commit = &decorCommit;
+    calls.dismiss_popup = &decorDismissPopup;
+    return calls;
+}();
+
+// Where the decorations drawn here put the title bar and its close button, for a test outside the
+// program: window coordinates (the frame's top-left corner is 0, 0; the client area lies below the title
+// bar), in the window's pixels. libdecor's cairo frame is a title bar above the client area, as wide, its
+// buttons 32 surface units wide at its right end, the close button last.
+void printDecoration(WindowState& window)
+{
+    const char* setting = std::getenv("TESSERA_DEBUG_DECORATION");
+    if (!setting || std::strcmp(setting, "1") != 0)
+        return;
+    Surface& surface = surfaceOf(window);
+    int left = 0;
+    int top = 0;
+    onReader([&] { libdecor_frame_translate_coordinate(surface.decorated, 0, 0, &left, &top); });
+    windowing::Geometry geometry = window.currentGeometry();
+    const std::string title = window.currentTitle();
+    if (left == 0 && top == 0) {
+        std::fprintf(stderr, "Decoration of \"%s\": the compositor's (none drawn by the window)\n", title.c_str());
+        return;
+    }
+    constexpr int buttonWidth = 32;
+    const int barWidth = geometry.width + toPixels(surface, 2 * left);
+    const int barHeight = toPixels(surface, top);
+    const int button = toPixels(surface, buttonWidth);
+    std::fprintf(stderr,
+                 "Decoration of \"%s\": title bar %d,%d %dx%d, close button %d,%d %dx%d, client area %d,%d %dx%d\n",
+                 title.c_str(), 0, 0, barWidth, barHeight, barWidth - button, 0, button, barHeight,
+                 toPixels(surface, left), barHeight, geometry.width, geometry.height);
+    std::fflush(stderr);
+}
+
+void handleSurfaceEvent(const InputEvent& event)
+{
+    WindowPointer window = ownWindow(event.window);
+    if (!window || !window->surface)
+        return;
+    Surface& surface = surfaceOf(*window);
+    switch (event.type) {
+    case InputEvent::CONFIGURE:
+        applyConfigure(window, event.x, event.y, event.down);
+        break;
+    case InputEvent::CLOSE:
+        if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
+            connection->post(*window, WM_CLOSE, 0, 0);
+        break;
+    case InputEvent::COMMIT:
+        if (surface.surface)
+            wl_surface_commit(surface.surface);
+        break;
+    default:
+        break;
+    }
+}
+
+// The scale the surface's buffers use: the largest among its outputs', where the window's size is a whole
+// number of surface units at it (the compositor refuses a buffer that is not), else the largest that is.
+int bufferScaleOf(const Surface& surface, const windowing::Geometry& geometry)
+{
+    int wanted = 1;
+    for (wl_output* output : surface.outputs)
+        wanted = std::max(wanted, scaleOfOutput(output));
+    for (int scale = wanted; scale > 1; --scale) {
+        if (geometry.width % scale == 0 && geometry.height % scale == 0)
+            return scale;
+    }
+    return 1;
+}
+
+// A view's position is in its parent's surface units.
+void placeSubsurface(Surface& surface, const windowing::Geometry& geometry)
+{
+    int scale = 1;
+    WindowPointer self = ownWindow(surface.id);
+    if (WindowPointer parent = self ? self->parent.lock() : nullptr; parent && parent->surface)
+        scale = surfaceOf(*parent).scale;
+    wl_subsurface_set_position(surface.subsurface, geometry.x / scale, geometry.y / scale);
+    wl_surface_commit(surface.parentSurface);
+}
+
+// The tracking sizes in surface units: the smallest rounded up, the largest down.
+void applyLimits(Surface& surface)
+{
+    const MINMAXINFO& limits = surface.limits;
+    auto up = [&](long pixels) { return (std::max(0, int(pixels)) + surface.scale - 1) / surface.scale; };
+    auto down = [&](long pixels) { return toUnits(surface, std::max(0, int(pixels))); };
+    if (surface.decorated) {
+        // Of the client area: libdecor adds its decorations' size.
+        onReader([&] {
+            libdecor_frame_set_min_content_size(surface.decorated, up(limits.ptMinTrackSize.x),
+                                                up(limits.ptMinTrackSize.y));
+            libdecor_frame_set_max_content_size(surface.decorated, down(limits.ptMaxTrackSize.x),
+                                                down(limits.ptMaxTrackSize.y));
+        });
+        return;
+    }
+    xdg_toplevel_set_min_size(surface.toplevel, up(limits.ptMinTrackSize.x), up(limits.ptMinTrackSize.y));
+    xdg_toplevel_set_max_size(surface.toplevel, down(limits.ptMaxTrackSize.x), down(limits.ptMaxTrackSize.y));
+}
+
+// A new scale keeps the window's pixels: its surface units change, and with them where a view lies in
+// its parent and the limits the desktop keeps.
+void rescale(WindowState& window)
+{
+    Surface& surface = surfaceOf(window);
+    windowing::Geometry geometry = window.currentGeometry();
+    // The desktop's size stays its surface units: the window gets the pixels they hold now.
+    const bool placed = surface.placedWidth > 0;
+    if (placed) {
+        geometry.width = surface.placedWidth;
+        geometry.height = surface.placedHeight;
+    }
+    int scale = bufferScaleOf(surface, geometry);
+    if (placed) {
+        scale = 1;
+        for (wl_output* output : surface.outputs)
+            scale = std::max(scale, scaleOfOutput(output));
+    }
+    if (scale == surface.scale)
+        return;
+    surface.scale = scale;
+    wl_surface_set_buffer_scale(surface.surface, scale);
+    if (placed) {
+        geometry.width *= scale;
+        geometry.height *= scale;
+        if (WindowPointer self = ownWindow(window.id))
+            windowing::surfaceConfigured(self, geometry);
+        resizeGlSurface(window);
+    }
+    if (isTopLevel(surface))
+        applyLimits(surface);
+    for (const WindowPointer& child : window.children) {
+        if (child->surface && surfaceOf(*child).subsurface)
+            placeSubsurface(surfaceOf(*child), child->currentGeometry());
+    }
+    if (std::shared_ptr<windowing::Connection> connection = window.connection.lock())
+        showPlain(waylandOf(*connection), window);
+    windowing::addInvalidArea(window, nullptr, true);
+}
+
+void surfaceEnter(void* data, wl_surface*, wl_output* output)
+{
+    WindowPointer window = ownWindow(reinterpret_cast<std::uintptr_t>(data));
+    if (!window || !window->surface)
+        return;
+    Surface& surface = surfaceOf(*window);
+    if (std::find(surface.outputs.begin(), surface.outputs.end(), output) == surface.outputs.end())
+        surface.outputs.push_back(output);
+    rescale(*window);
+}
+
+void surfaceLeave(void* data, wl_surface*, wl_output* output)
+{
+    WindowPointer window = ownWindow(reinterpret_cast<std::uintptr_t>(data));
+    if (!window || !window->surface)
+        return;
+    std::erase(surfaceOf(*window).outputs, output);
+    rescale(*window);
+}
+
+const wl_surface_listener surfaceListener{&surfaceEnter, &surfaceLeave};
+
+void frameDone(void* data, wl_callback* callback, uint32_t)
+{
+    Surface& surface = *static_cast<Surface*>(data);
+    if (surface.frame == callback)
+        surface.frame = nullptr;
+    wl_callback_destroy(callback);
+}
+
+const wl_callback_listener frameListener{&frameDone};
 
 // The display entries.
 
@@ -431,8 +782,12 @@ void drain(windowing::Connection& base)
         connection.keyMapSeen = generation;
         fillKeyMap(connection.keyMap);
     }
-    for (const InputEvent& event : connection.takeInput())
-        handleInput(connection, event);
+    for (const InputEvent& event : connection.takeInput()) {
+        if (event.type == InputEvent::CONFIGURE || event.type == InputEvent::CLOSE || event.type == InputEvent::COMMIT)
+            handleSurfaceEvent(event);
+        else
+            handleInput(connection, event);
+    }
     flushNow();
 }
 
@@ -461,13 +816,31 @@ bool createSurface(windowing::Connection& base, WindowState& window)
     auto surface = std::make_unique<Surface>();
     surface->id = window.id;
     windowing::Geometry geometry = window.currentGeometry();
-    surface->ownWidth = geometry.width;
-    surface->ownHeight = geometry.height;
+    keepOwnSize(*surface, geometry.width, geometry.height);
     surface->surface = wl_compositor_create_surface(connection.compositor);
     if (!surface->surface)
         return false;
-    // The seat's events name surfaces: the window's id is what they are told by.
-    wl_surface_set_user_data(surface->surface, reinterpret_cast<void*>(window.id));
+    wl_proxy_set_tag(reinterpret_cast<wl_proxy*>(surface->surface), &surfaceTag);
+    // The seat's and the surface's events name surfaces: the window's id is what they are told by.
+    wl_surface_add_listener(surface->surface, &surfaceListener, reinterpret_cast<void*>(window.id));
+    if (window.isTopLevel() && process->decor) {
+        // libdecor makes the surface a toplevel, decorated, and gives it the first commit.
+        Surface* raw = surface.get();
+        const std::string title = window.currentTitle();
+        onReader([&] {
+            raw->decorated = libdecor_decorate(process->decor, raw->surface, &decorFrameInterface, raw);
+            if (!raw->decorated)
+                return;
+            libdecor_frame_set_app_id(raw->decorated, "tessera");
+            libdecor_frame_set_title(raw->decorated, title.c_str());
+            libdecor_frame_map(raw->decorated);
+        });
+        if (!surface->decorated)
+            return false;
+        window.surface = std::move(surface);
+        flushNow();
+        return true;
+    }
     if (window.isTopLevel()) {
         surface->shell = xdg_wm_base_get_xdg_surface(connection.shell, surface->surface);
         xdg_surface_add_listener(surface->shell, &shellSurfaceListener, surface.get());
@@ -484,7 +857,8 @@ bool createSurface(windowing::Connection& base, WindowState& window)
             wl_subcompositor_get_subsurface(connection.subcompositor, surface->surface, surface->parentSurface);
         // A view renders at its own pace, not at its parent's commits.
         wl_subsurface_set_desync(surface->subsurface);
-        wl_subsurface_set_position(surface->subsurface, geometry.x, geometry.y);
+        const int scale = surfaceOf(*parent).scale;
+        wl_subsurface_set_position(surface->subsurface, geometry.x / scale, geometry.y / scale);
     }
     // The first commit, with no buffer, asks the desktop for the first configure.
     wl_surface_commit(surface->surface);
@@ -497,11 +871,18 @@ void destroySurface(windowing::Connection&, WindowState& window, bool)
 {
     if (!window.surface)
         return;
+    forgetWindow(window.id);
     Surface& surface = surfaceOf(window);
     destroyGlSurface(window);
     dropPlain(surface);
+    if (surface.frame)
+        wl_callback_destroy(surface.frame);
+    surface.frame = nullptr;
     if (surface.subsurface)
         wl_subsurface_destroy(surface.subsurface);
+    if (surface.decorated)
+        onReader([&] { libdecor_frame_unref(surface.decorated); });
+    surface.decorated = nullptr;
     if (surface.toplevel)
         xdg_toplevel_destroy(surface.toplevel);
     if (surface.shell)
@@ -529,7 +910,7 @@ void mapSurface(windowing::Connection& base, WindowState& window, bool shown)
         // A surface with no buffer is not shown; a top-level one starts over with a configure.
         wl_surface_attach(surface.surface, nullptr, 0, 0);
         wl_surface_commit(surface.surface);
-        if (surface.toplevel) {
+        if (isTopLevel(surface)) {
             surface.configured = false;
             wl_surface_commit(surface.surface);
         }
@@ -542,13 +923,13 @@ void configureSurface(windowing::Connection& base, WindowState& window, const wi
 {
     Connection& connection = waylandOf(base);
     Surface& surface = surfaceOf(window);
-    if (surface.subsurface && !to.samePosition(from)) {
-        wl_subsurface_set_position(surface.subsurface, to.x, to.y);
-        wl_surface_commit(surface.parentSurface);
-    }
+    if (surface.subsurface && !to.samePosition(from))
+        placeSubsurface(surface, to);
     if (!to.sameSize(from)) {
-        surface.ownWidth = to.width;
-        surface.ownHeight = to.height;
+        keepOwnSize(surface, to.width, to.height);
+        // A size that is no whole number of surface units at the scale takes a smaller one.
+        if (bufferScaleOf(surface, to) != surface.scale)
+            rescale(window);
         resizeGlSurface(window);
         showPlain(connection, window);
     }
@@ -558,22 +939,20 @@ void configureSurface(windowing::Connection& base, WindowState& window, const wi
 void setTitle(windowing::Connection&, WindowState& window, const std::string& title)
 {
     Surface& surface = surfaceOf(window);
-    if (surface.toplevel) {
+    if (surface.decorated)
+        onReader([&] { libdecor_frame_set_title(surface.decorated, title.c_str()); });
+    else if (surface.toplevel)
         xdg_toplevel_set_title(surface.toplevel, title.c_str());
-        flushNow();
-    }
+    flushNow();
 }
 
 void setSizeLimits(windowing::Connection&, WindowState& window, const MINMAXINFO& limits)
 {
     Surface& surface = surfaceOf(window);
     surface.limits = limits;
-    if (!surface.toplevel)
+    if (!isTopLevel(surface))
         return;
-    xdg_toplevel_set_min_size(surface.toplevel, std::max(0, int(limits.ptMinTrackSize.x)),
-                              std::max(0, int(limits.ptMinTrackSize.y)));
-    xdg_toplevel_set_max_size(surface.toplevel, std::max(0, int(limits.ptMaxTrackSize.x)),
-                              std::max(0, int(limits.ptMaxTrackSize.y)));
+    applyLimits(surface);
     wl_surface_commit(surface.surface);
     flushNow();
 }
@@ -583,12 +962,21 @@ void setSizeLimits(windowing::Connection&, WindowState& window, const MINMAXINFO
 bool askFullScreen(windowing::Connection&, WindowState& window, bool fullScreen)
 {
     Surface& surface = surfaceOf(window);
-    if (!surface.toplevel)
+    if (surface.decorated) {
+        onReader([&] {
+            if (fullScreen)
+                libdecor_frame_set_fullscreen(surface.decorated, nullptr);
+            else
+                libdecor_frame_unset_fullscreen(surface.decorated);
+        });
+    } else if (surface.toplevel) {
+        if (fullScreen)
+            xdg_toplevel_set_fullscreen(surface.toplevel, nullptr);
+        else
+            xdg_toplevel_unset_fullscreen(surface.toplevel);
+    } else {
         return false;
-    if (fullScreen)
-        xdg_toplevel_set_fullscreen(surface.toplevel, nullptr);
-    else
-        xdg_toplevel_unset_fullscreen(surface.toplevel);
+    }
     wl_surface_commit(surface.surface);
     flushNow();
     return true;
@@ -609,31 +997,33 @@ bool isSurfaceGone(windowing::Connection&, WindowState&)
     return false;
 }
 
-// FIXME: the layout's key labels (xkb_keymap_key_get_syms) and the clipboard (wl_data_device) are not
-// offered yet: character keys have no label and the clipboard answers false.
-std::string characterKeyName(windowing::Connection&, unsigned int)
+std::string characterKeyName(windowing::Connection&, unsigned int scanCode)
 {
-    return std::string();
+    return keyLabel(windowing::evdevKeycodeOfScanCode(scanCode));
 }
 
-bool setClipboardText(windowing::Connection&, WindowState&, const std::string&)
+bool setClipboardText(windowing::Connection&, WindowState&, const std::string& text)
 {
-    return false;
+    bool taken = setClipboard(text);
+    flushNow();
+    return taken;
 }
 
-bool getClipboardText(windowing::Connection&, WindowState&, std::string&, unsigned int)
+bool getClipboardText(windowing::Connection&, WindowState&, std::string& text, unsigned int timeout)
 {
-    return false;
+    return readClipboard(text, timeout, &flushNow);
 }
 
-// FIXME: icons (xdg-toplevel-icon), cursors (wl_pointer.set_cursor) and pointer constraints are not
-// offered yet: the core keeps what was asked, the compositor shows its own.
+// NOTE: xdg-shell has no window icons (the desktop takes the icon its application id names): the core
+// keeps what was asked, and the compositor shows its own.
 void setIcons(windowing::Connection&, WindowState&, const windowing::IconImage*, const windowing::IconImage*)
 {
 }
 
-void showCursor(windowing::Connection&, WindowState&, const windowing::IconImage&)
+void showCursor(windowing::Connection&, WindowState& window, const windowing::IconImage& cursor)
 {
+    wayland::showCursor(window.id, cursor);
+    flushNow();
 }
 
 // A held button already keeps the pointer's events with the surface it was pressed on.
@@ -662,6 +1052,75 @@ void deliverInput(const InputEvent& event)
         return;
     if (std::shared_ptr<windowing::Connection> connection = window->connection.lock())
         static_cast<Connection&>(*connection).push(event);
+}
+
+void requestFrame(windowing::Connection&, Surface& surface)
+{
+    if (surface.frame)
+        wl_callback_destroy(surface.frame);
+    surface.frame = wl_surface_frame(surface.surface);
+    wl_callback_add_listener(surface.frame, &frameListener, &surface);
+}
+
+bool waitForFrame(windowing::Connection& base, Surface& surface, int milliseconds)
+{
+    Connection& connection = waylandOf(base);
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool woken = false;
+    for (;;) {
+        if (wl_display_dispatch_queue_pending(process->display, connection.queue) < 0)
+            lost();
+        if (!surface.frame)
+            break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        flushNow();
+        pollfd watched{connection.wake, POLLIN, 0};
+        if (poll(&watched, 1, int(left.count()) + 1) > 0) {
+            std::uint64_t count = 0;
+            if (read(connection.wake, &count, sizeof count) > 0)
+                woken = true;
+        }
+    }
+    // The wakes taken here were also for the thread's loop (input waiting to be turned into messages).
+    if (woken) {
+        const std::uint64_t one = 1;
+        if (write(connection.wake, &one, sizeof one) < 0) {
+            // Full: a wake is pending already.
+        }
+    }
+    if (!surface.frame)
+        return true;
+    wl_callback_destroy(surface.frame);
+    surface.frame = nullptr;
+    return false;
+}
+
+wl_compositor* processCompositor()
+{
+    return process->compositor;
+}
+
+wl_shm* processShm()
+{
+    return process->shm;
+}
+
+unsigned int surfaceId(HWND handle)
+{
+    WindowPointer window = windowing::findWindow(handle);
+    if (!window || !window->surface)
+        return 0;
+    wl_surface* surface = surfaceOf(*window).surface;
+    return surface ? wl_proxy_get_id(reinterpret_cast<wl_proxy*>(surface)) : 0;
+}
+
+HWND parentWindow(HWND handle)
+{
+    WindowPointer window = windowing::findWindow(handle);
+    WindowPointer parent = window ? window->parent.lock() : nullptr;
+    return parent ? parent->handle() : nullptr;
 }
 
 wl_display* processDisplay()

@@ -167,6 +167,7 @@ void resizeGlSurface(windowing::WindowState& window)
         return;
     windowing::Geometry geometry = window.currentGeometry();
     wl_egl_window_resize(surface.eglWindow, std::max(1, geometry.width), std::max(1, geometry.height), 0, 0);
+    wl_surface_set_buffer_scale(surface.surface, surface.scale);
 }
 
 void destroyGlSurface(windowing::WindowState& window)
@@ -219,12 +220,11 @@ std::unique_ptr<windowing::NativeContext> createContextWith(windowing::Connectio
 bool setSwapInterval(windowing::Connection&, windowing::WindowState& window, int interval)
 {
     Surface& surface = surfaceOf(window);
-    if (surface.eglSurface == EGL_NO_SURFACE || !eglSwapInterval(display(), interval))
+    if (surface.eglSurface == EGL_NO_SURFACE || interval < 0)
         return false;
-    surface.intervalSet = true;
-    // NOTE: EGL has no query of the interval; it clamps what it is given to the config's range.
-    surface.swapInterval = std::clamp(interval, attribute(surface.config, EGL_MIN_SWAP_INTERVAL),
-                                      attribute(surface.config, EGL_MAX_SWAP_INTERVAL));
+    // The pacing is this back end's (a frame callback per swap): EGL's interval stays 0. Any interval of
+    // 1 or more waits for one frame, as EGL's range on this platform is 0 to 1.
+    surface.swapInterval = std::min(interval, 1);
     return true;
 }
 
@@ -241,9 +241,8 @@ bool makeCurrent(windowing::Connection&, windowing::NativeContext& native, windo
         return false;
     if (!eglMakeCurrent(display(), surface.eglSurface, surface.eglSurface, context.context))
         return false;
-    // A swap must not wait for the compositor's next frame, which a hidden window never gets.
-    if (!surface.intervalSet.exchange(true))
-        eglSwapInterval(display(), 0);
+    // EGL's own wait for the compositor's frame has no bound, and a hidden window never gets one.
+    eglSwapInterval(display(), 0);
     return true;
 }
 
@@ -252,15 +251,22 @@ void releaseCurrent(windowing::Connection&)
     eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-bool swapBuffers(windowing::Connection&, windowing::WindowState& window)
+bool swapBuffers(windowing::Connection& connection, windowing::WindowState& window)
 {
     Surface& surface = surfaceOf(window);
     if (surface.eglSurface == EGL_NO_SURFACE || eglGetCurrentSurface(EGL_DRAW) != surface.eglSurface)
         return false;
     // A hidden surface takes no buffer, nor does a top-level one before the desktop has configured it: the
     // frame is drawn but not shown.
-    if (!surface.shown || (surface.toplevel && !surface.configured))
+    if (!surface.shown || (isTopLevel(surface) && !surface.configured))
         return true;
+    // Paced: the thread waits until the compositor has shown the last frame, so that frames asked for in
+    // the meantime (the ticker's invalidations) become one paint; bounded, for the compositor shows an
+    // occluded or minimised surface no frame at all.
+    if (surface.swapInterval > 0) {
+        waitForFrame(connection, surface, frameWaitMilliseconds);
+        requestFrame(connection, surface);
+    }
     bool swapped = eglSwapBuffers(display(), surface.eglSurface) == EGL_TRUE;
     wakeAllQueues();
     return swapped;

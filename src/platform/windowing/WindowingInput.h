@@ -56,6 +56,13 @@ private:
     std::array<int, 256> codes{};
 };
 
+// The set-1 scan code (0x100 for an extended key) of a key code of Linux's input codes plus 8 (evdev, as
+// the X server's usual key codes and a Wayland compositor's keyboard give them): the code less 8 for the
+// main block, mapped for the keys a PC keyboard sends with the E0 prefix; 0 for a key code that stands for
+// no PC key. evdevKeycodeOfScanCode is its inverse (0 for none).
+unsigned int scanCodeOfEvdevKeycode(unsigned int keycode);
+unsigned int evdevKeycodeOfScanCode(unsigned int scanCode);
+
 // The focus came into the top-level window or left it: the pointer modes of its windows are held again
 // or let go.
 void holdPointersAfterFocus(Connection& connection, WindowState& topLevel, bool active);

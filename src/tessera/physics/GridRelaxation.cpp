@@ -35,6 +35,10 @@ std::atomic<const GridKernels*> activeKernels{widestKernels()};
 
 // Below this many springs a step is too short for helper threads to pay for waking them.
 constexpr std::uint32_t THREADED_SPRINGS = 150000;
+// With a single helper the calling thread's weight pass is most of the step, so a step pays for the helper
+// later: on two CPUs 200 x 200 (159 000 springs) measured 14 % slower threaded, 250 x 250 even, 300 x 300
+// 10 % faster. Three or more threads are faster from THREADED_SPRINGS on.
+constexpr std::uint32_t THREADED_SPRINGS_ONE_HELPER = 300000;
 // The spring pass is about two thirds of a step and the weights are finished on one thread, so more than
 // four threads in all leave them waiting for the finishing thread.
 constexpr unsigned AUTOMATIC_THREADS = 4;
@@ -328,7 +332,10 @@ unsigned GridRelaxation::automaticThreads() const
     const std::uint64_t springs = 4ull * columns * rows;
     if (springs < THREADED_SPRINGS)
         return 1;
-    return std::min(AUTOMATIC_THREADS, availableProcessors());
+    const unsigned threads = std::min(AUTOMATIC_THREADS, availableProcessors());
+    if (threads == 2 && springs < THREADED_SPRINGS_ONE_HELPER)
+        return 1;
+    return threads;
 }
 
 unsigned GridRelaxation::threadsInUse() const

@@ -2,6 +2,7 @@
 
 #include "../Watchdog.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,9 @@
 namespace tessera::test {
 
 namespace {
+
+// The compositor the process's windows went to.
+std::atomic<Weston*> exported{nullptr};
 
 std::string findWeston()
 {
@@ -66,7 +71,8 @@ std::string Weston::unavailable()
     return "";
 }
 
-Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-weston"))
+Weston::Weston(Backend backend, int scale, int width, int height)
+    : folder(std::make_unique<TempFolder>("tessera-weston"))
 {
     static std::atomic<int> count{0};
     name = "tessera-" + std::to_string(getpid()) + "-" + std::to_string(count++);
@@ -80,19 +86,27 @@ Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-w
     std::string socketOption = "--socket=" + name;
     const bool x11 = backend == Backend::x11;
     std::string backendOption = x11 ? "--backend=x11-backend.so" : "--backend=headless-backend.so";
-    std::string width = "--width=" + std::to_string(x11 ? x11OutputWidth : outputWidth);
-    std::string height = "--height=" + std::to_string(x11 ? x11OutputHeight : outputHeight);
+    std::string widthOption = "--width=" + std::to_string(width ? width : x11 ? x11OutputWidth : outputWidth);
+    std::string heightOption = "--height=" + std::to_string(height ? height : x11 ? x11OutputHeight : outputHeight);
     std::string runtime = folder->path();
     std::string logOption = "--log=" + log;
+    std::string scaleOption = "--scale=" + std::to_string(scale);
     processId = fork();
     if (processId == 0) {
         // It ends with the thread that started it, whatever ends that.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // What it says before its log opens (the debug protocol's warning) is of no use to the tests.
+        if (int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            close(quiet);
+        }
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("WAYLAND_SOCKET");
-        execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), width.c_str(),
-              height.c_str(), "--idle-time=0", logOption.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), backendOption.c_str(), socketOption.c_str(), widthOption.c_str(),
+              heightOption.c_str(), scaleOption.c_str(), "--idle-time=0", "--debug", logOption.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     if (processId < 0) {
@@ -118,6 +132,8 @@ Weston::Weston(Backend backend) : folder(std::make_unique<TempFolder>("tessera-w
 
 Weston::~Weston()
 {
+    Weston* self = this;
+    exported.compare_exchange_strong(self, nullptr);
     if (processId > 0) {
         ::kill(processId, SIGTERM);
         bool ended = waitUntil(
@@ -137,6 +153,64 @@ void Weston::exportToEnvironment() const
 {
     setenv("XDG_RUNTIME_DIR", folder->path().c_str(), 1);
     setenv("WAYLAND_DISPLAY", name.c_str(), 1);
+    exported = const_cast<Weston*>(this);
+}
+
+std::string Weston::sceneGraph() const
+{
+    // The debug protocol (--debug) streams the scene graph once to a client that asks.
+    std::string command = "XDG_RUNTIME_DIR='" + folder->path() + "' WAYLAND_DISPLAY='" + name +
+                          "' timeout 10 weston-debug scene-graph 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string graph;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        graph.append(buffer, got);
+    pclose(pipe);
+    return graph;
+}
+
+bool Weston::extentAfter(const std::string& graph, std::size_t at, Extent& extent)
+{
+    if (at == std::string::npos)
+        return false;
+    at = graph.find("position:", at);
+    if (at == std::string::npos)
+        return false;
+    return std::sscanf(graph.c_str() + at, "position: (%d, %d) -> (%d, %d)", &extent.left, &extent.top, &extent.right,
+                       &extent.bottom) == 4;
+}
+
+bool Weston::findWindow(const std::string& title, Extent& extent) const
+{
+    std::string graph = sceneGraph();
+    return extentAfter(graph, graph.find("top-level window '" + title + "'"), extent);
+}
+
+bool Weston::findSurface(unsigned int id, Extent& extent) const
+{
+    std::string graph = sceneGraph();
+    std::string view = "PID " + std::to_string(getpid()) + ", surface ID " + std::to_string(id) + ",";
+    return extentAfter(graph, graph.find(view), extent);
+}
+
+bool Weston::findCursor(Extent& extent) const
+{
+    std::string graph = sceneGraph();
+    std::string pid = "PID " + std::to_string(getpid()) + ",";
+    for (std::size_t at = graph.find("View "); at != std::string::npos; at = graph.find("View ", at + 1)) {
+        std::string header = graph.substr(at, graph.find('\n', at) - at);
+        if (header.find("cursor") != std::string::npos && header.find(pid) != std::string::npos)
+            return extentAfter(graph, at, extent);
+    }
+    return false;
+}
+
+Weston* Weston::current()
+{
+    return exported;
 }
 
 void Weston::kill()

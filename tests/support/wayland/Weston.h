@@ -23,8 +23,10 @@ public:
     // Why a compositor cannot be started here (weston is not installed), or empty.
     static std::string unavailable();
 
-    // Starts it and waits (bounded) until its socket answers; `started()` says whether it did.
-    explicit Weston(Backend backend = Backend::headless);
+    // Starts it and waits (bounded) until its socket answers; `started()` says whether it did. The headless
+    // back end's output has the integer scale given (its mode stays outputWidth x outputHeight pixels).
+    // The X11 back end's output is x11OutputWidth x x11OutputHeight unless a size is given.
+    explicit Weston(Backend backend = Backend::headless, int scale = 1, int width = 0, int height = 0);
     // Ends it, if it still runs.
     ~Weston();
     Weston(const Weston&) = delete;
@@ -38,10 +40,30 @@ public:
 
     // Sets WAYLAND_DISPLAY and XDG_RUNTIME_DIR so that this process and its children reach it.
     void exportToEnvironment() const;
+    // Where the compositor shows the top-level window of the title, in its global coordinates (surface
+    // units), as its scene graph tells (weston-debug); false when it shows none of that title.
+    struct Extent {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    bool findWindow(const std::string& title, Extent& extent) const;
+    // The same for a surface of this process by its protocol id (a view's subsurface too).
+    bool findSurface(unsigned int id, Extent& extent) const;
+    // The same for the cursor surface this process shows at the pointer; false while it shows none.
+    bool findCursor(Extent& extent) const;
+    // The compositor's scene graph as weston-debug prints it.
+    std::string sceneGraph() const;
+    // The compositor the process's windows went to (the last one exported), or null.
+    static Weston* current();
+
     // Ends the compositor now, as a crash would (SIGKILL), and waits for it.
     void kill();
 
 private:
+    static bool extentAfter(const std::string& graph, std::size_t at, Extent& extent);
+
     std::unique_ptr<TempFolder> folder;
     std::string name;
     std::string why;

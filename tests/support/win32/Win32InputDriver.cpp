@@ -623,6 +623,11 @@ std::string InputDriver::glChildPixelsUnreadable() const
     return {};
 }
 
+std::string InputDriver::desktopRequestsUnavailable() const
+{
+    return {};
+}
+
 std::string InputDriver::keyRepeatUnavailable() const
 {
     // NOTE: repeats come from the keyboard's own driver; a key held through SendInput sends one press.

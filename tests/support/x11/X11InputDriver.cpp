@@ -2,6 +2,9 @@
 #include "X11Display.h"
 
 #include "../headless/HeadlessSide.h"
+#ifdef TESSERA_TEST_WAYLAND
+#include "../wayland/WaylandSide.h"
+#endif
 
 #include <platform/Messages.h>
 #include <platform/Window.h>
@@ -36,6 +39,9 @@ struct InputDriver::Native {
     ::Display* display = nullptr;
     // The windows are headless ones: every call goes to that side.
     bool headless = false;
+    // The windows are on Wayland: the compositor tells where they are; XTest drives the input devices of
+    // its X11 back end.
+    bool wayland = false;
 };
 
 InputDriver::Native& nativeOf(const InputDriver& driver)
@@ -125,9 +131,20 @@ InputDriver::InputDriver() : native(std::make_unique<Native>())
         platform::headless::keepFrames(true);
         return;
     }
+#ifdef TESSERA_TEST_WAYLAND
+    native->wayland = wayland::active();
+#endif
     XInitThreads();
     native->display = XOpenDisplay(nullptr);
 }
+
+#ifdef TESSERA_TEST_WAYLAND
+#define WAYLAND_SIDE(call)                                                                                             \
+    if (native->wayland)                                                                                               \
+        return call;
+#else
+#define WAYLAND_SIDE(call)
+#endif
 
 InputDriver::~InputDriver()
 {
@@ -137,13 +154,15 @@ InputDriver::~InputDriver()
 
 bool InputDriver::connected() const
 {
-    return native->headless || native->display != nullptr;
+    return native->headless || native->wayland || native->display != nullptr;
 }
 
 void InputDriver::movePointer(int x, int y)
 {
     if (native->headless)
         return headless::movePointer(x, y);
+    if (!native->display)
+        return;
 
     XTestFakeMotionEvent(native->display, DefaultScreen(native->display), x, y, 0);
     XSync(native->display, False);
@@ -153,6 +172,15 @@ void InputDriver::movePointer(HWND window, int x, int y)
 {
     if (native->headless)
         return headless::movePointer(window, x, y);
+#ifdef TESSERA_TEST_WAYLAND
+    if (native->wayland) {
+        int screenX = 0;
+        int screenY = 0;
+        if (wayland::screenPoint(window, x, y, screenX, screenY))
+            movePointer(screenX, screenY);
+        return;
+    }
+#endif
 
     int screenX = 0;
     int screenY = 0;
@@ -198,6 +226,8 @@ std::string InputDriver::pointerHoldUnavailable() const
 {
     if (native->headless)
         return "headless windows have no pointer to confine or lock";
+    if (native->wayland)
+        return "the Wayland back end holds no pointer (its table has no pointer-constraints entry)";
     return {};
 }
 
@@ -210,6 +240,8 @@ void InputDriver::button(unsigned button, bool down)
 {
     if (native->headless)
         return headless::button(button, down);
+    if (!native->display)
+        return;
 
     XTestFakeButtonEvent(native->display, button, down, 0);
     XSync(native->display, False);
@@ -219,6 +251,8 @@ void InputDriver::wheel(int notches)
 {
     if (native->headless)
         return headless::wheel(notches);
+    if (!native->display)
+        return;
 
     // X reports the wheel as buttons 4 (away from the user) and 5 (towards).
     const unsigned button = notches > 0 ? 4 : 5;
@@ -233,6 +267,8 @@ void InputDriver::key(int virtualKey, bool down)
 {
     if (native->headless)
         return headless::key(virtualKey, down);
+    if (!native->display)
+        return;
 
     KeySym keysym = keysymOf(virtualKey);
     if (keysym == NoSymbol) {
@@ -344,6 +380,7 @@ bool InputDriver::waitViewable(HWND window)
 {
     if (native->headless)
         return headless::waitViewable(window);
+    WAYLAND_SIDE(wayland::waitViewable(window))
 
     for (int i = 0; i < 400; ++i) {
         XWindowAttributes attributes{};
@@ -359,6 +396,7 @@ bool InputDriver::focus(HWND window)
 {
     if (native->headless)
         return headless::focus(window);
+    WAYLAND_SIDE(wayland::focus(native->display, window))
 
     if (!waitViewable(window))
         return false;
@@ -381,6 +419,7 @@ void InputDriver::requestClose(HWND window)
 {
     if (native->headless)
         return headless::requestClose(window);
+    WAYLAND_SIDE(void())
 
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -397,6 +436,7 @@ void InputDriver::resize(HWND window, int width, int height)
 {
     if (native->headless)
         return headless::resize(window, width, height);
+    WAYLAND_SIDE(void())
 
     XResizeWindow(native->display, x11::nativeWindow(window), unsigned(width), unsigned(height));
     XSync(native->display, False);
@@ -406,6 +446,7 @@ InputDriver::Geometry InputDriver::geometry(HWND window)
 {
     if (native->headless)
         return headless::geometry(window);
+    WAYLAND_SIDE(wayland::geometry(window))
 
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(native->display, x11::nativeWindow(window), &attributes))
@@ -417,6 +458,7 @@ std::string InputDriver::title(HWND window)
 {
     if (native->headless)
         return headless::title(window);
+    WAYLAND_SIDE(wayland::title(window))
 
     return x11Property(*this, window, "_NET_WM_NAME", "UTF8_STRING");
 }
@@ -425,6 +467,7 @@ InputDriver::SizeLimits InputDriver::sizeLimits(HWND window)
 {
     if (native->headless)
         return headless::sizeLimits(window);
+    WAYLAND_SIDE(SizeLimits{})
 
     XSizeHints hints{};
     long supplied = 0;
@@ -438,6 +481,7 @@ InputDriver::Picture InputDriver::icon(HWND window)
 {
     if (native->headless)
         return headless::icon(window);
+    WAYLAND_SIDE(Picture{})
 
     Atom property = XInternAtom(native->display, "_NET_WM_ICON", False);
     Atom type = None;
@@ -471,6 +515,7 @@ InputDriver::Cursor InputDriver::cursor(HWND window)
 {
     if (native->headless)
         return headless::cursor(window);
+    WAYLAND_SIDE(Cursor{})
 
     struct Named {
         const char* name;
@@ -519,6 +564,14 @@ InputDriver::Cursor InputDriver::cursor(HWND window)
 
 std::string InputDriver::glChildPixelsUnreadable() const
 {
+    if (native->wayland)
+        return "the test's compositor renders nothing a client can read back";
+    return {};
+}
+
+std::string InputDriver::desktopRequestsUnavailable() const
+{
+    WAYLAND_SIDE(wayland::desktopRequestsUnavailable())
     return {};
 }
 
@@ -532,6 +585,7 @@ unsigned long InputDriver::pixel(HWND window, int x, int y)
 {
     if (native->headless)
         return headless::pixel(window, x, y);
+    WAYLAND_SIDE(~0ul)
 
     XImage* image = XGetImage(native->display, x11::nativeWindow(window), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
