@@ -36,6 +36,9 @@ constexpr UINT WM_INPUT = 0x00FF;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -85,6 +88,12 @@ constexpr unsigned int scanCodeOfKeyMessage(LPARAM lParam)
 {
     return static_cast<unsigned int>((lParam >> 16) & 0x1FF);
 }
+
+// What changed, in WM_IME_COMPOSITION's lParam: the pre-edit text, the caret within it. A window that takes
+// the composition itself (setCompositionInWindow) never sees the committed result here: it comes as WM_CHAR.
+constexpr LPARAM GCS_COMPSTR = 0x0008;
+constexpr LPARAM GCS_CURSORPOS = 0x0080;
+constexpr LPARAM GCS_RESULTSTR = 0x0800;
 
 // Button and modifier bits of a mouse message's wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -305,4 +305,21 @@ int getKeyNameText(LPARAM lParam, char* text, int capacity);
 BOOL setClipboardText(HWND window, const std::string& text);
 BOOL getClipboardText(HWND window, std::string& text, DWORD timeout = 2000);
 
+// Input-method composition. By default an input method shows the text being composed (pre-edit) in a
+// window of its own and the window receives only what is committed, as WM_CHAR. A top-level window can ask
+// to show the pre-edit itself: while it is on (TRUE answered), WM_IME_STARTCOMPOSITION comes when a
+// composition begins, WM_IME_COMPOSITION (GCS_COMPSTR, GCS_CURSORPOS) each time its text or caret changes,
+// WM_IME_ENDCOMPOSITION when it ends; the committed text still comes once as WM_CHAR, one code point each.
+// Answers FALSE, changing nothing the window receives, where the input method has no pre-edit to hand over
+// (none runs, or it does not offer it; the headless and Wayland displays have none). Owner thread; a child
+// window's call applies to its top-level window.
+BOOL setCompositionInWindow(HWND window, BOOL inWindow);
+// The pre-edit text as it is now, in UTF-8, and the caret in it as a count of code points from its start;
+// FALSE when no composition is shown in the window. Owner thread.
+BOOL getCompositionText(HWND window, std::string& text, int* caret);
+// Where the caret of the text being typed is, in the window's client coordinates, so that the input method
+// places its pre-edit and candidate windows there (the rectangle's bottom left is the spot). FALSE where
+// no input method takes it. Owner thread.
+BOOL setCompositionCaret(HWND window, const RECT& caret);
+
 } // namespace tessera::platform

@@ -48,8 +48,10 @@ TEST_F(ClipboardTest, TextSetHereIsReadThereExactly)
         String back;
         ASSERT_TRUE(window->getClipboardText(back));
         EXPECT_EQ(std::string(back.getText(), back.getLength()), c.text) << "read back by its owner";
+        // Where the desktop hands the clipboard to other programs through a process of its own (Wine's), it
+        // does so a moment later.
         std::string outside;
-        readOutside = readOutside && input.readClipboardOutside(outside);
+        waitUntil([&] { return !(readOutside = input.readClipboardOutside(outside)) || outside == c.text; }, 10s);
         if (!readOutside)
             continue;
         EXPECT_EQ(outside.size(), c.text.size());
@@ -67,9 +69,10 @@ TEST_F(ClipboardTest, TextSetThereIsReadHereExactly)
             GTEST_SKIP() << "no other program can set the clipboard here";
         // The other program takes the clipboard over a moment after it started.
         String back;
-        waitUntil([&] { return window->getClipboardText(back) && std::string(back.getText()) == c.text; }, 5s);
-        EXPECT_EQ(back.getLength(), c.text.size());
-        EXPECT_TRUE(std::string(back.getText(), back.getLength()) == c.text);
+        const std::string arriving = input.clipboardTextFromOutside(c.text);
+        waitUntil([&] { return window->getClipboardText(back) && std::string(back.getText()) == arriving; }, 5s);
+        EXPECT_EQ(back.getLength(), arriving.size());
+        EXPECT_TRUE(std::string(back.getText(), back.getLength()) == arriving);
     }
     // Taking it back ends the other program's copy that served it.
     EXPECT_TRUE(window->setClipboardText("done"));

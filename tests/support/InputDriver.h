@@ -57,6 +57,9 @@ public:
     // when no such program runs reliably here (under Wine: see support/win32/Win32InputDriver.cpp).
     bool readClipboardOutside(std::string& text);
     bool writeClipboardOutside(const std::string& text);
+    // The text another program put on the clipboard as this desktop's clipboard holds it: the same, but
+    // under Wine, which brings X's text in with Windows line ends (CR LF).
+    std::string clipboardTextFromOutside(const std::string& text) const;
 
     // Waits until the window is on the screen.
     bool waitViewable(platform::HWND window);

@@ -151,6 +151,12 @@ LRESULT CALLBACK nativeProcedure(::HWND window, UINT message, WPARAM wParam, LPA
     case WM_KEYDOWN:
     case WM_KEYUP:
         return keyMessage(*state, window, message, wParam, lParam);
+    case WM_IME_SETCONTEXT:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_CHAR:
+        return wgl::compositionMessage(*state, window, message, wParam, lParam);
     // The system keeps a framed window wide enough for its caption buttons; a window here is as small as it
     // is asked to be, as on other back ends. Its portable procedure may still set limits of its own.
     case WM_GETMINMAXINFO:

@@ -18,9 +18,14 @@ struct WindowState {
     LONG_PTR savedStyle = 0;
     LONG_PTR savedExStyle = 0;
     ::WINDOWPLACEMENT savedPlacement{};
+    // A top-level window that shows its input method's pre-edit itself (setCompositionInWindow).
+    bool compositionInWindow = false;
     // The POINTER_ mode set for the window (see WglPointer.cpp).
     UINT pointerMode = POINTER_FREE;
 };
+
+// The input method's messages (WM_IME_*) to a window of this back end; see WglComposition.cpp.
+LRESULT compositionMessage(WindowState& state, ::HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Pointer modes (WglPointer.cpp): the focus left the top-level window or came back; a window goes; the
 // distance a raw input message brings a locked window.

@@ -13,6 +13,8 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <imm.h>
+
 #undef COLOR_WINDOW
 #undef CS_HREDRAW
 #undef CS_OWNDC
@@ -56,6 +58,9 @@
 #undef FILE_CURRENT
 #undef FILE_END
 #undef FILE_SHARE_READ
+#undef GCS_COMPSTR
+#undef GCS_CURSORPOS
+#undef GCS_RESULTSTR
 #undef GENERIC_READ
 #undef GENERIC_WRITE
 #undef GET_WHEEL_DELTA_WPARAM
@@ -195,6 +200,9 @@
 #undef WM_ERASEBKGND
 #undef WM_GETICON
 #undef WM_GETMINMAXINFO
+#undef WM_IME_COMPOSITION
+#undef WM_IME_ENDCOMPOSITION
+#undef WM_IME_STARTCOMPOSITION
 #undef WM_INPUT
 #undef WM_KEYDOWN
 #undef WM_KEYUP

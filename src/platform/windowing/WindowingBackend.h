@@ -113,6 +113,15 @@ struct DisplayEntries {
     // through input::pointerMovedBy. False, holding nothing, when the display cannot; a back end that
     // leaves the entry out answers so.
     bool (*holdPointer)(Connection& connection, WindowState& window, UINT mode) = &holdsNoPointer;
+
+    // Input-method composition, for the top-level window; left null by a display without input methods,
+    // which then has none (see setCompositionInWindow). Turns the pre-edit shown in the window on or off;
+    // false when the input method has none to hand over.
+    bool (*setCompositionInWindow)(Connection& connection, WindowState& window, bool inWindow) = nullptr;
+    // The pre-edit text (UTF-8) and caret (code points); false when none is shown in the window.
+    bool (*getCompositionText)(Connection& connection, WindowState& window, std::string& text, int& caret) = nullptr;
+    // The caret of the text being typed, in the window's client coordinates.
+    bool (*setCompositionCaret)(Connection& connection, WindowState& window, const RECT& caret) = nullptr;
 };
 
 struct ContextEntries {

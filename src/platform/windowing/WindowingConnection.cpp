@@ -268,6 +268,13 @@ LRESULT Connection::dispatch(const MSG& message)
         window->paintPosted = false;
         return sendPaint(window);
     }
+    if (message.message == WM_IME_COMPOSITION) {
+        // The pre-edit of this message, not a later one the input method has made meanwhile.
+        handledComposition = message.wParam;
+        LRESULT result = callProcedure(window, message.message, message.wParam, message.lParam);
+        handledComposition = 0;
+        return result;
+    }
     return callProcedure(window, message.message, message.wParam, message.lParam);
 }
 

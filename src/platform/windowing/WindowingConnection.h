@@ -71,6 +71,9 @@ public:
     // Input state as events are read, and as of the input message being handled.
     InputState liveInput;
     InputState handledInput;
+    // The wParam of the posted WM_IME_COMPOSITION being handled (0 outside one): a back end that keeps the
+    // pre-edit as of each message it posted tells them apart by it.
+    WPARAM handledComposition = 0;
 
 private:
     struct Call {

@@ -135,6 +135,15 @@ void keyReleased(Connection& connection, const WindowState& window, unsigned int
         connection.postInput(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), keyParameter(scanCode, true, true));
 }
 
+void keyTypedAgain(Connection& connection, const WindowState& window, unsigned int scanCode,
+                   std::u32string_view characters)
+{
+    for (char32_t character : characters) {
+        if (isUnicodeScalar(character))
+            connection.postInput(window, WM_CHAR, static_cast<WPARAM>(character), keyParameter(scanCode, false, false));
+    }
+}
+
 void characterTyped(Connection& connection, const WindowState& window, char32_t character)
 {
     if (isUnicodeScalar(character))

@@ -81,6 +81,9 @@ void keyPressed(Connection& connection, const WindowState& window, unsigned int 
                 const PointerState& before, std::u32string_view characters);
 void keyReleased(Connection& connection, const WindowState& window, unsigned int keycode, unsigned int scanCode,
                  const PointerState& before);
+// The characters of a key press already reported with keyPressed (an input method's copy of it).
+void keyTypedAgain(Connection& connection, const WindowState& window, unsigned int scanCode,
+                   std::u32string_view characters);
 // A character that no key event brought (committed by an input method, injected).
 void characterTyped(Connection& connection, const WindowState& window, char32_t character);
 // The display tells every key held, as when the window gains the focus.

@@ -33,6 +33,9 @@ const Backend& x11Backend()
             &x11::capturePointer,
             &x11::monitors,
             &x11::holdPointer,
+            &x11::setCompositionInWindow,
+            &x11::getCompositionText,
+            &x11::setCompositionCaret,
         },
         ContextEntries{
             &glx::loadFormats,

@@ -73,6 +73,10 @@ public:
     std::unordered_map<std::uint64_t, Cursor> cursors;
     // The input method the windows' input contexts are on; null when none opened.
     XIM inputMethod = nullptr;
+    // The last key press the input method took. A server sends the keys it does not use back; that copy
+    // (same key code and time) types the key's characters but is no second press.
+    unsigned int takenKeycode = 0;
+    Time takenTime = 0;
     // What this connection's windows offer on the clipboard (see X11Clipboard.h).
     ClipboardState clipboard;
     // The pointer grab and its raw motion (see X11Pointer.cpp).

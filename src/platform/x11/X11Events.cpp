@@ -143,8 +143,17 @@ void onKeyPress(Connection& connection, XKeyEvent& event, bool takenByInputMetho
         return;
     }
     std::u32string typed = takenByInputMethod ? std::u32string() : charactersOf(window.get(), event);
-    windowing::input::keyPressed(connection, *window, event.keycode, scanCodeOfKeycode(event.keycode),
-                                 pointerState(event.state), typed);
+    const unsigned int scanCode = scanCodeOfKeycode(event.keycode);
+    if (takenByInputMethod) {
+        connection.takenKeycode = event.keycode;
+        connection.takenTime = event.time;
+    } else if (event.keycode == connection.takenKeycode && event.time == connection.takenTime) {
+        // The input method's copy of the press it took: only what it types.
+        connection.takenKeycode = 0;
+        windowing::input::keyTypedAgain(connection, *window, scanCode, typed);
+        return;
+    }
+    windowing::input::keyPressed(connection, *window, event.keycode, scanCode, pointerState(event.state), typed);
 }
 
 void onKeyRelease(Connection& connection, XKeyEvent& event)

@@ -26,6 +26,13 @@ void detachInputContext(WindowState& window);
 // Keeps the context's focus with the window's keyboard focus.
 void focusInputContext(WindowState& window, bool focused);
 
+// The display entries of composition: the pre-edit shown in the window takes a context of the callbacks
+// style (made anew, as a context's style is fixed when it is made) when the method offers it, else the
+// context keeps the style without pre-edit; the caret is the context's spot location.
+bool setCompositionInWindow(windowing::Connection& connection, WindowState& window, bool inWindow);
+bool getCompositionText(windowing::Connection& connection, WindowState& window, std::string& text, int& caret);
+bool setCompositionCaret(windowing::Connection& connection, WindowState& window, const RECT& caret);
+
 // The display entry: the current layout's label of a key that types a character.
 std::string characterKeyName(windowing::Connection& connection, unsigned int scanCode);
 

@@ -4,6 +4,10 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
+#include <deque>
+#include <string>
+
 namespace tessera::platform::x11 {
 
 using windowing::Geometry;
@@ -21,6 +25,24 @@ struct Surface : windowing::Surface {
     unsigned long configureSerial = 0;
     // A top-level window's input context (see X11InputMethod.h); null without one.
     XIC inputContext = nullptr;
+    // The window asked to show the pre-edit itself; the context has the callbacks style that hands it over.
+    bool preeditWanted = false;
+    bool preeditInWindow = false;
+    // The pre-edit text and caret, between the input method's start and done callbacks.
+    bool composing = false;
+    std::u32string preedit;
+    int preeditCaret = 0;
+    // The pre-edit as of each posted WM_IME_COMPOSITION not yet handled, by the message's wParam.
+    struct PreeditSnapshot {
+        std::uintptr_t serial;
+        std::u32string text;
+        int caret;
+    };
+    std::deque<PreeditSnapshot> snapshots;
+    std::uintptr_t lastSnapshot = 0;
+    // Where the window's caret is (its bottom left, client coordinates), kept for a context made anew.
+    bool spotKnown = false;
+    XPoint spot{};
 };
 
 inline Surface& surfaceOf(const WindowState& window)

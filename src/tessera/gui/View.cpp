@@ -7,6 +7,7 @@
 
 #include <platform/DeviceContext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -335,6 +336,76 @@ LRESULT View::viewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return view->onMessage(window, message, wParam, lParam);
 }
 
+bool View::compositionStarted()
+{
+    return true;
+}
+
+bool View::compositionUpdated(const String&, std::int32_t)
+{
+    return true;
+}
+
+bool View::compositionEnded()
+{
+    return true;
+}
+
+bool View::setCompositionEnabled(bool enabled)
+{
+    compositionWanted = enabled;
+    if (!window || window->getFocusView() != this)
+        return false;
+    return window->updateComposition();
+}
+
+bool View::setCompositionCaret(const Rectangle& caret)
+{
+    if (!window || !window->getHandle())
+        return false;
+    // The window's client pixels: the input method's spot is in the top-level window.
+    const float unit = getPixelsPerUnit();
+    Point first = windowTransform.map(Point{caret.x, caret.y});
+    Point last = windowTransform.map(Point{caret.x + caret.width, caret.y + caret.height});
+    RECT area{toPixels(std::min(first.x, last.x), unit), toPixels(std::min(first.y, last.y), unit),
+              toPixels(std::max(first.x, last.x), unit), toPixels(std::max(first.y, last.y), unit)};
+    return platform::setCompositionCaret(window->getHandle(), area) != FALSE;
+}
+
+void View::onComposition(HWND handle, UINT message)
+{
+    if (!compositionWanted)
+        return;
+    switch (message) {
+    case WM_IME_STARTCOMPOSITION:
+        if (!composing) {
+            composing = true;
+            compositionStarted();
+        }
+        break;
+    case WM_IME_COMPOSITION: {
+        std::string text;
+        int caret = 0;
+        if (!getCompositionText(handle, text, &caret))
+            break;
+        if (!composing) {
+            composing = true;
+            compositionStarted();
+        }
+        compositionUpdated(String(text.c_str()), caret);
+        break;
+    }
+    case WM_IME_ENDCOMPOSITION:
+        if (composing) {
+            composing = false;
+            compositionEnded();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const float unit = getPixelsPerUnit();
@@ -367,6 +438,11 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         KeyMessageScope scope(lParam);
         return answer(keyTyped(static_cast<int>(wParam), modifierWord()));
     }
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+        onComposition(window, message);
+        return 0;
     case WM_MOUSEMOVE:
         return onMouseMove(window, wParam, lParam);
     case WM_LBUTTONDOWN:

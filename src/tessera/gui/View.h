@@ -93,6 +93,16 @@ public:
     // Kept after the operations above so that their order stays.
     virtual bool mouseMovedBy(const Point& distance, std::uint32_t mouse);
 
+    // Input-method composition (see setCompositionEnabled). A composition began: pre-edit text follows.
+    virtual bool compositionStarted();
+    // The text being composed changed: the whole pre-edit text now (UTF-8) and the caret in it, as a count
+    // of code points from its start. It is not the view's text yet: the input method may still change it.
+    virtual bool compositionUpdated(const String& text, std::int32_t caret);
+    // The composition ended: committed (its text has come or comes through keyTyped) or abandoned. Also
+    // called when the view stops receiving it (it loses the focus, turns composition off, or its window
+    // closes) in the middle of one.
+    virtual bool compositionEnded();
+
     // Applies a new frame (the window's layout sets it): bounds and transform follow, then the child
     // window is moved and sized, or, while the window's thread does not run, the view told its size.
     void updateFrame();
@@ -146,6 +156,26 @@ public:
     // The shape setCursor set last (IMAGE for an image cursor).
     CursorShape getCursorShape() const { return cursorShape; }
 
+    // Input-method composition. Off by default: an input method shows the text being composed in a window
+    // of its own, and the view receives only what is committed, through keyTyped, as every other typed
+    // character. A view that shows the text being composed itself (an editor, a text field) turns it on:
+    // while it is its window's focus view and the platform's input method hands its pre-edit over,
+    // compositionStarted, compositionUpdated and compositionEnded follow each composition, and the
+    // committed text still comes once through keyTyped. Answers whether the pre-edit comes to the view now;
+    // false (keyTyped alone, as when off) where the platform has no input method with pre-edit (the
+    // headless and Wayland displays, the built-in method of X11 that composes dead keys and Compose
+    // sequences), while the view is not the focus view, or before its window exists; it is tried again when
+    // the view becomes the focus view and when its window opens. Looper thread.
+    bool setCompositionEnabled(bool enabled);
+    // Whether the view asked for composition (setCompositionEnabled(true)).
+    bool isCompositionEnabled() const { return compositionWanted; }
+    // Whether a composition is under way (between compositionStarted and compositionEnded).
+    bool isComposing() const { return composing; }
+    // Tells the input method where the caret of the text being typed is: a rectangle in the view's own
+    // coordinates (units of a scaled window), as tall as the line, so that the method places its pre-edit
+    // and candidate windows there. False where no input method takes it, or while the view's window does
+    // not exist. Looper thread.
+    bool setCompositionCaret(const Rectangle& caret);
     // Holds the pointer while it is over the view or dragging from it: FREE lets it go, CONFINED keeps
     // it inside the view, LOCKED keeps it where it is (inside the view), still showing the view's cursor,
     // and reports the device's motion to mouseMovedBy, even past the screen's edges; it shows where it
@@ -187,6 +217,11 @@ private:
     platform::LPARAM captureEndedAt = 0;
     bool captureJustEnded = false;
     PointerHold pointerHold;
+
+    bool compositionWanted = false;
+    bool composing = false;
+    // The composition messages of the view's child window or its window, on the looper thread.
+    void onComposition(platform::HWND window, platform::UINT message);
 
     // The child window as other threads see it: set by create, cleared by destroy before the window goes.
     std::atomic<platform::HWND> invalidationTarget{nullptr};

@@ -259,6 +259,7 @@ bool Window::onCreateRequest()
     // The opener is released only once the views have their windows: it may hand their handles to other
     // threads (a ticker) as soon as open() returns.
     createViews();
+    updateComposition();
     showWindow(handleOfWindow, SW_SHOW);
     updateWindow(handleOfWindow);
     done.signal();
@@ -267,6 +268,8 @@ bool Window::onCreateRequest()
 
 bool Window::onDestroyRequest()
 {
+    endComposition(focusView);
+    compositionInWindow = false;
     destroyViews();
     destroyWindow();
     if (created)
@@ -460,8 +463,11 @@ bool Window::removeView(View* view)
     if (!view || view->window != this || view->parentView)
         return false;
     if (focusView == view) {
+        endComposition(view);
         view->focusLost();
         focusView = nullptr;
+        if (created)
+            updateComposition();
     }
     if (created)
         view->destroy();
@@ -514,10 +520,32 @@ bool Window::setFocusView(View* view)
         return false;
     if (view == focusView)
         return true;
-    if (focusView)
+    if (focusView) {
+        endComposition(focusView);
         focusView->focusLost();
+    }
     focusView = view;
+    if (created)
+        updateComposition();
     return true;
+}
+
+bool Window::updateComposition()
+{
+    const bool wanted = focusView && focusView->compositionWanted;
+    const bool inWindow = handleOfWindow && setCompositionInWindow(handleOfWindow, wanted ? TRUE : FALSE);
+    compositionInWindow = wanted && inWindow;
+    if (!compositionInWindow)
+        endComposition(focusView);
+    return compositionInWindow;
+}
+
+void Window::endComposition(View* view)
+{
+    if (!view || !view->composing)
+        return;
+    view->composing = false;
+    view->compositionEnded();
 }
 
 bool Window::createWindow()
@@ -648,6 +676,12 @@ LRESULT Window::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYUP:
     case WM_CHAR:
         routeKey(*this, focusView, message, wParam, lParam);
+        return 0;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+        if (focusView && compositionInWindow)
+            focusView->onComposition(window, message);
         return 0;
     case WM_MOUSEMOVE:
         mouseMoved(Point{pointX(lParam) / getPixelsPerUnit(), pointY(lParam) / getPixelsPerUnit()}, mouseWord(wParam));

@@ -151,6 +151,8 @@ public:
 
     // The view that receives keyboard input, or null.
     View* getFocusView() const { return focusView; }
+    // Whether the focus view receives the input method's pre-edit (View::setCompositionEnabled).
+    bool isCompositionInWindow() const { return compositionInWindow; }
     // The views in the order they were added.
     const Chain<View>& getViews() const { return views; }
     // The client area: screen position and size.
@@ -185,6 +187,7 @@ protected:
     Size maximumSize{4096.0f, 4096.0f};  // largest client size
     String title;                        // the caption
     View* focusView = nullptr;           // receives keyboard input; not counted
+    bool compositionInWindow = false;    // the focus view receives the pre-edit
     // Read by the opener and closer on their own threads.
     std::atomic<bool> created{false};
     system::Signal done;                     // set when a create or destroy request is done
@@ -223,6 +226,13 @@ private:
     void createPalette();
     void applyIcon();
     void layOut(float dw, float dh);
+    // Hands the input method's pre-edit to the focus view when it asked for it, else lets the method show
+    // it; answers whether the focus view receives it.
+    bool updateComposition();
+    // The view's composition under way ends, as far as it is concerned.
+    static void endComposition(View* view);
+
+    friend class View;
 };
 
 } // namespace tessera::gui

@@ -335,18 +335,121 @@ void InputDriver::type(const std::string& utf8)
     settle();
 }
 
-// NOTE: Wine hands its clipboard to the X server, and xclip run from under Wine (a file for the text, as
-// Wine gives host programs no pipes) read ASCII and UTF-8 set here, but only now and then within seconds;
-// 1 MiB never came through and left Wine's clipboard taking nothing more from X, and text set by xclip
-// did not reach the program's clipboard in these runs. Another program's side is checked on X11 only.
-bool InputDriver::readClipboardOutside(std::string&)
+namespace {
+
+// Runs a program of the host under Wine (its shell, with the arguments), waiting for it; false where this
+// is not Wine or the program failed.
+bool runOnHost(const std::string& command)
 {
-    return false;
+    using Spawn = ::LONG(CDECL*)(char* const arguments[], int wait);
+    auto spawn = reinterpret_cast<Spawn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (!spawn)
+        return false;
+    std::string shell = "/bin/sh";
+    std::string option = "-c";
+    std::string line = command;
+    char* const arguments[] = {shell.data(), option.data(), line.data(), nullptr};
+    return spawn(arguments, 1) == 0;
 }
 
-bool InputDriver::writeClipboardOutside(const std::string&)
+// A file for the host program's text (Wine gives host programs no pipes of the Windows side): its Windows
+// and host paths.
+struct HostFile {
+    std::wstring windowsPath;
+    std::string hostPath;
+
+    HostFile()
+    {
+        wchar_t folder[MAX_PATH] = {};
+        wchar_t name[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, folder);
+        ::GetTempFileNameW(folder, L"clp", 0, name);
+        windowsPath = name;
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (char* path = unixName ? unixName(name) : nullptr) {
+            hostPath = path;
+            ::HeapFree(::GetProcessHeap(), 0, path);
+        }
+    }
+    ~HostFile() { ::DeleteFileW(windowsPath.c_str()); }
+
+    bool write(const std::string& bytes) const
+    {
+        ::HANDLE file = ::CreateFileW(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        ::DWORD written = 0;
+        bool done =
+            bytes.empty() || ::WriteFile(file, bytes.data(), static_cast<::DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(file);
+        return done && written == bytes.size();
+    }
+
+    std::string read() const
+    {
+        std::string bytes;
+        ::HANDLE file =
+            ::CreateFileW(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return bytes;
+        char buffer[65536];
+        ::DWORD got = 0;
+        while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            bytes.append(buffer, got);
+        ::CloseHandle(file);
+        return bytes;
+    }
+};
+
+} // namespace
+
+// NOTE: under Wine the desktop's clipboard is the X server's, bridged by a clipboard thread of Wine's
+// desktop process (explorer.exe), and xclip runs on the host beside Wine:
+// - after a program sets the clipboard, that thread takes the X selection over a moment later: until
+//   then another X client still reads what the selection held before;
+// - when another X client takes the selection, the thread hears of it (XFixes) and takes the Windows
+//   clipboard over to bring X's text in, once: if a program of Wine holds the clipboard open at that
+//   moment (polling it), the thread gives up until the selection changes again, and the program keeps
+//   reading its own old text. The driver waits for the clipboard's sequence number to move first;
+// - X's text comes in with Windows line ends: every LF becomes CR LF (the way out keeps the text as it is).
+bool InputDriver::readClipboardOutside(std::string& text)
 {
-    return false;
+    HostFile file;
+    if (file.hostPath.empty())
+        return false;
+    if (!runOnHost("xclip -o -selection clipboard > '" + file.hostPath + "' 2>/dev/null"))
+        return true; // xclip ran and found no text
+    text = file.read();
+    return true;
+}
+
+bool InputDriver::writeClipboardOutside(const std::string& text)
+{
+    HostFile file;
+    if (file.hostPath.empty() || !file.write(text))
+        return false;
+    const ::DWORD before = ::GetClipboardSequenceNumber();
+    // xclip stays behind serving the text, with its streams closed, until another client takes it over.
+    if (!runOnHost("xclip -i -selection clipboard < '" + file.hostPath + "' > /dev/null 2>&1"))
+        return false;
+    // Wine's clipboard thread takes the text in a moment later.
+    for (int i = 0; i < 500 && ::GetClipboardSequenceNumber() == before; ++i)
+        std::this_thread::sleep_for(10ms);
+    return true;
+}
+
+std::string InputDriver::clipboardTextFromOutside(const std::string& text) const
+{
+    std::string windows;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            windows += '\r';
+        windows += text[i];
+    }
+    return windows;
 }
 
 bool InputDriver::waitViewable(HWND window)

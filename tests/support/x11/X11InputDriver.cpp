@@ -371,6 +371,11 @@ bool InputDriver::writeClipboardOutside(const std::string& text)
     return runXclip({"-i", "-selection", "clipboard"}, text, nullptr);
 }
 
+std::string InputDriver::clipboardTextFromOutside(const std::string& text) const
+{
+    return text;
+}
+
 bool InputDriver::waitViewable(HWND window)
 {
     if (native->headless)
