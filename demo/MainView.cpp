@@ -78,7 +78,13 @@ bool MainView::create()
         window->setFocusView(this);
     overlay = std::make_unique<HelpOverlay>(gui->getFont() ? gui->getFont()->getDescriptor().family : String());
     overlay->preload();
-    return setUpScene();
+    try {
+        return setUpScene();
+    } catch (...) {
+        // A scene that cannot be set up ends the program: the overlay's font thread is joined first.
+        overlay.reset();
+        throw;
+    }
 }
 
 bool MainView::destroy()
