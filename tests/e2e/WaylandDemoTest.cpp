@@ -182,11 +182,15 @@ TEST_F(WaylandDesktopDemoTest, ADragTurnsTheFilmAndEscQuits)
     std::this_thread::sleep_for(500ms);
     e2e::Screenshot turned = shot();
     EXPECT_GT(before.difference(turned, 0, 0, turned.width, turned.height), 8.0) << "the drag turned nothing";
-    // The X focus goes to weston's window first: the compositor passes its keyboard on once it has it.
+    // The X focus goes to weston's window first: the compositor passes its keyboard on once it has it, which
+    // on a busy machine can take longer than a key press, so Esc is pressed again until the demo has ended.
     x->key(output, "Shift_L");
-    std::this_thread::sleep_for(300ms);
-    x->key(output, "Escape");
-    EXPECT_EQ(demo->waitForExit(10s), std::optional<int>(1)) << demo->errors();
+    std::optional<int> code;
+    for (int tries = 0; tries < 10 && !code; ++tries) {
+        x->key(output, "Escape");
+        code = demo->waitForExit(1s);
+    }
+    EXPECT_EQ(code, std::optional<int>(1)) << demo->errors();
 }
 
 // A click on the close button of the title bar the window draws ends the demo with 1, as a close does.
