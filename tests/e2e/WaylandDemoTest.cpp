@@ -185,6 +185,9 @@ TEST_F(WaylandDesktopDemoTest, ADragTurnsTheFilmAndEscQuits)
     // The X focus goes to weston's window first: the compositor passes its keyboard on once it has it, which
     // on a busy machine can take longer than a key press, so Esc is pressed again until the demo has ended.
     x->key(output, "Shift_L");
+    // A click on the window makes weston give it the keyboard, should the seat's focus be elsewhere.
+    x->button(output, 1, true, client.left + 300, client.top + 250);
+    x->button(output, 1, false, client.left + 300, client.top + 250);
     std::optional<int> code;
     for (int tries = 0; tries < 10 && !code; ++tries) {
         x->key(output, "Escape");
