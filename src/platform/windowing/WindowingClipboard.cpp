@@ -12,11 +12,8 @@ namespace {
 // The window's top-level window, on its owner thread, with its connection; false for a stale handle.
 BOOL onTopLevelOwner(HWND handle, std::function<bool(Connection&, WindowState&)> call)
 {
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed)
-        return FALSE;
-    WindowPointer top = topLevelOf(window);
-    if (!top || top->destroyed || !top->surface)
+    WindowPointer top = liveTopLevelOf(handle);
+    if (!top)
         return FALSE;
     std::shared_ptr<Connection> connection = top->connection.lock();
     if (!connection)

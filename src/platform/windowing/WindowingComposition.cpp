@@ -14,11 +14,8 @@ namespace {
 template <typename Call>
 BOOL onTopLevel(HWND handle, Call call)
 {
-    WindowPointer window = findWindow(handle);
-    if (!window || window->destroyed)
-        return FALSE;
-    WindowPointer top = topLevelOf(window);
-    if (!top || top->destroyed || !top->surface)
+    WindowPointer top = liveTopLevelOf(handle);
+    if (!top)
         return FALSE;
     std::shared_ptr<Connection> connection = top->connection.lock();
     if (!connection || connection != Connection::current())

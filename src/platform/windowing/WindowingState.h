@@ -189,6 +189,8 @@ POINT clientOrigin(const WindowState& window);
 
 // The top-level window of a window (itself when it is one).
 WindowPointer topLevelOf(WindowPointer window);
+// The top-level window of a handle's window while both live and it has its surface; null otherwise.
+WindowPointer liveTopLevelOf(HWND handle);
 
 // Marks a rectangle of the client area invalid (null: all) and answers whether anything was added.
 bool addInvalidArea(WindowState& window, const RECT* rectangle, bool erase);

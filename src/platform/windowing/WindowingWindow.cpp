@@ -246,6 +246,15 @@ WindowPointer topLevelOf(WindowPointer window)
     return window;
 }
 
+WindowPointer liveTopLevelOf(HWND handle)
+{
+    WindowPointer window = findWindow(handle);
+    if (!window || window->destroyed)
+        return nullptr;
+    WindowPointer top = topLevelOf(window);
+    return top && !top->destroyed && top->surface ? top : nullptr;
+}
+
 void reportGeometry(const WindowPointer& window, GeometryReport how, bool sizeFirst)
 {
     Geometry geometry = window->currentGeometry();

@@ -83,14 +83,11 @@ bool placePin(Connection& connection, WindowState& window)
     PointerGrab& grab = connection.pointerGrab;
     Display* display = connection.display();
     ::Window xid = xidOf(window);
-    ::Window root = 0;
-    ::Window child = 0;
     int rootX = 0;
     int rootY = 0;
     int x = 0;
     int y = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display, xid, &root, &child, &rootX, &rootY, &x, &y, &mask))
+    if (!queryPointerIn(display, xid, x, y, rootX, rootY))
         return false;
     Geometry geometry = window.currentGeometry();
     int pinX = std::clamp(x, 0, std::max(0, geometry.width - 1));

@@ -201,16 +201,21 @@ void setSizeLimits(windowing::Connection& connection, WindowState& window, const
     XFree(hints);
 }
 
-bool isPointerInside(windowing::Connection& connection, WindowState& window)
+bool queryPointerIn(Display* display, ::Window xid, int& x, int& y, int& rootX, int& rootY)
 {
     ::Window root = 0;
     ::Window child = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(display, xid, &root, &child, &rootX, &rootY, &x, &y, &mask);
+}
+
+bool isPointerInside(windowing::Connection& connection, WindowState& window)
+{
     int rootX = 0;
     int rootY = 0;
     int x = 0;
     int y = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(x11Of(connection).display(), xidOf(window), &root, &child, &rootX, &rootY, &x, &y, &mask))
+    if (!queryPointerIn(x11Of(connection).display(), xidOf(window), x, y, rootX, rootY))
         return false;
     Geometry geometry = window.currentGeometry();
     return x >= 0 && y >= 0 && x < geometry.width && y < geometry.height;

@@ -16,6 +16,9 @@ void setTitle(windowing::Connection& connection, WindowState& window, const std:
 void setSizeLimits(windowing::Connection& connection, WindowState& window, const MINMAXINFO& limits);
 bool askFullScreen(windowing::Connection& connection, WindowState& window, bool fullScreen);
 bool isPointerInside(windowing::Connection& connection, WindowState& window);
+// Where the pointer is in the window (x, y) and on the screen (rootX, rootY); false when it is on another
+// screen.
+bool queryPointerIn(Display* display, ::Window xid, int& x, int& y, int& rootX, int& rootY);
 void queryInput(windowing::Connection& connection, windowing::InputState& state);
 bool isSurfaceGone(windowing::Connection& connection, WindowState& window);
 void setIcons(windowing::Connection& connection, WindowState& window, const windowing::IconImage* big,
